@@ -1,0 +1,38 @@
+#include "platform/error_box.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace platform {
+namespace {
+
+void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text, const char *objectName)
+{
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    box.setObjectName(QString::fromLatin1(objectName));
+    // Messages quote database names and server texts, which may hold '<'.
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+}  // namespace
+
+QString withClosingPeriod(const QString &message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void showErrorBox(QWidget *parent, const QString &message)
+{
+    showBox(parent, QMessageBox::Critical, withClosingPeriod(message), ErrorBoxObjectName);
+}
+
+void showMessage(QWidget *parent, const QString &message)
+{
+    showBox(parent, QMessageBox::NoIcon, message, MessageBoxObjectName);
+}
+
+}  // namespace platform

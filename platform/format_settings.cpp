@@ -1,0 +1,196 @@
+#include "platform/format_settings.h"
+
+#include <QLocale>
+
+// How the settings come from a locale:
+// - ShortDateFormat is the locale's short date pattern as it is; QLocale's
+//   letters (d, M, y, quotes) read the same in the date-time writer.
+// - LongTimeFormat is not the locale's pattern but rebuilt from what its clock
+//   shows (leading zero of the hour, 12-hour clock, place of the AM/PM mark),
+//   so that only the tokens the date-time writer knows appear in it. QLocale's
+//   long time pattern carries extras such as the time zone ("t") and local
+//   words ("시", 'h'); the short pattern is used when the long shows no hour.
+// - The separators are the characters the patterns put between their fields.
+
+namespace platform {
+namespace {
+
+constexpr QChar DefaultDateSeparator = u'/';
+constexpr QChar DefaultTimeSeparator = u':';
+
+// Invisible direction marks (as in Arabic patterns) sit next to the real
+// separator and are not separators themselves.
+bool isInvisible(QChar c)
+{
+    return c.category() == QChar::Other_Format;
+}
+
+// Index just after a quoted text that starts at `open`. An unclosed quote
+// runs to the end, as QLocale reads it.
+qsizetype skipQuoted(QStringView pattern, qsizetype open)
+{
+    qsizetype i = open + 1;
+    while (i < pattern.size()) {
+        if (pattern[i] == u'\'') {
+            if (i + 1 < pattern.size() && pattern[i + 1] == u'\'') {
+                i += 2;  // an apostrophe written twice is one apostrophe
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return i;
+}
+
+// A time separator is punctuation between the hour and the minute. A letter
+// (a word such as "시"), a blank or a quoted word ("HH 'h' mm") is not one;
+// such patterns leave the choice to the short pattern or the default.
+bool isTimeSeparator(QChar c)
+{
+    return !c.isLetterOrNumber() && !c.isSpace() && c != u'\'' && !isInvisible(c);
+}
+
+QString buildLongTimeFormat(const ClockPattern &clock)
+{
+    QString format = clock.leadingZeroHour ? QStringLiteral("hh:mm:ss") : QStringLiteral("h:mm:ss");
+    if (!clock.twelveHour)
+        return format;
+    return clock.markBeforeHour ? QStringLiteral("AMPM ") + format : format + QStringLiteral(" AMPM");
+}
+
+}  // namespace
+
+ClockPattern analyseTimePattern(QStringView pattern)
+{
+    ClockPattern clock;
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        const QChar c = pattern[i];
+        if (c == u'\'') {
+            i = skipQuoted(pattern, i);
+            continue;
+        }
+        if (c == u'a' || c == u'A') {
+            if (!clock.twelveHour)
+                clock.markBeforeHour = !clock.hourFound;
+            clock.twelveHour = true;
+        } else if ((c == u'h' || c == u'H') && !clock.hourFound) {
+            qsizetype end = i;
+            while (end < pattern.size() && pattern[end] == c)
+                ++end;
+            clock.hourFound = true;
+            clock.leadingZeroHour = end - i >= 2;
+            if (end < pattern.size() && isTimeSeparator(pattern[end]))
+                clock.separator = pattern[end];
+            i = end;
+            continue;
+        }
+        ++i;
+    }
+    return clock;
+}
+
+QChar dateSeparatorOf(QStringView pattern)
+{
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        const QChar c = pattern[i];
+        if (c == u'\'') {
+            i = skipQuoted(pattern, i);
+            continue;
+        }
+        if (!c.isLetter() && !isInvisible(c))
+            return c;
+        ++i;
+    }
+    return DefaultDateSeparator;
+}
+
+FormatSettings formatSettingsFromLocale(const QLocale &locale)
+{
+    FormatSettings settings;
+    settings.ShortDateFormat = locale.dateFormat(QLocale::ShortFormat);
+    settings.DateSeparator = dateSeparatorOf(settings.ShortDateFormat);
+
+    const QString shortTime = locale.timeFormat(QLocale::ShortFormat);
+    ClockPattern clock = analyseTimePattern(locale.timeFormat(QLocale::LongFormat));
+    const ClockPattern shortClock = analyseTimePattern(shortTime);
+    if (!clock.hourFound)
+        clock = shortClock;
+    if (!clock.hourFound)
+        clock.leadingZeroHour = true;  // no clock to follow: the ISO form
+    settings.LongTimeFormat = buildLongTimeFormat(clock);
+    if (!clock.separator.isNull())
+        settings.TimeSeparator = clock.separator;
+    else if (!shortClock.separator.isNull())
+        settings.TimeSeparator = shortClock.separator;
+    else
+        settings.TimeSeparator = DefaultTimeSeparator;
+
+    settings.TimeAMString = locale.amText();
+    settings.TimePMString = locale.pmText();
+    for (int month = 1; month <= 12; ++month) {
+        settings.ShortMonthNames[month - 1] = locale.monthName(month, QLocale::ShortFormat);
+        settings.LongMonthNames[month - 1] = locale.monthName(month, QLocale::LongFormat);
+    }
+    // QLocale counts Monday as 1 and Sunday as 7; the arrays start on Sunday.
+    for (int day = 0; day < 7; ++day) {
+        const int qtDay = day == 0 ? 7 : day;
+        settings.ShortDayNames[day] = locale.dayName(qtDay, QLocale::ShortFormat);
+        settings.LongDayNames[day] = locale.dayName(qtDay, QLocale::LongFormat);
+    }
+    const QString decimalPoint = locale.decimalPoint();
+    if (!decimalPoint.isEmpty())
+        settings.DecimalSeparator = decimalPoint.front();
+    return settings;
+}
+
+namespace {
+
+// Created on first use and never destroyed: a plain pointer has no destructor
+// that could run while something else still reads the settings at exit.
+FormatSettings *current = nullptr;
+std::uint64_t generation = 0;
+
+FormatSettings &currentSettings()
+{
+    if (current == nullptr)
+        current = new FormatSettings(formatSettingsFromLocale(QLocale::system()));
+    return *current;
+}
+
+}  // namespace
+
+const FormatSettings &currentFormatSettings()
+{
+    return currentSettings();
+}
+
+void setCurrentFormatSettings(const FormatSettings &settings)
+{
+    currentSettings() = settings;
+    ++generation;
+}
+
+void setDecimalSeparator(QChar separator)
+{
+    currentSettings().DecimalSeparator = separator;
+    ++generation;
+}
+
+// Qt reads the system locale once per process on this system (the
+// environment's LC_* variables, which cannot change from outside), so a reload
+// brings back the values of the start, the decimal separator included.
+void reloadFormatSettings()
+{
+    currentSettings() = formatSettingsFromLocale(QLocale::system());
+    ++generation;
+}
+
+std::uint64_t formatSettingsGeneration()
+{
+    return generation;
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class QLocale;
+
+namespace platform {
+
+// The regional formats the program formats dates, times and numbers with.
+// Mirrors the global format variables of the suite's original platform, so the
+// date check can be fed either the user's settings or a fixed set in tests.
+struct FormatSettings {
+    QString ShortDateFormat;
+    // Built from the regional clock: "hh" or "h", then ":mm:ss", with
+    // " AMPM" appended or "AMPM " prepended on a 12-hour clock.
+    QString LongTimeFormat;
+    QChar DateSeparator = u'-';
+    QChar TimeSeparator = u':';
+    QString TimeAMString;
+    QString TimePMString;
+    std::array<QString, 12> ShortMonthNames;  // [0] = January
+    std::array<QString, 12> LongMonthNames;
+    std::array<QString, 7> ShortDayNames;     // [0] = Sunday
+    std::array<QString, 7> LongDayNames;
+    QChar DecimalSeparator = u'.';
+
+    friend bool operator==(const FormatSettings &, const FormatSettings &) = default;
+};
+
+// What a regional time pattern (QLocale's format letters) says about the clock.
+struct ClockPattern {
+    bool hourFound = false;
+    bool leadingZeroHour = false;
+    bool twelveHour = false;     // the pattern shows an AM/PM mark
+    bool markBeforeHour = false;
+    QChar separator;             // null when the pattern shows none
+};
+ClockPattern analyseTimePattern(QStringView pattern);
+
+// The first separator of a regional date pattern, '/' when it shows none.
+QChar dateSeparatorOf(QStringView pattern);
+
+// Builds the settings from a locale's patterns (see format_settings.cpp for how
+// each entry is derived).
+FormatSettings formatSettingsFromLocale(const QLocale &locale);
+
+// The process-wide settings. Starts as the user's regional settings
+// (QLocale::system()); start-up overrides the decimal separator.
+const FormatSettings &currentFormatSettings();
+void setCurrentFormatSettings(const FormatSettings &settings);
+void setDecimalSeparator(QChar separator);
+
+// Reads the user's regional settings again, the decimal separator included,
+// as when the system announces a change of the regional settings.
+void reloadFormatSettings();
+
+// Increases on every change of the process-wide settings, so that users that
+// cache something derived from them know when to build it again.
+std::uint64_t formatSettingsGeneration();
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// What differs per operating system. A port to another system changes os_*.cpp only.
+namespace platform {
+
+// File name of the Firebird client library that the connection loads by default.
+QString defaultClientLibraryName();
+
+// Folder of the running executable, ending in the system's path separator.
+QString executableFolder();
+
+// The system's own text for an error code (errno here), without trailing blanks,
+// line breaks or periods.
+QString systemErrorText(int code);
+
+// Database names and attachment parameters go to the client library in the
+// system's 8-bit encoding (UTF-8 here, where file names are UTF-8 bytes).
+QByteArray toClientEncoding(const QString &text);
+QString fromClientEncoding(const QByteArray &bytes);
+
+// The single-byte code page used for the saved log (Windows-1252 here, the
+// code page the suite's other programs read).
+QByteArray toAnsiCodePage(const QString &text);
+
+}  // namespace platform

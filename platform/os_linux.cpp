@@ -1,0 +1,77 @@
+#include "platform/os.h"
+
+#include "platform/code_page.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// strerror_r comes in two shapes: the GNU one returns the text, the POSIX one
+// fills the buffer and returns a status. Overloads accept either.
+[[maybe_unused]] const char *errorTextOf(const char *gnuResult, const char *)
+{
+    return gnuResult;
+}
+
+[[maybe_unused]] const char *errorTextOf(int posixResult, const char *buffer)
+{
+    return posixResult == 0 ? buffer : "Unknown error";
+}
+
+bool isTrailingJunk(QChar c)
+{
+    return c.isSpace() || c == u'.';
+}
+
+}  // namespace
+
+QString defaultClientLibraryName()
+{
+    return QStringLiteral("libfbclient.so.2");
+}
+
+// /proc/self/exe names the running file whether or not an application object
+// exists yet (the folder is needed before one does, in tests and tools).
+QString executableFolder()
+{
+    QString executable = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (executable.isEmpty() && QCoreApplication::instance() != nullptr)
+        executable = QCoreApplication::applicationFilePath();
+    QString folder = QFileInfo(executable).absolutePath();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+QString systemErrorText(int code)
+{
+    char buffer[256] = {};
+    QString text = QString::fromLocal8Bit(errorTextOf(strerror_r(code, buffer, sizeof buffer), buffer));
+    qsizetype end = text.size();
+    while (end > 0 && isTrailingJunk(text.at(end - 1)))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+QByteArray toClientEncoding(const QString &text)
+{
+    return QFile::encodeName(text);
+}
+
+QString fromClientEncoding(const QByteArray &bytes)
+{
+    return QFile::decodeName(bytes);
+}
+
+QByteArray toAnsiCodePage(const QString &text)
+{
+    return toWindows1252(text);
+}
+
+}  // namespace platform

@@ -1,0 +1,224 @@
+#include "platform/format_settings.h"
+
+#include "qt_printers.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using platform::ClockPattern;
+using platform::FormatSettings;
+
+namespace {
+
+struct ClockCase {
+    const char *name;
+    const char16_t *pattern;
+    bool hourFound;
+    bool leadingZeroHour;
+    bool twelveHour;
+    bool markBeforeHour;
+    QChar separator;
+};
+
+std::ostream &operator<<(std::ostream &out, const ClockCase &row)
+{
+    return out << row.name;
+}
+
+std::vector<ClockCase> clockCases()
+{
+    return {
+        {"TwentyFourHourWithZero", u"HH:mm:ss t", true, true, false, false, u':'},
+        {"TwentyFourHourNoZero", u"H.mm.ss", true, false, false, false, u'.'},
+        {"TwelveHourMarkAfter", u"h:mm:ss AP t", true, false, true, false, u':'},
+        {"TwelveHourLowerMarkAfter", u"hh:mm ap", true, true, true, false, u':'},
+        {"MarkBeforeHourWithWords", u"AP h시 m분 s초 t", true, false, true, true, QChar()},
+        {"SingleLetterMarkBefore", u"a h:mm", true, false, true, true, u':'},
+        {"TimeZoneFirst", u"t HH:mm:ss", true, true, false, false, u':'},
+        {"QuotedLettersAreText", u"'ha' HH:mm", true, true, false, false, u':'},
+        {"QuotedWordAsSeparator", u"HH 'h' mm 'min'", true, true, false, false, QChar()},
+        {"DoubledApostropheInQuote", u"'it''s a' h-mm", true, false, false, false, u'-'},
+        {"DirectionMarkIsNoSeparator", u"HH\u200F:mm", true, true, false, false, QChar()},
+        {"UnclosedQuoteHidesRest", u"'HH:mm AP", false, false, false, false, QChar()},
+        {"NoHour", u"mm:ss", false, false, false, false, QChar()},
+        {"Empty", u"", false, false, false, false, QChar()},
+    };
+}
+
+class ClockTable : public testing::TestWithParam<ClockCase> {};
+
+TEST_P(ClockTable, ReadsTheClock)
+{
+    const ClockCase &row = GetParam();
+    const ClockPattern clock = platform::analyseTimePattern(QStringView(row.pattern));
+    EXPECT_EQ(clock.hourFound, row.hourFound);
+    EXPECT_EQ(clock.leadingZeroHour, row.leadingZeroHour);
+    EXPECT_EQ(clock.twelveHour, row.twelveHour);
+    EXPECT_EQ(clock.markBeforeHour, row.markBeforeHour);
+    EXPECT_EQ(clock.separator, row.separator);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ClockTable, testing::ValuesIn(clockCases()),
+                         [](const testing::TestParamInfo<ClockCase> &info) { return std::string(info.param.name); });
+
+TEST(FormatSettings, DateSeparatorOfPatterns)
+{
+    const struct {
+        const char16_t *pattern;
+        QChar expected;
+    } rows[] = {
+        {u"yyyy-MM-dd", u'-'},
+        {u"M/d/yy", u'/'},
+        {u"dd.MM.yy", u'.'},
+        {u"d\u200F/M\u200F/yyyy", u'/'},  // direction marks around the slash
+        {u"'den 'd/M", u'/'},
+        {u"'den' d/M", u' '},
+        {u"'it''s'dd-MM", u'-'},
+        {u"d MMM yyyy", u' '},
+        {u"yyyyMMdd", u'/'},
+        {u"", u'/'},
+    };
+    for (const auto &row : rows) {
+        const QStringView pattern(row.pattern);
+        EXPECT_EQ(platform::dateSeparatorOf(pattern), row.expected) << pattern.toString().toStdString();
+    }
+}
+
+struct LocaleCase {
+    const char *name;
+    QLocale locale;
+    QString shortDateFormat;
+    QString longTimeFormat;
+    QChar dateSeparator;
+    QChar timeSeparator;
+    QString am;
+    QString pm;
+    QChar decimalSeparator;
+    QString shortJanuary;
+    QString longJanuary;
+    QString longDecember;
+    QString shortSunday;
+    QString longSunday;
+    QString longMonday;
+    QString longSaturday;
+};
+
+std::ostream &operator<<(std::ostream &out, const LocaleCase &row)
+{
+    return out << row.name;
+}
+
+std::vector<LocaleCase> localeCases()
+{
+    return {
+        {"Swedish", QLocale(QStringLiteral("sv_SE")), "yyyy-MM-dd", "hh:mm:ss", u'-', u':', "fm", "em", u',',
+         "jan.", "januari", "december", "sön", "söndag", "måndag", "lördag"},
+        {"UnitedStates", QLocale(QStringLiteral("en_US")), "M/d/yy", "h:mm:ss AMPM", u'/', u':', "AM", "PM", u'.',
+         "Jan", "January", "December", "Sun", "Sunday", "Monday", "Saturday"},
+        {"German", QLocale(QStringLiteral("de_DE")), "dd.MM.yy", "hh:mm:ss", u'.', u':', "AM", "PM", u',', "Jan.",
+         "Januar", "Dezember", "So.", "Sonntag", "Montag", "Samstag"},
+        {"C", QLocale(QLocale::C), "d MMM yyyy", "hh:mm:ss", u' ', u':', "AM", "PM", u'.', "Jan", "January",
+         "December", "Sun", "Sunday", "Monday", "Saturday"},
+        // A 12-hour clock with the mark in front and words between the fields.
+        {"Korean", QLocale(QStringLiteral("ko_KR")), "yy. M. d.", "AMPM h:mm:ss", u'.', u':', "오전", "오후", u'.',
+         "1월", "1월", "12월", "일", "일요일", "월요일", "토요일"},
+        {"Finnish", QLocale(QStringLiteral("fi_FI")), "d.M.yyyy", "h:mm:ss", u'.', u'.', "ap.", "ip.", u',',
+         "tammik.", "tammikuuta", "joulukuuta", "su", "sunnuntaina", "maanantaina", "lauantaina"},
+    };
+}
+
+class LocaleTable : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleTable, BuildsTheSettings)
+{
+    const LocaleCase &row = GetParam();
+    const FormatSettings settings = platform::formatSettingsFromLocale(row.locale);
+    EXPECT_EQ(settings.ShortDateFormat, row.shortDateFormat);
+    EXPECT_EQ(settings.LongTimeFormat, row.longTimeFormat);
+    EXPECT_EQ(settings.DateSeparator, row.dateSeparator);
+    EXPECT_EQ(settings.TimeSeparator, row.timeSeparator);
+    EXPECT_EQ(settings.TimeAMString, row.am);
+    EXPECT_EQ(settings.TimePMString, row.pm);
+    EXPECT_EQ(settings.DecimalSeparator, row.decimalSeparator);
+    EXPECT_EQ(settings.ShortMonthNames[0], row.shortJanuary);
+    EXPECT_EQ(settings.LongMonthNames[0], row.longJanuary);
+    EXPECT_EQ(settings.LongMonthNames[11], row.longDecember);
+    EXPECT_EQ(settings.ShortDayNames[0], row.shortSunday);
+    EXPECT_EQ(settings.LongDayNames[0], row.longSunday);
+    EXPECT_EQ(settings.LongDayNames[1], row.longMonday);
+    EXPECT_EQ(settings.LongDayNames[6], row.longSaturday);
+    for (const QString &name : settings.ShortMonthNames)
+        EXPECT_FALSE(name.isEmpty());
+    for (const QString &name : settings.ShortDayNames)
+        EXPECT_FALSE(name.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LocaleTable, testing::ValuesIn(localeCases()),
+                         [](const testing::TestParamInfo<LocaleCase> &info) { return std::string(info.param.name); });
+
+// Values no locale produces, so that a change that did not happen shows.
+FormatSettings unusualSettings()
+{
+    FormatSettings settings;
+    settings.ShortDateFormat = QStringLiteral("dd#MM#yyyy");
+    settings.LongTimeFormat = QStringLiteral("AMPM h:mm:ss");
+    settings.DateSeparator = u'#';
+    settings.TimeSeparator = u'!';
+    settings.TimeAMString = QStringLiteral("before");
+    settings.TimePMString = QStringLiteral("after");
+    settings.LongMonthNames[0] = QStringLiteral("First");
+    settings.DecimalSeparator = u'~';
+    return settings;
+}
+
+TEST(CurrentFormatSettings, StartAsTheSystemLocale)
+{
+    if (platform::formatSettingsGeneration() != 0)
+        GTEST_SKIP() << "an earlier test in this process changed the settings";
+    EXPECT_EQ(platform::currentFormatSettings(), platform::formatSettingsFromLocale(QLocale::system()));
+    EXPECT_EQ(platform::formatSettingsGeneration(), 0u) << "reading is no change";
+}
+
+TEST(CurrentFormatSettings, EveryChangeCountsAndReloadRestoresTheSystem)
+{
+    const FormatSettings system = platform::formatSettingsFromLocale(QLocale::system());
+    const FormatSettings unusual = unusualSettings();
+    ASSERT_NE(system, unusual);
+    const std::uint64_t start = platform::formatSettingsGeneration();
+
+    platform::setCurrentFormatSettings(unusual);
+    EXPECT_EQ(platform::currentFormatSettings(), unusual);
+    EXPECT_EQ(platform::formatSettingsGeneration(), start + 1);
+
+    platform::setDecimalSeparator(u'.');
+    FormatSettings expected = unusual;
+    expected.DecimalSeparator = u'.';
+    EXPECT_EQ(platform::currentFormatSettings(), expected) << "only the decimal separator changes";
+    EXPECT_EQ(platform::formatSettingsGeneration(), start + 2);
+
+    platform::reloadFormatSettings();
+    EXPECT_EQ(platform::currentFormatSettings(), system);
+    EXPECT_EQ(platform::formatSettingsGeneration(), start + 3);
+
+    platform::setDecimalSeparator(u'~');
+    platform::reloadFormatSettings();
+    EXPECT_EQ(platform::currentFormatSettings().DecimalSeparator, system.DecimalSeparator)
+        << "a reload brings the system's decimal separator back";
+    EXPECT_EQ(platform::formatSettingsGeneration(), start + 5);
+}
+
+TEST(CurrentFormatSettings, DecimalSeparatorBeforeFirstReadKeepsTheRest)
+{
+    const FormatSettings system = platform::formatSettingsFromLocale(QLocale::system());
+    if (platform::formatSettingsGeneration() != 0)
+        platform::reloadFormatSettings();  // undo what earlier tests in this process set
+    platform::setDecimalSeparator(u'~');
+    FormatSettings expected = system;
+    expected.DecimalSeparator = u'~';
+    EXPECT_EQ(platform::currentFormatSettings(), expected);
+}
+
+}  // namespace
