@@ -25,3 +25,12 @@ QString fromClientEncoding(const QByteArray &bytes);
 QByteArray toAnsiCodePage(const QString &text);
 
 }  // namespace platform
+
+namespace platform {
+
+// The Firebird client converts file names through the C library's character
+// set. Makes that UTF-8, as file names here are, when the process's locale
+// says otherwise (the "C" locale of a service or a test). Idempotent.
+void useUtf8ForFileNames();
+
+}  // namespace platform

@@ -153,10 +153,11 @@ sql_str() {
 }
 
 # Clients must behave like the tests: Debian's default client configuration,
-# no credentials from the environment.
+# no credentials from the environment, and the character set the tests use
+# (it proves the server found its character-set module).
 client_isql() {
     env -u FIREBIRD -u FIREBIRD_LOCK -u FIREBIRD_TMP -u FIREBIRD_MSG \
-        -u ISC_USER -u ISC_PASSWORD "$FB_ISQL" -q -bail
+        -u ISC_USER -u ISC_PASSWORD "$FB_ISQL" -q -bail -ch ISO8859_1
 }
 
 write_config() {
@@ -205,9 +206,15 @@ EOF
     # Debian's build resolves intl (and the message file) relative to the root,
     # so without these the server floods its log with "Can't load INTL module".
     local item
-    for item in firebird.msg intl UDF plugins; do
+    for item in firebird.msg UDF plugins; do
         ln -sfn "$FB_HOME/$item" "$STATE/$item"
     done
+    # intl must be a real folder: the engine compares the module's resolved
+    # path with the configured one, and through a linked folder the character
+    # sets of fbintl (ISO8859_1 among them) stay undefined.
+    rm -rf "$STATE/intl"
+    mkdir -p "$STATE/intl"
+    cp -L "$FB_HOME/intl/libfbintl.so" "$FB_HOME/intl/fbintl.conf" "$STATE/intl/"
 }
 
 create_security_db() {

@@ -1,0 +1,212 @@
+#include "db/connection.h"
+
+#include "db/dataset.h"
+#include "db/database_error.h"
+#include "db/parameter_blocks.h"
+#include "db/primary_key_cache.h"
+#include "db/sql_parameters.h"
+#include "db/statement.h"
+#include "db/status.h"
+#include "db/transaction.h"
+#include "platform/os.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace db {
+
+namespace {
+
+QString trimTrailing(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).unicode() < 33)
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+// Name part of a "name=value" entry, without the optional prefix, lower-cased.
+QString entryName(const QString &entry)
+{
+    QString name = entry.section(u'=', 0, 0).trimmed().toLower();
+    if (name.startsWith(u"isc_dpb_"))
+        name.remove(0, 8);
+    return name;
+}
+
+const QString kTableNamesSql = QStringLiteral(
+    "select rdb$relation_name from rdb$relations "
+    "where rdb$view_blr is null and rdb$system_flag = 0 order by rdb$relation_name");
+const QString kAllTableNamesSql = QStringLiteral(
+    "select rdb$relation_name from rdb$relations where rdb$view_blr is null order by rdb$relation_name");
+
+// The key columns of a table in key order; the table name is the parameter TN.
+const QString kPrimaryKeySql = QStringLiteral(
+    "select i.rdb$field_name\r\n"
+    "from    rdb$relation_constraints r, rdb$index_segments i\r\n"
+    "where   r.rdb$relation_name=:TN and\r\n"
+    "r.rdb$constraint_type='PRIMARY KEY' and\r\n"
+    "r.rdb$index_name=i.rdb$index_name\r\n"
+    "order by i.rdb$field_position");
+
+}  // namespace
+
+QString Connection::ConnectParamsAccess::valueOf(QStringView name) const
+{
+    for (const QString &entry : params_)
+        if (entryName(entry) == name)
+            return entry.section(u'=', 1);
+    return {};
+}
+
+QString Connection::ConnectParamsAccess::UserName() const { return valueOf(u"user_name"); }
+
+QString Connection::ConnectParamsAccess::Password() const { return valueOf(u"password"); }
+
+void Connection::ConnectParamsAccess::setPassword(const QString &password)
+{
+    auto it = std::find_if(params_.begin(), params_.end(),
+                           [](const QString &entry) { return entryName(entry) == u"password"; });
+    if (password.isEmpty()) {
+        if (it != params_.end())
+            params_.erase(it);
+    } else if (it != params_.end()) {
+        *it = QStringLiteral("password=") + password;
+    } else {
+        params_.append(QStringLiteral("password=") + password);
+    }
+}
+
+Connection::Connection(QString componentPath)
+    : LibraryName(platform::defaultClientLibraryName()), componentPath_(std::move(componentPath))
+{
+}
+
+Connection::~Connection() { detach(); }
+
+void Connection::setConnected(bool connected)
+{
+    if (connected == Connected())
+        return;
+    if (connected)
+        attach();
+    else
+        detach();
+}
+
+void Connection::attach()
+{
+    if (DBName.isEmpty())
+        throw DatabaseError(QStringLiteral("%1: no database name is set").arg(componentPath_));
+    // The name goes as UTF-8 and says so: the client would otherwise convert
+    // it from the process locale, which fails for non-ASCII paths under "C".
+    QByteArray parameters = buildAttachmentParameters(DBParams);
+    parameters.append(char(isc_dpb_utf8_filename)).append(char(0));
+    api_ = &loadClientApi(LibraryName);
+    utf8Text_ = false;
+    for (const QString &entry : DBParams)
+        if (entryName(entry) == u"lc_ctype")
+            utf8Text_ = entry.section(u'=', 1).trimmed().compare(u"utf8", Qt::CaseInsensitive) == 0;
+
+    const QByteArray name = DBName.toUtf8();
+    AttachmentHandle attachment(*api_);
+    Status status(*api_);
+    status.check(api_->isc_attach_database(status.get(), short(name.size()), name.constData(), attachment.ptr(),
+                                           short(parameters.size()), parameters.constData()));
+    attachment_ = std::move(attachment);
+}
+
+void Connection::detach() noexcept
+{
+    // Statements and transactions go back to the client before the attachment.
+    for (Dataset *dataset : datasets_)
+        dataset->Close();
+    for (DbTransaction *transaction : transactions_)
+        transaction->rollbackQuietly();
+    attachment_.reset();
+}
+
+void Connection::requireConnected(const QString &componentPath) const
+{
+    if (!Connected())
+        throw DatabaseError(QStringLiteral("%1: Cannot perform operation -- DB is not open").arg(componentPath) +
+                            u'.');
+}
+
+QByteArray Connection::encodeText(const QString &text) const
+{
+    return utf8Text_ ? text.toUtf8() : text.toLatin1();
+}
+
+QString Connection::decodeText(const char *bytes, qsizetype size) const
+{
+    return utf8Text_ ? QString::fromUtf8(bytes, size) : QString::fromLatin1(bytes, size);
+}
+
+QList<QStringList> Connection::readMetadata(const QString &sql, const QStringList &parameters)
+{
+    requireConnected(componentPath_);
+    DbTransaction transaction(*this, {QStringLiteral("read"), QStringLiteral("read_committed"),
+                                      QStringLiteral("rec_version"), QStringLiteral("nowait")});
+    transaction.StartTransaction();
+    QList<QStringList> rows;
+    {
+        QList<QByteArray> values;
+        for (const QString &parameter : parameters)
+            values << encodeText(parameter);
+        Statement statement(*api_, attachment_.ptr(), transaction.handle(),
+                            encodeText(toPositionalParameters(sql)), SQLDialect);
+        statement.execute(transaction.handle(), values);
+        while (statement.fetch()) {
+            QStringList row;
+            for (int i = 0; i < statement.columnCount(); ++i) {
+                const XSQLVAR &var = statement.column(i);
+                if ((var.sqltype & 1) && *var.sqlind == -1) {
+                    row << QString();
+                } else if ((var.sqltype & ~1) == SQL_VARYING) {
+                    short length;
+                    std::memcpy(&length, var.sqldata, sizeof length);
+                    row << trimTrailing(decodeText(var.sqldata + sizeof length, length));
+                } else if ((var.sqltype & ~1) == SQL_TEXT) {
+                    row << trimTrailing(decodeText(var.sqldata, var.sqllen));
+                } else {
+                    throw DatabaseError(QStringLiteral("Metadata column %1 is not text").arg(i + 1));
+                }
+            }
+            rows << row;
+        }
+    }
+    transaction.Commit();
+    return rows;
+}
+
+void Connection::GetTableNames(QStringList &tableNames, bool withSystem)
+{
+    requireConnected(componentPath_);
+    tableNames.clear();
+    for (const QStringList &row : readMetadata(withSystem ? kAllTableNamesSql : kTableNamesSql))
+        tableNames << row.value(0);
+}
+
+QStringList Connection::primaryKeyColumns(const QString &tableName)
+{
+    PrimaryKeyCache &cache = PrimaryKeyCache::instance();
+    if (const QStringList *known = cache.find(DBName, tableName))
+        return *known;
+    QStringList columns;
+    for (const QStringList &row : readMetadata(kPrimaryKeySql, {tableName}))
+        columns << row.value(0).trimmed();
+    cache.store(DBName, tableName, columns);
+    return columns;
+}
+
+void Connection::registerDataset(Dataset *dataset) { datasets_.push_back(dataset); }
+
+void Connection::unregisterDataset(Dataset *dataset) { std::erase(datasets_, dataset); }
+
+void Connection::registerTransaction(DbTransaction *transaction) { transactions_.push_back(transaction); }
+
+void Connection::unregisterTransaction(DbTransaction *transaction) { std::erase(transactions_, transaction); }
+
+}  // namespace db

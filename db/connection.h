@@ -1,0 +1,92 @@
+#pragma once
+
+#include "db/client_api.h"
+#include "db/handles.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace db {
+
+class Dataset;
+class DbTransaction;
+
+// A connection to one Firebird database: the settings that describe the
+// attachment and the attachment itself, which it owns.
+class Connection {
+public:
+    // componentPath names the component in error texts, e.g. "Form1.Database".
+    explicit Connection(QString componentPath = QStringLiteral("Database"));
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QString DBName;
+    QStringList DBParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("isc_dpb_lc_ctype=iso8859_1"),
+                         QStringLiteral("sql_role_name=")};
+    int SQLDialect = 1;
+    QString LibraryName;  // the platform's client library unless set
+    DbTransaction *DefaultTransaction = nullptr;
+
+    // Single entries of DBParams by name, matched without regard to case.
+    class ConnectParamsAccess {
+    public:
+        explicit ConnectParamsAccess(QStringList &params) : params_(params) {}
+        QString UserName() const;
+        QString Password() const;
+        // A non-empty text replaces or appends the "password" entry; the empty text removes it.
+        void setPassword(const QString &password);
+
+    private:
+        QString valueOf(QStringView name) const;
+        QStringList &params_;
+    } ConnectParams{DBParams};
+
+    bool Connected() const { return static_cast<bool>(attachment_); }
+    // Attaching loads the client library first (once per process and name).
+    void setConnected(bool connected);
+
+    // The names of the tables that are not views, with system tables only
+    // when withSystem is true, sorted by the server; trailing blanks removed.
+    void GetTableNames(QStringList &tableNames, bool withSystem);
+
+    // Primary-key columns of a table in key order, trimmed, as the system
+    // tables held them the first time this database and table were asked for.
+    QStringList primaryKeyColumns(const QString &tableName);
+
+    // Rows of a short metadata statement, read in a read-only transaction of
+    // the connection's own that is committed at once. Values are trimmed of
+    // trailing blanks.
+    QList<QStringList> readMetadata(const QString &sql, const QStringList &parameters = {});
+
+    // "<componentPath>: Cannot perform operation -- DB is not open." unless connected.
+    void requireConnected(const QString &componentPath) const;
+    const QString &componentPath() const { return componentPath_; }
+
+    // For the transactions and datasets of this connection.
+    const ClientApi &api() const { return *api_; }
+    isc_db_handle *attachment() { return attachment_.ptr(); }
+    QByteArray encodeText(const QString &text) const;
+    QString decodeText(const char *bytes, qsizetype size) const;
+
+    void registerDataset(Dataset *dataset);
+    void unregisterDataset(Dataset *dataset);
+    void registerTransaction(DbTransaction *transaction);
+    void unregisterTransaction(DbTransaction *transaction);
+
+private:
+    void attach();
+    void detach() noexcept;
+
+    QString componentPath_;
+    const ClientApi *api_ = nullptr;
+    AttachmentHandle attachment_;
+    bool utf8Text_ = false;
+    std::vector<Dataset *> datasets_;
+    std::vector<DbTransaction *> transactions_;
+};
+
+}  // namespace db

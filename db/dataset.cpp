@@ -1,0 +1,193 @@
+#include "db/dataset.h"
+
+#include "db/connection.h"
+#include "db/database_error.h"
+#include "db/statement.h"
+#include "db/transaction.h"
+
+namespace db {
+
+namespace {
+
+FieldType typeOf(const XSQLVAR &var)
+{
+    switch (var.sqltype & ~1) {
+    case SQL_TEXT:
+    case SQL_VARYING: return ftString;
+    case SQL_SHORT: return var.sqlscale < 0 ? ftBCD : ftSmallint;
+    case SQL_LONG: return var.sqlscale < 0 ? ftBCD : ftInteger;
+    case SQL_INT64: return var.sqlscale < 0 ? ftBCD : ftLargeint;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return ftFloat;
+    case SQL_BOOLEAN: return ftBoolean;
+    case SQL_TIMESTAMP: return ftDateTime;
+    case SQL_TYPE_DATE: return ftDate;
+    case SQL_TYPE_TIME: return ftTime;
+    case SQL_BLOB: return var.sqlsubtype == 1 ? ftMemo : ftBlob;
+    case SQL_ARRAY: return ftArray;
+    default: return ftUnknown;
+    }
+}
+
+const QString kColumnDomainsSql = QStringLiteral(
+    "select rdb$field_name, rdb$field_source from rdb$relation_fields where rdb$relation_name = :TN");
+
+}  // namespace
+
+Dataset::Dataset(QString componentPath) : componentPath_(std::move(componentPath)) {}
+
+Dataset::~Dataset()
+{
+    Close();
+    if (connection_)
+        connection_->unregisterDataset(this);
+}
+
+void Dataset::setDatabase(Connection *connection)
+{
+    if (connection == connection_)
+        return;
+    Close();
+    if (connection_)
+        connection_->unregisterDataset(this);
+    connection_ = connection;
+    if (connection_)
+        connection_->registerDataset(this);
+}
+
+void Dataset::setTransaction(DbTransaction *transaction)
+{
+    Close();
+    transaction_ = transaction;
+}
+
+QString Dataset::selectSqlText() const
+{
+    QString text;
+    for (const QString &line : SelectSQL)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+void Dataset::Open()
+{
+    if (Active())
+        return;
+    if (!connection_)
+        throw DatabaseError(QStringLiteral("%1: no database is set").arg(componentPath_));
+    connection_->requireConnected(componentPath_);
+    DbTransaction *transaction = transaction_ ? transaction_ : connection_->DefaultTransaction;
+    if (!transaction)
+        throw DatabaseError(QStringLiteral("%1: no transaction is set").arg(componentPath_));
+    if (!transaction->Active()) {
+        if (!StartTransactionOnOpen)
+            throw DatabaseError(QStringLiteral("%1: the transaction is not active").arg(componentPath_));
+        transaction->StartTransaction();
+    }
+    auto statement = std::make_unique<Statement>(connection_->api(), connection_->attachment(), transaction->handle(),
+                                                 connection_->encodeText(SelectSQL.join(QStringLiteral("\r\n"))),
+                                                 connection_->SQLDialect);
+    statement->execute(transaction->handle());
+    statement_ = std::move(statement);
+    try {
+        buildFields();
+        eof_ = !statement_->fetch();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void Dataset::buildFields()
+{
+    fields_.clear();
+    fields_.reserve(std::size_t(statement_->columnCount()));
+    for (int i = 0; i < statement_->columnCount(); ++i) {
+        const XSQLVAR &var = statement_->column(i);
+        fields_.push_back(Field(*this, var, typeOf(var), decodeText(var.aliasname, var.aliasname_length),
+                                decodeText(var.relname, var.relname_length).trimmed(),
+                                decodeText(var.sqlname, var.sqlname_length).trimmed()));
+    }
+    markBooleanDomains();
+}
+
+// Whole-number columns of a domain whose name holds BOOLEAN read as True/False.
+void Dataset::markBooleanDomains()
+{
+    QStringList tables;
+    for (const Field &field : fields_)
+        if ((field.type_ == ftSmallint || field.type_ == ftInteger) && !field.table_.isEmpty() &&
+            !tables.contains(field.table_))
+            tables << field.table_;
+    for (const QString &table : tables) {
+        for (const QStringList &row : connection_->readMetadata(kColumnDomainsSql, {table})) {
+            if (!row.value(1).contains(u"BOOLEAN", Qt::CaseInsensitive))
+                continue;
+            for (Field &field : fields_)
+                if ((field.type_ == ftSmallint || field.type_ == ftInteger) && field.table_ == table &&
+                    field.column_ == row.value(0).trimmed())
+                    field.type_ = ftBoolean;
+        }
+    }
+}
+
+void Dataset::Close() noexcept
+{
+    fields_.clear();
+    statement_.reset();
+    eof_ = true;
+}
+
+void Dataset::Next()
+{
+    if (!Active())
+        throw DatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(componentPath_));
+    if (!eof_)
+        eof_ = !statement_->fetch();
+}
+
+bool Dataset::FieldExist(const QString &name, int &index) const
+{
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+            index = int(i);
+            return true;
+        }
+    }
+    index = -1;
+    return false;
+}
+
+const Field &Dataset::FieldByName(const QString &name) const
+{
+    int index;
+    if (!FieldExist(name, index))
+        throw DatabaseError(QStringLiteral("%1: Field '%2' not found").arg(componentPath_, name));
+    return fields_[std::size_t(index)];
+}
+
+QString Dataset::PrimaryKeyFields(const QString &tableName) const
+{
+    if (!connection_)
+        throw DatabaseError(QStringLiteral("%1: no database is set").arg(componentPath_));
+    const QStringList columns = connection_->primaryKeyColumns(tableName);
+    QStringList names;
+    const QString table = tableName.trimmed();
+    for (const QString &column : columns) {
+        const auto it = std::find_if(fields_.begin(), fields_.end(), [&](const Field &field) {
+            return field.OriginTable() == table && field.OriginColumn() == column;
+        });
+        if (it == fields_.end())
+            return {};
+        names << it->FieldName();
+    }
+    return names.join(u';');
+}
+
+QString Dataset::decodeText(const char *bytes, qsizetype size) const
+{
+    return connection_->decodeText(bytes, size);
+}
+
+}  // namespace db

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "db/date_time_renderer.h"
+#include "db/field.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Connection;
+class DbTransaction;
+class Statement;
+
+// A read-only query over one connection and transaction: opens its statement,
+// stands on one row at a time and hands out the row's fields. Rows it has
+// passed are not kept.
+class Dataset {
+public:
+    // componentPath names the component in error texts, e.g. "Form1.qryKoll".
+    explicit Dataset(QString componentPath = QStringLiteral("qryKoll"));
+    ~Dataset();
+    Dataset(const Dataset &) = delete;
+    Dataset &operator=(const Dataset &) = delete;
+
+    void setDatabase(Connection *connection);
+    void setTransaction(DbTransaction *transaction);
+    Connection *database() const { return connection_; }
+    DbTransaction *transaction() const { return transaction_; }
+
+    // The statement, one entry per line.
+    QStringList SelectSQL;
+    // The statement as text: every line followed by carriage return and line feed.
+    QString selectSqlText() const;
+
+    // Trailing blanks of text values are cut.
+    bool TrimCharFields = true;
+    // Opening starts the transaction when it is not active.
+    bool StartTransactionOnOpen = true;
+
+    // Prepares and executes the statement and stands on the first row (or at
+    // the end of the data at once). Does nothing when already open.
+    void Open();
+    // Nothing happens when already closed.
+    void Close() noexcept;
+    void Next();
+    bool Eof() const { return eof_; }
+    bool Active() const { return statement_ != nullptr; }
+
+    int FieldCount() const { return int(fields_.size()); }
+    const Field &Fields(int index) const { return fields_[std::size_t(index)]; }
+    const QString &FieldName(int index) const { return fields_[std::size_t(index)].FieldName(); }
+    // Names compared without regard to case; index set to the field's position.
+    bool FieldExist(const QString &name, int &index) const;
+    const Field &FieldByName(const QString &name) const;
+
+    // The table's primary-key columns in key order, each as the name of this
+    // dataset's field that comes from it, joined by ";"; empty when the table
+    // has no key or a key column has no field here.
+    QString PrimaryKeyFields(const QString &tableName) const;
+
+    void setDateTimeRenderer(const DateTimeRenderer *renderer) { renderer_ = renderer; }
+    const DateTimeRenderer &dateTimeRenderer() const { return renderer_ ? *renderer_ : isoDateTimeRenderer(); }
+
+    // Text as the connection's character set carries it.
+    QString decodeText(const char *bytes, qsizetype size) const;
+
+private:
+    void buildFields();
+    void markBooleanDomains();
+
+    QString componentPath_;
+    Connection *connection_ = nullptr;
+    DbTransaction *transaction_ = nullptr;
+    const DateTimeRenderer *renderer_ = nullptr;
+    std::unique_ptr<Statement> statement_;
+    std::vector<Field> fields_;
+    bool eof_ = true;
+};
+
+}  // namespace db

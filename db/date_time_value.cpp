@@ -1,0 +1,57 @@
+#include "db/date_time_value.h"
+
+namespace db {
+
+namespace {
+
+// Day 0 of the stored count, 1858-11-17, is day 678881 of the proleptic
+// Gregorian count that starts at 0000-03-01.
+constexpr std::int64_t kStoredEpochFromMarch0000 = 678881;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+}  // namespace
+
+DateTimeValue decodeDate(std::int32_t storedDays)
+{
+    // Era arithmetic on 400-year cycles (146097 days), in 64 bits so that no
+    // stored count can overflow.
+    const std::int64_t days = std::int64_t(storedDays) + kStoredEpochFromMarch0000;
+    const std::int64_t era = floorDiv(days, 146097);
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 = March
+    DateTimeValue value;
+    value.day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    value.month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    value.year = int(yearOfEra + era * 400 + (value.month <= 2 ? 1 : 0));
+    // The stored day 0 was a Wednesday.
+    value.dayOfWeek = int(((std::int64_t(storedDays) + 3) % 7 + 7) % 7);
+    return value;
+}
+
+void decodeTime(std::uint32_t storedTime, DateTimeValue &value)
+{
+    const std::uint32_t seconds = storedTime / 10000;
+    value.hour = int(seconds / 3600);
+    value.minute = int(seconds / 60 % 60);
+    value.second = int(seconds % 60);
+    value.millisecond = int(storedTime % 10000 / 10);
+}
+
+std::int32_t encodeDate(int year, int month, int day)
+{
+    const std::int64_t y = std::int64_t(year) - (month <= 2 ? 1 : 0);
+    const std::int64_t era = floorDiv(y, 400);
+    const std::int64_t yearOfEra = y - era * 400;
+    const std::int64_t shiftedMonth = month > 2 ? month - 3 : month + 9;
+    const std::int64_t dayOfYear = (153 * shiftedMonth + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return std::int32_t(era * 146097 + dayOfEra - kStoredEpochFromMarch0000);
+}
+
+}  // namespace db

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+namespace db {
+
+// A stored date, time or timestamp taken apart. Any stored day count decodes,
+// also those past the year 9999 that the engine itself refuses to write.
+struct DateTimeValue {
+    int year = 0;
+    int month = 1;        // 1..12
+    int day = 1;          // 1..31
+    int dayOfWeek = 0;    // 0 = Sunday
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;  // the stored ten-thousandths of a second, truncated
+
+    bool hasTimeOfDay() const { return hour != 0 || minute != 0 || second != 0; }
+};
+
+// Day count as the client stores it: days since 17 November 1858.
+DateTimeValue decodeDate(std::int32_t storedDays);
+// Time of day in ten-thousandths of a second since midnight.
+void decodeTime(std::uint32_t storedTime, DateTimeValue &value);
+
+inline DateTimeValue decodeTimestamp(std::int32_t storedDays, std::uint32_t storedTime)
+{
+    DateTimeValue value = decodeDate(storedDays);
+    decodeTime(storedTime, value);
+    return value;
+}
+
+// The stored day count of a calendar date; the inverse of decodeDate.
+std::int32_t encodeDate(int year, int month, int day);
+
+}  // namespace db

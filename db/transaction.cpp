@@ -1,0 +1,83 @@
+#include "db/transaction.h"
+
+#include "db/connection.h"
+#include "db/database_error.h"
+#include "db/parameter_blocks.h"
+#include "db/status.h"
+
+namespace db {
+
+namespace {
+// The block isc_start_multiple takes for each database of a transaction; the
+// client library's own layout, which its header does not declare.
+struct TransactionDatabase {
+    isc_db_handle *database;
+    int parameterLength;
+    const char *parameters;
+};
+}  // namespace
+
+DbTransaction::DbTransaction(QString componentPath) : componentPath_(std::move(componentPath)) {}
+
+DbTransaction::DbTransaction(Connection &connection, QStringList parameters)
+    : TRParams(std::move(parameters)), componentPath_(connection.componentPath())
+{
+    setDefaultDatabase(&connection);
+}
+
+DbTransaction::~DbTransaction()
+{
+    handle_.reset();
+    if (connection_)
+        connection_->unregisterTransaction(this);
+}
+
+void DbTransaction::setDefaultDatabase(Connection *connection)
+{
+    if (connection == connection_)
+        return;
+    handle_.reset();
+    if (connection_)
+        connection_->unregisterTransaction(this);
+    connection_ = connection;
+    if (connection_)
+        connection_->registerTransaction(this);
+}
+
+void DbTransaction::StartTransaction()
+{
+    if (!connection_)
+        throw DatabaseError(QStringLiteral("%1: no database is set").arg(componentPath_));
+    connection_->requireConnected(componentPath_);
+    if (Active())
+        throw DatabaseError(QStringLiteral("%1: the transaction is already active").arg(componentPath_));
+    const QByteArray parameters = buildTransactionParameters(TRParams);
+    const ClientApi &api = connection_->api();
+    TransactionHandle handle(api);
+    TransactionDatabase block{connection_->attachment(), int(parameters.size()), parameters.constData()};
+    Status status(api);
+    status.check(api.isc_start_multiple(status.get(), handle.ptr(), 1, &block));
+    handle_ = std::move(handle);
+}
+
+void DbTransaction::Commit()
+{
+    if (!Active())
+        return;
+    Status status(handle_.api());
+    status.check(handle_.api().isc_commit_transaction(status.get(), handle_.ptr()));
+    handle_.forget();
+}
+
+void DbTransaction::Rollback()
+{
+    if (!Active())
+        return;
+    Status status(handle_.api());
+    const ISC_STATUS result = handle_.api().isc_rollback_transaction(status.get(), handle_.ptr());
+    // The handle is of no further use whether or not the server took the rollback.
+    handle_.forget();
+    status.check(result);
+}
+
+}  // namespace db

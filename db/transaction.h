@@ -1,0 +1,45 @@
+#pragma once
+
+#include "db/handles.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+class Connection;
+
+// A transaction on one connection. Whenever the component itself has to end
+// an open transaction (the connection closes, the component is destroyed) it
+// rolls it back.
+class DbTransaction {
+public:
+    explicit DbTransaction(QString componentPath = QStringLiteral("Transaction"));
+    DbTransaction(Connection &connection, QStringList parameters);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction &) = delete;
+    DbTransaction &operator=(const DbTransaction &) = delete;
+
+    void setDefaultDatabase(Connection *connection);
+    Connection *DefaultDatabase() const { return connection_; }
+
+    // Read at every start.
+    QStringList TRParams{QStringLiteral("write"), QStringLiteral("isc_tpb_nowait"), QStringLiteral("read_committed"),
+                         QStringLiteral("rec_version")};
+
+    bool Active() const { return static_cast<bool>(handle_); }
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    void rollbackQuietly() noexcept { handle_.reset(); }
+
+    isc_tr_handle *handle() { return handle_.ptr(); }
+    const QString &componentPath() const { return componentPath_; }
+
+private:
+    QString componentPath_;
+    Connection *connection_ = nullptr;
+    TransactionHandle handle_;
+};
+
+}  // namespace db

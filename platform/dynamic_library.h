@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// A shared library loaded by name, kept loaded for the rest of the process:
+// the client libraries we load start threads of their own, and unloading them
+// under those threads is not safe.
+class DynamicLibrary {
+public:
+    // Null when the library cannot be loaded.
+    static DynamicLibrary *load(const QString &fileName);
+
+    struct SymbolError {
+        int code = 0;
+        QString text;
+    };
+    // Null when the library lacks the symbol; then error (if given) holds the
+    // system's code and text for the failure.
+    void *symbol(const char *name, SymbolError *error) const;
+
+private:
+    explicit DynamicLibrary(void *handle) : handle_(handle) {}
+    void *handle_;
+};
+
+}  // namespace platform

@@ -1,0 +1,201 @@
+#include "db/database_error.h"
+#include "tests/db/db_fixture.h"
+#include "tests/support/test_server.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const db::DatabaseError &error) {
+        return error.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+TEST(ClientLibrary, ALibraryThatCannotBeLoadedIsNamed)
+{
+    db::Connection connection;
+    connection.DBName = QStringLiteral("/nowhere/x.fdb");
+    connection.LibraryName = QStringLiteral("libno-such-fbclient.so");
+    EXPECT_EQ(errorOf([&] { connection.setConnected(true); }), "Can't load library libno-such-fbclient.so ");
+    EXPECT_FALSE(connection.Connected());
+}
+
+TEST(ClientLibrary, ALibraryWithoutTheEntryPointsGivesTheSystemError)
+{
+    db::Connection connection;
+    connection.DBName = QStringLiteral("/nowhere/x.fdb");
+    connection.LibraryName = QStringLiteral("libz.so.1");
+    const QString message = errorOf([&] { connection.setConnected(true); });
+    EXPECT_TRUE(message.startsWith("System Error.  Code: 127.\n")) << message.toStdString();
+    EXPECT_TRUE(message.contains("isc_attach_database")) << message.toStdString();
+}
+
+TEST(ClientLibrary, AnEmptyDatabaseNameNeverLoadsTheLibrary)
+{
+    db::Connection connection;
+    connection.LibraryName = QStringLiteral("libno-such-fbclient.so");
+    const QString message = errorOf([&] { connection.setConnected(true); });
+    EXPECT_FALSE(message.contains("Can't load library")) << message.toStdString();
+    EXPECT_NE(message, "<no error>");
+}
+
+TEST(ClientLibrary, DefaultNameIsThePlatformsClient)
+{
+    EXPECT_EQ(db::Connection().LibraryName, "libfbclient.so.2");
+}
+
+TEST(Attach, FailuresCarryTheClientsWholeText)
+{
+    const QString missing = QDir(fbtest::scratchFolder()).filePath("no-such-database.fdb");
+    const QString notADatabase = QDir(fbtest::scratchFolder()).filePath("not-a-database.fdb");
+    {
+        QFile file(notADatabase);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(20000, 'x'));
+    }
+    struct Case {
+        QString name;
+        QStringList expectedLines;
+    } cases[] = {
+        {missing, {"I/O error during \"open\" operation for file \"" + missing + "\"", "No such file or directory"}},
+        {notADatabase, {"is not a valid database"}},
+    };
+    for (const Case &c : cases) {
+        dbtest::ConnectionSet set(c.name);
+        const QString message = errorOf([&] { set.connect(); });
+        for (const QString &line : c.expectedLines)
+            EXPECT_TRUE(message.contains(line)) << message.toStdString();
+        EXPECT_FALSE(set.Database.Connected());
+    }
+    QFile::remove(notADatabase);
+}
+
+TEST(Attach, PathWithBlanksAndSwedishLetters)
+{
+    fbtest::TestDatabase::Options options;
+    options.fileName = QStringLiteral("mapp med blanksteg åäö.fdb");
+    fbtest::TestDatabase database(options);
+    database.execute("create table KUND (NR integer)");
+    database.disconnect();
+
+    dbtest::ConnectionSet set(database.path());
+    set.connect();
+    QStringList names;
+    set.Database.GetTableNames(names, false);
+    EXPECT_EQ(names, QStringList{"KUND"});
+}
+
+TEST(Attach, ThroughTheServerRightPasswordAttachesWrongOneIsRefusedWithoutLeaking)
+{
+    const fbtest::TestServer server = fbtest::testServer();
+    if (!server.available())
+        GTEST_SKIP() << "no test server running";
+    fbtest::TestDatabase::Options options;
+    options.serverAddress = server.address;
+    options.password = server.password;
+    fbtest::TestDatabase database(options);
+    database.execute("create table T (A integer)");
+    database.execute("insert into T values (7)");
+    database.disconnect();
+
+    {
+        dbtest::ConnectionSet set(database.connectionName());
+        set.Database.ConnectParams.setPassword(server.password);
+        set.connect();
+        set.open("select A from T");
+        EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "7");
+    }
+    const QString wrong = QStringLiteral("Wrong-%1-pw").arg(server.password.left(3));
+    dbtest::ConnectionSet set(database.connectionName());
+    set.Database.ConnectParams.setPassword(wrong);
+    const QString message = errorOf([&] { set.connect(); });
+    EXPECT_TRUE(message.contains("Your user name and password are not defined")) << message.toStdString();
+    EXPECT_FALSE(message.contains(wrong));
+    EXPECT_FALSE(message.contains(server.password));
+}
+
+class OpenDatabase : public testing::Test {
+protected:
+    fbtest::TestDatabase database;
+    dbtest::ConnectionSet set{database.path()};
+};
+
+TEST_F(OpenDatabase, NotOpenErrorNamesTheComponent)
+{
+    QStringList names{"kept"};
+    EXPECT_EQ(errorOf([&] { set.Database.GetTableNames(names, false); }),
+              "Form1.Database: Cannot perform operation -- DB is not open.");
+    EXPECT_EQ(names, QStringList{"kept"});
+    set.qryKoll.SelectSQL = QStringList{"select * from rdb$database"};
+    EXPECT_EQ(errorOf([&] { set.qryKoll.Open(); }), "Form1.qryKoll: Cannot perform operation -- DB is not open.");
+}
+
+TEST_F(OpenDatabase, ServerErrorsCarryEveryLineAndTheSqlCode)
+{
+    set.connect();
+    try {
+        set.open("select * from NOSUCH");
+        FAIL() << "no error";
+    } catch (const db::DatabaseError &error) {
+        EXPECT_EQ(error.sqlCode(), -204);
+        const QStringList lines = error.message().split('\n');
+        EXPECT_GE(lines.size(), 3) << error.what();
+        EXPECT_TRUE(lines.contains("Table unknown")) << error.what();
+        EXPECT_TRUE(lines.contains("NOSUCH")) << error.what();
+    }
+    EXPECT_FALSE(set.qryKoll.Active());
+}
+
+TEST_F(OpenDatabase, StatementsArePreparedInDialectOne)
+{
+    set.connect();
+    set.open("select 1/2 from rdb$database");  // integer division only from dialect 3 on
+    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "0.5");
+}
+
+TEST_F(OpenDatabase, TransactionTakesItsParametersAtEachStart)
+{
+    set.connect();
+    const QString sql = "select mon$read_only, mon$isolation_mode from mon$transactions "
+                        "where mon$transaction_id = current_transaction";
+    set.open(sql);
+    EXPECT_TRUE(set.Transaction.Active());  // started by opening
+    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "0");
+    EXPECT_EQ(set.qryKoll.Fields(1).AsString(), "2");  // read committed, record versions
+
+    set.qryKoll.Close();
+    set.Transaction.Commit();
+    set.Transaction.TRParams = QStringList{"read", "concurrency", "nowait"};
+    set.open(sql);
+    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "1");
+    EXPECT_EQ(set.qryKoll.Fields(1).AsString(), "1");
+}
+
+TEST_F(OpenDatabase, ClosingTheConnectionClosesDatasetAndRollsBack)
+{
+    set.connect();
+    set.open("select * from rdb$database");
+    ASSERT_TRUE(set.qryKoll.Active());
+    set.Database.setConnected(false);
+    EXPECT_FALSE(set.qryKoll.Active());
+    EXPECT_FALSE(set.Transaction.Active());
+    set.connect();
+    set.open("select 'again' from rdb$database");
+    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "again");
+}
+
+TEST_F(OpenDatabase, SelectSqlReadsBackWithLineEnds)
+{
+    set.qryKoll.SelectSQL = QStringList{"select * from KUND"};
+    EXPECT_EQ(set.qryKoll.selectSqlText(), "select * from KUND\r\n");
+}
+
+}  // namespace

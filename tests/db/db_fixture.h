@@ -1,0 +1,38 @@
+#pragma once
+
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "db/transaction.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/test_database.h"
+
+#include <memory>
+
+namespace dbtest {
+
+// A connection set wired like the program's: connection, transaction and one dataset.
+struct ConnectionSet {
+    db::Connection Database{QStringLiteral("Form1.Database")};
+    db::DbTransaction Transaction{QStringLiteral("Form1.Transaction")};
+    db::Dataset qryKoll{QStringLiteral("Form1.qryKoll")};
+
+    explicit ConnectionSet(const QString &databaseName)
+    {
+        Database.DBName = databaseName;
+        Database.DefaultTransaction = &Transaction;
+        Transaction.setDefaultDatabase(&Database);
+        qryKoll.setDatabase(&Database);
+        qryKoll.setTransaction(&Transaction);
+    }
+
+    void connect() { Database.setConnected(true); }
+
+    void open(const QString &sql)
+    {
+        qryKoll.Close();
+        qryKoll.SelectSQL = QStringList{sql};
+        qryKoll.Open();
+    }
+};
+
+}  // namespace dbtest

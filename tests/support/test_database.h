@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace fbtest {
+
+// Folder for the tests' scratch files (DK_TEST_TMP, else the system's temp folder).
+QString scratchFolder();
+
+// A database file created for one test and dropped when the object goes.
+// Statements are sent in ISO8859_1, the character set the program reads in.
+class TestDatabase {
+public:
+    struct Options {
+        int dialect = 1;
+        QString fileName;       // in the scratch folder; a unique name when empty
+        QString serverAddress;  // "host/port" to create it through a server
+        QString password;       // for the server
+    };
+    TestDatabase();
+    explicit TestDatabase(const Options &options);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    // Local file path.
+    const QString &path() const { return path_; }
+    // The name to attach by: the path, or "host/port:path" through a server.
+    QString connectionName() const;
+
+    // Runs each statement in a transaction of its own, committed at once.
+    void execute(const QString &statement);
+    void execute(const QStringList &statements);
+
+    // Closes the test's own attachment (the file stays until destruction).
+    void disconnect();
+
+private:
+    void attach();
+    QByteArray parameterBlock(bool creating) const;
+
+    Options options_;
+    QString path_;
+    unsigned int handle_ = 0;
+};
+
+}  // namespace fbtest
