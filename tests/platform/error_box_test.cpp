@@ -38,19 +38,35 @@ TEST(ErrorBox, ClosingPeriodFollowsTheCodeOfTheLastCharacter)
         EXPECT_EQ(platform::withClosingPeriod(row.message), row.expected) << row.name;
 }
 
-// Widgets need an application object; made once, on first use, for the
-// offscreen platform unless the environment names another one.
-void ensureApplication()
-{
-    if (QApplication::instance() != nullptr)
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "platform_tests";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives until the process ends
-}
+// Widgets need an application object; made on first use, for the offscreen
+// platform unless the environment names another one, and destroyed after the
+// last test so that Qt releases what it holds (fonts) before leak checks run.
+class ApplicationEnvironment : public testing::Environment {
+public:
+    static void ensureApplication()
+    {
+        if (QApplication::instance() != nullptr)
+            return;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application_ = new QApplication(argc_, argv_);
+    }
+
+    void TearDown() override
+    {
+        delete application_;
+        application_ = nullptr;
+    }
+
+private:
+    static inline int argc_ = 1;
+    static inline char name_[] = "platform_tests";
+    static inline char *argv_[] = {name_, nullptr};
+    static inline QApplication *application_ = nullptr;
+};
+
+[[maybe_unused]] testing::Environment *const applicationEnvironment =
+    testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 struct SeenBox {
     bool found = false;
@@ -104,7 +120,7 @@ SeenBox watchModalBox(const std::function<void()> &show)
 
 TEST(ErrorBox, BoxesShowTitleTextAndOneOkButton)
 {
-    ensureApplication();
+    ApplicationEnvironment::ensureApplication();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("TovekExport Betalningar"));
     const QString markup = QStringLiteral("Table <b>KUND</b> & more");
 
