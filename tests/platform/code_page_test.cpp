@@ -80,7 +80,7 @@ TEST_P(EncodeTable, EncodesLikeTheSystem)
 INSTANTIATE_TEST_SUITE_P(Rows, EncodeTable, testing::ValuesIn(encodeCases()),
                          [](const testing::TestParamInfo<EncodeCase> &info) { return std::string(info.param.name); });
 
-TEST(CodePage, DecodesTheSpecialBytes)
+TEST(CodePage, DecodesTheHighRangeAndUndefinedBytes)
 {
     const struct {
         const char *name;

@@ -283,6 +283,7 @@ TEST_P(IniBigFile, IsReadQuickly)
     EXPECT_LT(elapsed, 5000) << "milliseconds for a 100 MB file";
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, IniBigFile, testing::Values("Utf8", "Windows1252"));
+INSTANTIATE_TEST_SUITE_P(Encodings, IniBigFile, testing::Values("Utf8", "Windows1252"),
+                         [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 }  // namespace
