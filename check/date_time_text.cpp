@@ -1,0 +1,21 @@
+#include "check/date_time_text.h"
+
+namespace check {
+
+DateTimeText::DateTimeText(const platform::FormatSettings &settings)
+    : date_(settings.ShortDateFormat, settings), time_(settings.LongTimeFormat, settings)
+{
+}
+
+QString DateTimeText::dateTimeText(const db::DateTimeValue &value) const
+{
+    QString out;
+    date_.appendTo(out, value);
+    if (value.hasTimeOfDay()) {
+        out += u' ';
+        time_.appendTo(out, value);
+    }
+    return out;
+}
+
+}  // namespace check
