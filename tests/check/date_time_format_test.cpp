@@ -1,0 +1,157 @@
+#include "check/date_time_format.h"
+#include "check/date_time_text.h"
+#include "tests/check/check_fixture.h"
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+db::DateTimeValue at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
+{
+    db::DateTimeValue v = db::decodeDate(db::encodeDate(year, month, day));
+    v.hour = hour;
+    v.minute = minute;
+    v.second = second;
+    v.millisecond = ms;
+    return v;
+}
+
+struct FormatCase {
+    const char *name;
+    const char *format;
+    db::DateTimeValue value;
+    const char *expected;
+};
+
+const db::DateTimeValue kMorning = at(2014, 6, 5, 9, 5, 7, 42);  // a Thursday
+const db::DateTimeValue kAfternoon = at(2014, 6, 5, 13, 45, 0);
+const db::DateTimeValue kMidnight = at(2014, 6, 5, 0, 30, 0);
+
+class FormatTokens : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatTokens, WritesTheValueAndKnowsItsLength)
+{
+    const FormatCase &c = GetParam();
+    platform::FormatSettings settings = checktest::swedishFormats();
+    settings.DateSeparator = u'.';
+    settings.TimeSeparator = u'.';
+    const check::DateTimeFormat format(QString::fromUtf8(c.format), settings);
+    const QString text = format.text(c.value);
+    EXPECT_EQ(text, QString::fromUtf8(c.expected));
+    EXPECT_EQ(format.length(c.value), text.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatTokens,
+    testing::Values(
+        FormatCase{"y_TwoDigits", "y", kMorning, "14"},
+        FormatCase{"yy_TwoDigits", "yy", at(2005, 1, 1), "05"},
+        FormatCase{"yyy_FourDigits", "yyy", at(812, 1, 1), "0812"},
+        FormatCase{"yyyy_Year812", "yyyy", at(812, 1, 1), "0812"},
+        FormatCase{"yyyyy_Year12345", "yyyyy", at(12345, 1, 1), "12345"},
+        FormatCase{"Y_UpperCase", "YYYY", kMorning, "2014"},
+        FormatCase{"M_OneDigit", "M", kMorning, "6"},
+        FormatCase{"MM_TwoDigits", "MM", kMorning, "06"},
+        FormatCase{"MMM_ShortName", "MMM", kMorning, "juni"},
+        FormatCase{"MMMM_LongName", "MMMM", at(2014, 9, 1), "september"},
+        FormatCase{"MMMMM_LongName", "mmmmm", at(2014, 3, 1), "mars"},
+        FormatCase{"d_OneDigit", "d", kMorning, "5"},
+        FormatCase{"dd_TwoDigits", "dd", kMorning, "05"},
+        FormatCase{"ddd_ShortDayName", "ddd", kMorning, "tors"},
+        FormatCase{"dddd_LongDayName", "dddd", at(2014, 6, 8), "söndag"},
+        FormatCase{"h_24Hour", "h", kAfternoon, "13"},
+        FormatCase{"h_OneDigit", "h", kMorning, "9"},
+        FormatCase{"hh_TwoDigits", "hh", kMorning, "09"},
+        FormatCase{"m_AfterHourIsMinute", "h:m", kMorning, "9.5"},
+        FormatCase{"mm_AfterHourIsMinute", "HH:MM", kMorning, "09.05"},
+        FormatCase{"m_AfterHourAcrossQuotedText", "h'h'mm", kMorning, "9h05"},
+        FormatCase{"m_ElsewhereIsMonth", "m/d", kMorning, "6.5"},
+        FormatCase{"m_AfterDayIsMonth", "d-mm", kMorning, "5-06"},
+        FormatCase{"n_Minute", "h:nn", kMorning, "9.05"},
+        FormatCase{"s_OneDigit", "s", kMorning, "7"},
+        FormatCase{"ss_TwoDigits", "ss", kMorning, "07"},
+        FormatCase{"AMPM_After", "h:mm:ss AMPM", kAfternoon, "1.45.00 em"},
+        FormatCase{"AMPM_Before", "AMPM h:mm", kMidnight, "fm 12.30"},
+        FormatCase{"AMPM_NoonIsPm", "hh ampm", at(2014, 6, 5, 12), "12 em"},
+        FormatCase{"AmPmMarkKeepsCase", "h am/pm", kAfternoon, "1 pm"},
+        FormatCase{"AmPmMarkUpper", "h AM/PM", kMorning, "9 AM"},
+        FormatCase{"APMark", "h a/p", kAfternoon, "1 p"},
+        FormatCase{"Separators", "yyyy/mm/dd hh:nn", kMorning, "2014.06.05 09.05"},
+        FormatCase{"QuotedApostrophes", "'yyyy' yyyy", kMorning, "yyyy 2014"},
+        FormatCase{"QuotedDoubleQuotes", "\"d/\"d", kMorning, "d/5"},
+        FormatCase{"UnterminatedQuote", "d 'rest", kMorning, "5 rest"},
+        FormatCase{"OtherCharacters", "d#M x", kMorning, "5#6 x"},
+        FormatCase{"z_Milliseconds", "s.z", kMorning, "7.42"},
+        FormatCase{"zzz_ThreeDigits", "zzz", kMorning, "042"},
+        FormatCase{"c_DateAndTime", "c", kMorning, "2014-06-05 09.05.07"},
+        FormatCase{"t_ShortTime", "t", kMorning, "09.05"},
+        FormatCase{"tt_LongTime", "tt", kMorning, "09.05.07"},
+        FormatCase{"e_YearOfEra", "e", kMorning, "2014"},
+        FormatCase{"g_EraNameIsEmpty", "g yyyy", kMorning, " 2014"}),
+    [](const testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+
+TEST(DateTimeText, DateAloneWhenHourMinuteAndSecondAreZero)
+{
+    const check::DateTimeText text(checktest::swedishFormats());
+    struct Case {
+        db::DateTimeValue value;
+        const char *expected;
+    } cases[] = {
+        {at(2014, 6, 5), "2014-06-05"},
+        {at(2014, 6, 5, 0, 0, 0, 500), "2014-06-05"},  // milliseconds never count
+        {at(2014, 6, 5, 0, 0, 1), "2014-06-05 00:00:01"},
+        {at(2014, 6, 5, 13, 45, 7), "2014-06-05 13:45:07"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(text.dateTimeText(c.value), c.expected);
+        EXPECT_EQ(text.dateTimeLength(c.value), text.dateTimeText(c.value).size());
+    }
+}
+
+// The engine cannot store a year past 9999, but a stored day count can hold one.
+TEST(DateTimeText, FiveDigitYearsFromARawStoredDayCount)
+{
+    const check::DateTimeText text(checktest::swedishFormats());
+    const std::int32_t stored = db::encodeDate(12345, 6, 7);
+    EXPECT_EQ(stored, 3830135);
+    const db::DateTimeValue date = db::decodeTimestamp(stored, 0);
+    EXPECT_EQ(text.dateTimeText(date), "12345-06-07");
+    EXPECT_EQ(text.dateTimeLength(date), 11);
+    const db::DateTimeValue withTime = db::decodeTimestamp(stored, (13 * 3600 + 45 * 60 + 7) * 10000);
+    EXPECT_EQ(text.dateTimeText(withTime), "12345-06-07 13:45:07");
+    EXPECT_EQ(text.dateTimeLength(withTime), 20);
+}
+
+TEST(FindingRule, LengthsOverTenAndNotNineteen)
+{
+    const std::pair<int, bool> cases[] = {{0, false},  {10, false}, {11, true}, {18, true},
+                                          {19, false}, {20, true},  {1, false}, {100, true}};
+    for (const auto &[length, reported] : cases)
+        EXPECT_EQ(check::isFindingLength(length), reported) << length;
+}
+
+// The fast length must agree with the text it stands for, for every value
+// and every usual regional format.
+TEST(DateTimeText, LengthAgreesWithTextAcrossFormatsAndValues)
+{
+    const char *dateFormats[] = {"yyyy-MM-dd", "M/d/yy", "dd.MM.yyyy", "d MMMM yyyy", "dddd d MMM yy", "yy/M/d"};
+    const char *timeFormats[] = {"hh:mm:ss", "h:mm:ss", "h:mm:ss AMPM", "AMPM h:mm:ss", "HH.mm.ss"};
+    for (const char *dateFormat : dateFormats) {
+        for (const char *timeFormat : timeFormats) {
+            platform::FormatSettings settings = checktest::swedishFormats();
+            settings.ShortDateFormat = QString::fromUtf8(dateFormat);
+            settings.LongTimeFormat = QString::fromUtf8(timeFormat);
+            const check::DateTimeText text(settings);
+            for (std::int32_t day = -678575; day < 4000000; day += 7919) {
+                for (std::uint32_t time : {0u, 5000u, 10000u, 333333333u, 863999999u}) {
+                    const db::DateTimeValue v = db::decodeTimestamp(day, time);
+                    ASSERT_EQ(text.dateTimeLength(v), text.dateTimeText(v).size())
+                        << dateFormat << " " << timeFormat << " " << day << " " << time;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

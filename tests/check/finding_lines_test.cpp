@@ -1,0 +1,86 @@
+#include "check/date_check.h"
+#include "check/finding_lines.h"
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KeyCase {
+    const char *name;
+    QString list;
+    bool hasAktid;
+    QString first, second, third;
+};
+
+class KeyFieldChoice : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyFieldChoice, FromTheKeyListAndAktid)
+{
+    const KeyCase &c = GetParam();
+    const check::KeyFields keys = check::chooseKeyFields(c.list, c.hasAktid);
+    EXPECT_EQ(keys.first, c.first);
+    EXPECT_EQ(keys.second, c.second);
+    EXPECT_EQ(keys.third, c.third);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyFieldChoice,
+    testing::Values(KeyCase{"NoKey", "", false, "", "", ""},
+                    KeyCase{"NoKeyWithAktid", "", true, "AKTID", "", ""},
+                    KeyCase{"OneColumnKeptAsSpelled", "OrderNo", false, "OrderNo", "", ""},
+                    KeyCase{"OneColumnAndAktid", "ORDERNO", true, "ORDERNO", "AKTID", ""},
+                    KeyCase{"KeyIsAktid", "AKTID", true, "AKTID", "", ""},
+                    KeyCase{"TwoColumnsAktidSecond", "NR;AKTID", true, "NR", "AKTID", ""},
+                    KeyCase{"TwoColumnsUpperCased", "nr;år", false, "NR", "ÅR", ""},
+                    KeyCase{"TwoColumnsPlusAktid", "A;B", true, "A", "B", "AKTID"},
+                    KeyCase{"ThreeColumnsOnlyTwoShown", "A;B;C", false, "A", "B", ""},
+                    KeyCase{"AktidAsThirdKeyColumn", "A;B;AKTID", true, "A", "B", "AKTID"},
+                    KeyCase{"LowerCaseAktidKeyIsNotAktid", "aktid", true, "aktid", "AKTID", ""},
+                    KeyCase{"SharpSStaysOneCharacter", "straße;x", false, "STRAßE", "X", ""}),
+    [](const testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+
+TEST(PadField, FillsOrCutsToTheWidth)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"", "                    "},
+        {"ORDERS", "ORDERS              "},
+        {"EXACTLY_TWENTY_CHARS", "EXACTLY_TWENTY_CHARS"},
+        {"A_NAME_LONGER_THAN_TWENTY", "A_NAME_LONGER_THAN_T"},
+        {"Åsa", "Åsa                 "},
+    };
+    for (const auto &[text, expected] : cases) {
+        EXPECT_EQ(check::DateCheck::PadField(text, 20), expected);
+        EXPECT_EQ(check::DateCheck::PadField(text, 20).size(), 20);
+    }
+    EXPECT_EQ(check::DateCheck::PadField("abc", 2), "ab");
+}
+
+TEST(Lines, WorkedExampleByteForByte)
+{
+    const QString header = check::headerLine("ORDERS", check::chooseKeyFields("ORDERNO", true));
+    EXPECT_EQ(header, "ORDERS" + QString(14, ' ') + " " + "ORDERNO" + QString(13, ' ') + " " + "AKTID" +
+                          QString(15, ' ') + " " + QString(20, ' '));
+    EXPECT_EQ(header.size(), 83);
+    const QString line = check::findingLine("512", "77", "", "DELIVERED", "2014-06-05 9:30:00");
+    EXPECT_EQ(line, QString(21, ' ') + "512" + QString(17, ' ') + " " + "77" + QString(18, ' ') + " " +
+                        QString(20, ' ') + " " + "DELIVERED=2014-06-05 9:30:00");
+    EXPECT_EQ(line.size(), 112);
+}
+
+TEST(Lines, NoKeyNoAktid)
+{
+    EXPECT_EQ(check::headerLine("PRICELIST", check::chooseKeyFields("", false)), "PRICELIST" + QString(74, ' '));
+    EXPECT_EQ(check::findingLine("", "", "", "VALIDFROM", "x"), QString(84, ' ') + "VALIDFROM=x");
+}
+
+TEST(Lines, LongFieldNameAndValueAreNeverCut)
+{
+    const QString field(40, 'F');
+    const QString value(35, 'v');
+    const QString line = check::findingLine("1", "2", "3", field, value);
+    EXPECT_EQ(line.size(), 84 + 40 + 1 + 35);
+    EXPECT_TRUE(line.endsWith(field + "=" + value));
+}
+
+}  // namespace
