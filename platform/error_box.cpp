@@ -1,5 +1,7 @@
 #include "platform/error_box.h"
 
+#include "platform/application_title.h"
+
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -8,7 +10,11 @@ namespace {
 
 void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text, const char *objectName)
 {
-    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    // Without a title of the program's own, Qt's display name (the executable's name).
+    QString title = applicationTitle();
+    if (title.isEmpty())
+        title = QGuiApplication::applicationDisplayName();
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setObjectName(QString::fromLatin1(objectName));
     // Messages quote database names and server texts, which may hold '<'.
     box.setTextFormat(Qt::PlainText);

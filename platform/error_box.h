@@ -14,7 +14,8 @@ inline constexpr char MessageBoxObjectName[] = "platformMessageBox";
 // the period (a letter or digit, not a period, blank or line break).
 QString withClosingPeriod(const QString &message);
 
-// Modal error box with an OK button, captioned with the application title.
+// Modal error box with an OK button, captioned with the application title
+// (platform/application_title.h).
 void showErrorBox(QWidget *parent, const QString &message);
 
 // Modal information box with an OK button, captioned with the application title.
