@@ -24,6 +24,9 @@ struct FormatCase {
     const char *expected;
 };
 
+// Named in test listings by the case's name.
+void PrintTo(const FormatCase &c, std::ostream *out) { *out << c.name; }
+
 const db::DateTimeValue kMorning = at(2014, 6, 5, 9, 5, 7, 42);  // a Thursday
 const db::DateTimeValue kAfternoon = at(2014, 6, 5, 13, 45, 0);
 const db::DateTimeValue kMidnight = at(2014, 6, 5, 0, 30, 0);

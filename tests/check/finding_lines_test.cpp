@@ -13,6 +13,9 @@ struct KeyCase {
     QString first, second, third;
 };
 
+// Named in test listings by the case's name.
+void PrintTo(const KeyCase &c, std::ostream *out) { *out << c.name; }
+
 class KeyFieldChoice : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyFieldChoice, FromTheKeyListAndAktid)

@@ -28,6 +28,9 @@ struct DpbCase {
     QByteArray expected;  // without the leading version byte
 };
 
+// Named in test listings by the case's name.
+void PrintTo(const DpbCase &c, std::ostream *out) { *out << c.name; }
+
 class AttachmentParameters : public testing::TestWithParam<DpbCase> {};
 
 TEST_P(AttachmentParameters, BuildsTheBlock)

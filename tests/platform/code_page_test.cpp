@@ -1,6 +1,6 @@
 #include "platform/code_page.h"
 
-#include "qt_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
 #include "platform/error_box.h"
 
-#include "qt_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <QAbstractButton>
 #include <QApplication>

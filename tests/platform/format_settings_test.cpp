@@ -1,6 +1,6 @@
 #include "platform/format_settings.h"
 
-#include "qt_printers.h"
+#include "tests/support/qt_printers.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "platform/ini_file.h"
 
-#include "qt_printers.h"
+#include "tests/support/qt_printers.h"
 #include "test_files.h"
 
 #include <QElapsedTimer>

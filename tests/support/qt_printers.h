@@ -31,3 +31,4 @@ inline void PrintTo(QChar c, std::ostream *out)
 {
     PrintTo(QString(c), out);
 }
+

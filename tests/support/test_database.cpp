@@ -38,9 +38,7 @@ void check(const ISC_STATUS *status, const QString &what)
 
 QString scratchFolder()
 {
-    QString folder = qEnvironmentVariable("DK_TEST_TMP");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    const QString folder = qEnvironmentVariable("DK_TEST_TMP", QStringLiteral(DK_DEFAULT_TEST_TMP));
     QDir().mkpath(folder);
     return folder;
 }

@@ -16,11 +16,12 @@ QString readTrimmed(const QString &path)
 
 TestServer testServer()
 {
-    const QString state = qEnvironmentVariable("DK_SERVER_STATE");
+    const QString state = qEnvironmentVariable("DK_SERVER_STATE", QStringLiteral(DK_DEFAULT_SERVER_STATE));
     if (state.isEmpty())
         return {};
+    // The pid file is there only while a server runs; the port file stays.
     const QString port = readTrimmed(state + QStringLiteral("/port"));
-    if (port.isEmpty())
+    if (port.isEmpty() || !QFile::exists(state + QStringLiteral("/pid")))
         return {};
     return {QStringLiteral("127.0.0.1/") + port, readTrimmed(state + QStringLiteral("/password"))};
 }
