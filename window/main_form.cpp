@@ -29,10 +29,10 @@ TForm1::TForm1(const StartupOptions &options, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       Label1(new AutoSizeLabel(this)),
-      Button1(new QPushButton(this)),
+      Button1(new PushButton(this)),
       ListBox1(new LogListBox(this)),
       Label2(new AutoSizeLabel(this)),
-      Button2(new QPushButton(this)),
+      Button2(new PushButton(this)),
       Label3(new AutoSizeLabel(this))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -95,7 +95,7 @@ void TForm1::placeControls()
     ListBox1->setTextIndent(qMax(0, Label2->x() - ListBox1->x() - ListBox1->frameWidth()));
 
     const struct {
-        QPushButton *button;
+        PushButton *button;
         const char *name;
         QString text;
         int left;
@@ -107,10 +107,6 @@ void TForm1::placeControls()
         b.button->setObjectName(QString::fromLatin1(b.name));
         b.button->setText(b.text);
         b.button->setGeometry(b.left, 380, 75, 25);
-        // Enter presses the focused button only; the window has no default button.
-        b.button->setAutoDefault(false);
-        b.button->setDefault(false);
-        b.button->setFocusPolicy(Qt::StrongFocus);
     }
 
     setTabOrder(Button1, ListBox1);

@@ -6,10 +6,10 @@
 #include "db/transaction.h"
 #include "window/auto_size_label.h"
 #include "window/log_list_box.h"
+#include "window/push_button.h"
 #include "window/save_file_dialog.h"
 #include "window/startup_options.h"
 
-#include <QPushButton>
 #include <QWidget>
 
 #include <memory>
@@ -30,12 +30,12 @@ public:
     db::Connection Database{QStringLiteral("Form1.Database")};
     db::DbTransaction Transaction{QStringLiteral("Form1.Transaction")};
     AutoSizeLabel *Label1;
-    QPushButton *Button1;
+    PushButton *Button1;
     db::Dataset qryKoll{QStringLiteral("Form1.qryKoll")};
     LogListBox *ListBox1;
     AutoSizeLabel *Label2;
     SaveFileDialog SaveDialog1;
-    QPushButton *Button2;
+    PushButton *Button2;
     AutoSizeLabel *Label3;
 
     // Reads tovek.ini and opens the connection; with no database name it

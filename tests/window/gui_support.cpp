@@ -1,0 +1,140 @@
+#include "tests/window/gui_support.h"
+
+#include "tests/support/test_database.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace guitest {
+namespace {
+
+class ApplicationEnvironment : public testing::Environment {
+public:
+    static void ensure()
+    {
+        if (QApplication::instance() != nullptr)
+            return;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application_ = new QApplication(argc_, argv_);
+    }
+
+    void TearDown() override
+    {
+        delete application_;
+        application_ = nullptr;
+    }
+
+private:
+    static inline int argc_ = 1;
+    static inline char name_[] = "gui_tests";
+    static inline char *argv_[] = {name_, nullptr};
+    static inline QApplication *application_ = nullptr;
+};
+
+[[maybe_unused]] testing::Environment *const environment = testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+bool formVisible()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == u"Form1" && widget->isVisible())
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void ensureApplication()
+{
+    ApplicationEnvironment::ensure();
+}
+
+std::vector<SeenBox> closingBoxes(const std::function<void()> &action)
+{
+    std::vector<SeenBox> seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        seen.push_back({box->objectName(), box->windowTitle(), box->text(), formVisible()});
+        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->reject();
+    });
+    poll.start();
+    action();
+    return seen;
+}
+
+bool answeringFileDialog(const std::function<void()> &action, const std::function<void(QWidget *dialog)> &answer)
+{
+    bool found = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            if (waited.elapsed() > 20000) {
+                poll.stop();  // do not hang: give up on whatever is open
+                if (QWidget *modal = QApplication::activeModalWidget())
+                    modal->close();
+            }
+            return;
+        }
+        poll.stop();
+        found = true;
+        answer(dialog);
+    });
+    poll.start();
+    action();
+    return found;
+}
+
+QImage paintedImage(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+ScratchFolder::ScratchFolder()
+    : path_(QDir(fbtest::scratchFolder()).filePath(QStringLiteral("w-%1").arg(QUuid::createUuid().toString(QUuid::Id128))))
+{
+    QDir().mkpath(path_);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    QDir(path_).removeRecursively();
+}
+
+QString ScratchFolder::file(const QString &name) const
+{
+    return QDir(path_).filePath(name);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace guitest

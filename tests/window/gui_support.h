@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace guitest {
+
+// Makes the application object for widget tests (offscreen unless the
+// environment names a platform) and destroys it after the last test.
+void ensureApplication();
+
+// What a modal message box showed.
+struct SeenBox {
+    QString objectName;
+    QString title;
+    QString text;
+    bool mainWindowVisible = false;  // was a window named Form1 on screen then?
+};
+
+// Runs action; every modal message box that opens meanwhile is recorded and
+// closed with OK, so the action can go on.
+std::vector<SeenBox> closingBoxes(const std::function<void()> &action);
+
+// Runs action while a timer looks for the modal file dialog; the handler
+// is given that dialog (to inspect it and accept or reject it). False when
+// no dialog appeared.
+bool answeringFileDialog(const std::function<void()> &action, const std::function<void(QWidget *dialog)> &answer);
+
+// The widget as it is painted, in its own pixels.
+QImage paintedImage(QWidget *widget);
+
+// A folder under the build's scratch folder, removed by the destructor.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    const QString &path() const { return path_; }
+    QString file(const QString &name) const;
+
+private:
+    QString path_;
+};
+
+bool writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+}  // namespace guitest

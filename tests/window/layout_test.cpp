@@ -1,0 +1,288 @@
+#include "tests/support/qt_printers.h"
+#include "tests/window/gui_support.h"
+#include "window/main_form.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using window::TForm1;
+
+// A window whose settings folder holds no tovek.ini: FormCreate shows its
+// message (closed here) and the window stays unconnected, which is all the
+// layout needs.
+struct UnconnectedForm {
+    guitest::ScratchFolder folder;
+    std::unique_ptr<TForm1> form;
+
+    UnconnectedForm()
+    {
+        guitest::ensureApplication();
+        window::StartupOptions options;
+        options.settingsFolder = folder.path() + u'/';
+        options.clientLibraryName = QStringLiteral("libnot-a-client-library.so");
+        guitest::closingBoxes([&] { form = std::make_unique<TForm1>(options); });
+    }
+};
+
+TEST(Layout, WindowCaptionSizeAndTitleBarButtons)
+{
+    UnconnectedForm f;
+    TForm1 &form = *f.form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    EXPECT_EQ(form.windowTitle(), "Kontroll");
+    EXPECT_EQ(form.size(), QSize(1016, 413));
+    const Qt::WindowFlags flags = form.windowFlags();
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
+    // Sizeable: nothing pins the size.
+    EXPECT_NE(form.minimumSize(), form.maximumSize());
+
+    // Resizing moves and sizes nothing.
+    const QRect listBefore = form.ListBox1->geometry();
+    form.resize(500, 200);
+    EXPECT_EQ(form.ListBox1->geometry(), listBefore);
+    EXPECT_EQ(form.Button2->geometry(), QRect(933, 380, 75, 25));
+}
+
+TEST(Layout, ControlsStandAtTheirPlacesWithTheirTexts)
+{
+    UnconnectedForm f;
+    TForm1 &form = *f.form;
+    const QFontMetrics tahoma(form.Label1->font());
+    const QFontMetrics bold(form.Label3->font());
+    const QFontMetrics fixed(form.Label2->font());
+
+    const struct {
+        const char *name;
+        QWidget *widget;
+        QRect geometry;
+    } rows[] = {
+        {"Label1", form.Label1, QRect(8, 8, tahoma.horizontalAdvance(form.Label1->text()), tahoma.height())},
+        // Empty, it is measured as one blank.
+        {"Label3", form.Label3, QRect(171, 8, bold.horizontalAdvance(u' '), bold.height())},
+        {"Label2", form.Label2, QRect(10, 57, 700, fixed.height())},
+        {"ListBox1", form.ListBox1, QRect(8, 74, 1000, 287)},
+        {"Button1", form.Button1, QRect(824, 380, 75, 25)},
+        {"Button2", form.Button2, QRect(933, 380, 75, 25)},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(row.widget->objectName(), row.name);
+        EXPECT_EQ(row.widget->geometry(), row.geometry) << row.name;
+    }
+
+    EXPECT_EQ(form.Label1->text(), "Kontroll av datum i alla tabeller");
+    EXPECT_EQ(form.Label3->text(), "");
+    EXPECT_EQ(form.Button1->text(), "Kör");
+    EXPECT_EQ(form.Button2->text(), "Spara logg");
+    EXPECT_EQ(form.ListBox1->Count(), 0);
+}
+
+TEST(Layout, ColumnHeadingWordsStartAtTheColumnsOfTheLog)
+{
+    const QString heading = TForm1::ColumnHeading;
+    EXPECT_EQ(heading.size(), 100);
+    const struct {
+        const char *word;
+        int at;
+    } words[] = {{"TABELL", 0}, {"FÄLT1", 21}, {"FÄLT2", 42}, {"FÄLT3", 63}, {"FEL KOLUMN/VÄRDE", 84}};
+    int wordStarts = 0;
+    for (int i = 0; i < heading.size(); ++i)
+        if (heading[i] != u' ' && (i == 0 || heading[i - 1] == u' '))
+            ++wordStarts;
+    EXPECT_EQ(wordStarts, 6);  // "FEL" and "KOLUMN/VÄRDE"
+    for (const auto &w : words)
+        EXPECT_EQ(heading.mid(w.at, QString::fromUtf8(w.word).size()), QString::fromUtf8(w.word)) << w.word;
+    EXPECT_FALSE(heading.contains(u'\t'));
+}
+
+TEST(Layout, FontsByNameSizeAndWeight)
+{
+    UnconnectedForm f;
+    TForm1 &form = *f.form;
+    const struct {
+        const char *name;
+        QWidget *widget;
+        QString family;
+        bool bold;
+    } rows[] = {
+        {"Label1", form.Label1, "Tahoma", false},  {"Label3", form.Label3, "Tahoma", true},
+        {"Label2", form.Label2, "Courier New", false}, {"ListBox1", form.ListBox1, "Courier New", false},
+        {"Button1", form.Button1, "Tahoma", false}, {"Button2", form.Button2, "Tahoma", false},
+    };
+    for (const auto &row : rows) {
+        const QFont font = row.widget->font();
+        EXPECT_EQ(font.family(), row.family) << row.name;
+        EXPECT_EQ(font.pixelSize(), 11) << row.name;
+        EXPECT_EQ(font.bold(), row.bold) << row.name;
+        EXPECT_EQ(QFontInfo(font).pixelSize(), 11) << row.name;
+    }
+    EXPECT_EQ(form.font().family(), "Tahoma");
+
+    // The log's font must resolve to a fixed-pitch face with Courier New's
+    // 7-pixel cells, or the columns do not line up.
+    const QFontInfo fixed(form.ListBox1->font());
+    EXPECT_TRUE(fixed.fixedPitch()) << fixed.family().toStdString();
+    EXPECT_TRUE(fixed.family() == u"Courier New" || fixed.family() == u"Liberation Mono") << fixed.family().toStdString();
+    const QFontMetrics metrics(form.ListBox1->font());
+    for (const QChar c : QStringLiteral("iW .Ä"))
+        EXPECT_EQ(metrics.horizontalAdvance(c), 7) << QString(c).toStdString();
+}
+
+// Ink columns (x of every pixel darker than the background) in rows [top, bottom).
+std::set<int> inkColumns(const QImage &image, int top, int bottom, int left, int right)
+{
+    std::set<int> columns;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                columns.insert(x);
+    return columns;
+}
+
+TEST(Layout, HeadingStandsOverTheColumnsOfTheLogLines)
+{
+    UnconnectedForm f;
+    TForm1 &form = *f.form;
+    // The heading itself as a log line must be drawn at exactly the same x
+    // positions, pixel for pixel, as the heading above the list.
+    form.ListBox1->Append(TForm1::ColumnHeading);
+    form.ListBox1->Append(QStringLiteral("ORDERS               ORDERNO              AKTID"));
+    form.ListBox1->flushPending();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QImage image = guitest::paintedImage(&form);
+
+    const QRect heading = form.Label2->geometry();
+    const QPoint listTop = form.ListBox1->viewport()->mapTo(&form, QPoint(0, 0));
+    const QRect firstRow = form.ListBox1->visualRect(form.ListBox1->model()->index(0, 0)).translated(listTop);
+    ASSERT_EQ(firstRow.height(), 14);
+    const int right = listTop.x() + form.ListBox1->viewport()->width();
+    const std::set<int> headingInk = inkColumns(image, heading.top(), heading.bottom() + 1, 0, right);
+    const std::set<int> lineInk = inkColumns(image, firstRow.top(), firstRow.bottom() + 1, 0, right);
+    ASSERT_FALSE(headingInk.empty());
+    EXPECT_EQ(*headingInk.begin(), *lineInk.begin());
+    EXPECT_EQ(headingInk, lineInk);
+
+    // The second line's words start in the columns of "TABELL", "FÄLT1", "FÄLT2".
+    const QRect secondRow = firstRow.translated(0, 14);
+    const std::set<int> secondInk = inkColumns(image, secondRow.top(), secondRow.bottom() + 1, 0, right);
+    for (const int column : {0, 21, 42}) {
+        const int x = heading.left() + column * 7;
+        EXPECT_TRUE(secondInk.count(x) || secondInk.count(x + 1)) << "column " << column;
+        EXPECT_TRUE(headingInk.count(x) || headingInk.count(x + 1)) << "column " << column;
+    }
+}
+
+TEST(Layout, LongLinesAreCutAtTheRightEdgeWithoutSidewaysScrolling)
+{
+    UnconnectedForm f;
+    TForm1 &form = *f.form;
+    const QString longLine = QString(200, u'W') + QStringLiteral("=2014-06-05 9:30:00");
+    for (int i = 0; i < 100; ++i)
+        form.ListBox1->Append(longLine);
+    form.ListBox1->flushPending();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.ListBox1->setCurrentIndex(form.ListBox1->model()->index(5, 0));
+    form.ListBox1->scrollTo(form.ListBox1->model()->index(5, 0));
+
+    EXPECT_EQ(form.ListBox1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(form.ListBox1->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(form.ListBox1->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(form.ListBox1->verticalScrollBar()->isVisible());
+    EXPECT_EQ(form.ListBox1->geometry(), QRect(8, 74, 1000, 287));  // no shrinking to whole lines
+
+    // The row is painted up to the viewport's right edge (no "..." leaving a gap).
+    const QImage image = guitest::paintedImage(form.ListBox1->viewport());
+    const QRect row = form.ListBox1->visualRect(form.ListBox1->model()->index(0, 0));
+    const std::set<int> ink = inkColumns(image, row.top(), row.bottom() + 1, 0, image.width());
+    ASSERT_FALSE(ink.empty());
+    EXPECT_GE(*ink.rbegin(), image.width() - 8);
+}
+
+TEST(Layout, ListTakesOneSelectedLineAtATime)
+{
+    UnconnectedForm f;
+    TForm1 &form = *f.form;
+    for (const char *line : {"a", "b", "c"})
+        form.ListBox1->Append(QString::fromLatin1(line));
+    form.ListBox1->flushPending();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // The user's clicks, a Ctrl-click and a Shift-click included, leave one line selected.
+    QWidget *viewport = form.ListBox1->viewport();
+    auto centre = [&](int row) { return form.ListBox1->visualRect(form.ListBox1->model()->index(row, 0)).center(); };
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centre(0));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre(2));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, centre(1));
+    const QModelIndexList selected = form.ListBox1->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 1);
+    QTest::keyClick(form.ListBox1, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(form.ListBox1->selectionModel()->selectedRows().size(), 1);
+    // Lines stay in the order appended.
+    EXPECT_EQ(form.ListBox1->model()->index(2, 0).data().toString(), "c");
+}
+
+TEST(Layout, FocusStartsOnKorAndTabWalksKorListSpara)
+{
+    UnconnectedForm f;
+    TForm1 &form = *f.form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(QApplication::focusWidget(), form.Button1);
+
+    QWidget *const expected[] = {form.ListBox1, form.Button2, form.Button1, form.ListBox1};
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    for (QWidget *label : {static_cast<QWidget *>(form.Label1), static_cast<QWidget *>(form.Label2),
+                           static_cast<QWidget *>(form.Label3)})
+        EXPECT_EQ(label->focusPolicy(), Qt::NoFocus) << label->objectName().toStdString();
+}
+
+TEST(Layout, EnterPressesOnlyTheFocusedButton)
+{
+    UnconnectedForm f;
+    TForm1 &form = *f.form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // Keep the real handlers out: "Spara logg" would open the dialog.
+    form.Button1->disconnect();
+    form.Button2->disconnect();
+    QSignalSpy run(form.Button1, &QPushButton::clicked);
+    QSignalSpy save(form.Button2, &QPushButton::clicked);
+
+    EXPECT_FALSE(form.Button1->isDefault());
+    EXPECT_FALSE(form.Button2->isDefault());
+    form.ListBox1->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+        QTest::keyClick(form.ListBox1, key);
+    EXPECT_EQ(run.count(), 0);
+    EXPECT_EQ(save.count(), 0);
+
+    form.Button2->setFocus();
+    QTest::keyClick(form.Button2, Qt::Key_Return);
+    QTest::keyClick(form.Button2, Qt::Key_Space);
+    EXPECT_EQ(save.count(), 2);
+    EXPECT_EQ(run.count(), 0);
+}
+
+}  // namespace
