@@ -19,13 +19,13 @@ namespace {
 
 class ApplicationEnvironment : public testing::Environment {
 public:
-    static void ensure()
+    static void ensure(const ApplicationMaker &make)
     {
         if (QApplication::instance() != nullptr)
             return;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        application_ = new QApplication(argc_, argv_);
+        application_ = make ? make(argc_, argv_) : new QApplication(argc_, argv_);
     }
 
     void TearDown() override
@@ -53,9 +53,9 @@ bool formVisible()
 
 }  // namespace
 
-void ensureApplication()
+void ensureApplication(const ApplicationMaker &make)
 {
-    ApplicationEnvironment::ensure();
+    ApplicationEnvironment::ensure(make);
 }
 
 std::vector<SeenBox> closingBoxes(const std::function<void()> &action)

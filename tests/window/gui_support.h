@@ -6,13 +6,16 @@
 #include <functional>
 #include <vector>
 
+class QApplication;
 class QWidget;
 
 namespace guitest {
 
 // Makes the application object for widget tests (offscreen unless the
-// environment names a platform) and destroys it after the last test.
-void ensureApplication();
+// environment names a platform) and destroys it after the last test; make,
+// when given, builds it (an application subclass).
+using ApplicationMaker = std::function<QApplication *(int &argc, char **argv)>;
+void ensureApplication(const ApplicationMaker &make = {});
 
 // What a modal message box showed.
 struct SeenBox {

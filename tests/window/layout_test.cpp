@@ -1,5 +1,5 @@
 #include "tests/support/qt_printers.h"
-#include "tests/window/gui_support.h"
+#include "tests/window/form_fixture.h"
 #include "window/main_form.h"
 
 #include <QApplication>
@@ -17,21 +17,12 @@ namespace {
 
 using window::TForm1;
 
-// A window whose settings folder holds no tovek.ini: FormCreate shows its
-// message (closed here) and the window stays unconnected, which is all the
-// layout needs.
+// A window without tovek.ini: FormCreate shows its message (closed by the
+// fixture) and the window stays unconnected, which is all the layout needs.
 struct UnconnectedForm {
-    guitest::ScratchFolder folder;
-    std::unique_ptr<TForm1> form;
-
-    UnconnectedForm()
-    {
-        guitest::ensureApplication();
-        window::StartupOptions options;
-        options.settingsFolder = folder.path() + u'/';
-        options.clientLibraryName = QStringLiteral("libnot-a-client-library.so");
-        guitest::closingBoxes([&] { form = std::make_unique<TForm1>(options); });
-    }
+    guitest::FormFixture fixture;
+    TForm1 *form;
+    UnconnectedForm() : form(&fixture.create()) {}
 };
 
 TEST(Layout, WindowCaptionSizeAndTitleBarButtons)

@@ -1,0 +1,171 @@
+#include "platform/format_settings.h"
+#include "tests/app/app_test_support.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/test_database.h"
+#include "tests/window/form_fixture.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTitle = QStringLiteral("TovekExport Betalningar");
+const QString kMissingSettings =
+    QStringLiteral("Se till att detta program ligger i samma mapp som tovek.ini (dvs där övriga Tovek-program ligger)");
+
+struct StartupFixture : guitest::FormFixture {
+    StartupFixture() { apptest::ensureProgramApplication(); }
+};
+
+// Goes back to the folder it found when it goes.
+struct CurrentFolder {
+    QString previous = QDir::currentPath();
+    explicit CurrentFolder(const QString &path) { QDir::setCurrent(path); }
+    ~CurrentFolder() { QDir::setCurrent(previous); }
+};
+
+TEST(Startup, WithoutADatabaseNameTheMessageIsShownAndTheProgramEnds)
+{
+    const struct {
+        const char *name;
+        QByteArray ini;  // beside the program; nothing when empty
+        bool iniInCurrentFolder;
+    } rows[] = {
+        {"no file beside the program, one in the current folder", {}, true},
+        {"empty value", "[COMMON]\r\nDatabaseName=\r\n[PASSWORD]\r\nSYSDBA=x\r\n", false},
+        {"value of blanks", "[COMMON]\r\nDatabaseName =    \r\n", false},
+        {"no key", "[COMMON]\r\nDatabase=/data/tovek.fdb\r\n", false},
+        {"no section", "[GEMENSAM]\r\nDatabaseName=/data/tovek.fdb\r\n", false},
+    };
+    for (const auto &row : rows) {
+        StartupFixture fixture;
+        guitest::ScratchFolder elsewhere;
+        if (!row.ini.isEmpty())
+            fixture.writeSettings(row.ini);
+        if (row.iniInCurrentFolder)
+            guitest::writeFile(elsewhere.file(QStringLiteral("tovek.ini")), "[COMMON]\r\nDatabaseName=/data/tovek.fdb\r\n");
+        CurrentFolder current(elsewhere.path());
+
+        window::TForm1 &form = fixture.create();
+        // One box, the message: the client library (which cannot be loaded
+        // here) was not asked for.
+        ASSERT_EQ(fixture.startupBoxes.size(), 1u) << row.name;
+        const guitest::SeenBox &box = fixture.startupBoxes.front();
+        EXPECT_EQ(box.objectName, "platformMessageBox") << row.name;
+        EXPECT_EQ(box.title, kTitle) << row.name;
+        EXPECT_EQ(box.text, kMissingSettings) << row.name;
+        EXPECT_FALSE(box.mainWindowVisible) << row.name;
+        EXPECT_TRUE(form.terminateRequested()) << row.name;
+        EXPECT_FALSE(form.Database.Connected()) << row.name;
+        EXPECT_EQ(form.Database.DBName, "") << row.name;
+    }
+}
+
+TEST(Startup, PasswordComesFromTheSettingsFileOrStaysTheDeploymentDefault)
+{
+    const struct {
+        const char *name;
+        QByteArray passwordSection;
+        QString defaultPassword;
+        QString expected;
+    } rows[] = {
+        {"no section, default kept", "", "standard", "standard"},
+        {"no key for the user, default kept", "[PASSWORD]\r\nADMIN=annat\r\n", "standard", "standard"},
+        {"empty value removes the default", "[PASSWORD]\r\nSYSDBA=\r\n", "standard", ""},
+        {"value overrides the default", "[PASSWORD]\r\nSYSDBA=hemligt\r\n", "standard", "hemligt"},
+        {"key matched without regard to case", "[password]\r\nsysdba = \"med blank\"\r\n", "", "med blank"},
+        {"no default and no key", "[PASSWORD]\r\n", "", ""},
+    };
+    for (const auto &row : rows) {
+        StartupFixture fixture;
+        fixture.options.defaultPassword = row.defaultPassword;
+        fixture.writeSettings("[COMMON]\r\nDatabaseName=/data/tovek.fdb\r\n" + row.passwordSection);
+        window::TForm1 &form = fixture.create();
+
+        EXPECT_EQ(form.Database.ConnectParams.UserName(), "SYSDBA") << row.name;
+        EXPECT_EQ(form.Database.ConnectParams.Password(), row.expected) << row.name;
+        const bool hasEntry = std::any_of(form.Database.DBParams.begin(), form.Database.DBParams.end(),
+                                          [](const QString &entry) { return entry.startsWith(u"password="); });
+        EXPECT_EQ(hasEntry, !row.expected.isEmpty()) << row.name;
+        // The attempt followed: the library that cannot be loaded says so.
+        ASSERT_EQ(fixture.startupBoxes.size(), 1u) << row.name;
+        EXPECT_EQ(fixture.startupBoxes.front().objectName, "platformErrorBox") << row.name;
+    }
+}
+
+TEST(Startup, LongValueIsCutAndAMissingLibraryIsNamedWithoutAPeriod)
+{
+    StartupFixture fixture;
+    QString longName = QStringLiteral("/data/");
+    while (longName.size() < 3000)
+        longName += QStringLiteral("åbcdefghij");
+    longName.truncate(3000);
+    fixture.writeSettings("[COMMON]\r\nDatabaseName=" + longName.toUtf8() + "\r\n");
+    window::TForm1 &form = fixture.create();
+
+    EXPECT_EQ(form.Database.DBName.size(), 2047);
+    EXPECT_EQ(form.Database.DBName, longName.left(2047));
+    ASSERT_EQ(fixture.startupBoxes.size(), 1u);
+    const guitest::SeenBox &box = fixture.startupBoxes.front();
+    EXPECT_EQ(box.objectName, "platformErrorBox");
+    EXPECT_EQ(box.title, kTitle);
+    EXPECT_EQ(box.text, "Can't load library libnot-a-client-library.so ");
+    EXPECT_FALSE(box.mainWindowVisible);
+    EXPECT_FALSE(form.terminateRequested());
+    EXPECT_FALSE(form.Database.Connected());
+}
+
+TEST(Startup, FailedAttachIsShownBeforeTheWindowWhichThenRunsWithoutAConnection)
+{
+    StartupFixture fixture;
+    fixture.options.clientLibraryName = platform::defaultClientLibraryName();
+    const QString missing = fixture.folder.file(QStringLiteral("saknas.fdb"));
+    fixture.writeSettings("[COMMON]\r\nDatabaseName=" + missing.toUtf8() + "\r\n");
+    window::TForm1 &form = fixture.create();
+
+    ASSERT_EQ(fixture.startupBoxes.size(), 1u);
+    const guitest::SeenBox &box = fixture.startupBoxes.front();
+    EXPECT_EQ(box.objectName, "platformErrorBox");
+    EXPECT_EQ(box.title, kTitle);
+    // The client's own description names the file it could not open.
+    EXPECT_TRUE(box.text.contains(missing)) << box.text.toStdString();
+    EXPECT_FALSE(box.mainWindowVisible);
+    EXPECT_FALSE(form.terminateRequested());
+    EXPECT_FALSE(form.Database.Connected());
+
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.ListBox1->Count(), 0);
+    EXPECT_EQ(form.Label3->text(), "");
+}
+
+TEST(Startup, ConnectsToTheNamedDatabaseWithThePointAsDecimalSeparator)
+{
+    fbtest::TestDatabase database;  // outlives the window's attachment
+    database.disconnect();
+    StartupFixture fixture;
+    fixture.options.clientLibraryName = platform::defaultClientLibraryName();
+    platform::FormatSettings comma = platform::currentFormatSettings();
+    comma.DecimalSeparator = u',';
+    platform::setCurrentFormatSettings(comma);
+
+    fixture.writeSettings("; the suite's settings\r\n[COMMON]\r\nDatabaseName=" + database.path().toUtf8() +
+                          "\r\n[PASSWORD]\r\nSYSDBA=masterkey\r\n");
+    window::TForm1 &form = fixture.create();
+
+    EXPECT_TRUE(fixture.startupBoxes.empty());
+    EXPECT_TRUE(form.Database.Connected());
+    EXPECT_EQ(form.Database.DBName, database.path());
+    EXPECT_EQ(form.Database.ConnectParams.Password(), "masterkey");
+    EXPECT_EQ(platform::currentFormatSettings().DecimalSeparator, u'.');
+    EXPECT_FALSE(form.terminateRequested());
+    // Nothing is read before "Kör".
+    EXPECT_FALSE(form.Transaction.Active());
+    EXPECT_FALSE(form.qryKoll.Active());
+    platform::setCurrentFormatSettings(comma);
+    platform::reloadFormatSettings();
+}
+
+}  // namespace
