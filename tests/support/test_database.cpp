@@ -34,6 +34,12 @@ void check(const ISC_STATUS *status, const QString &what)
         throw std::runtime_error(what.toStdString() + ": " + statusText(status));
 }
 
+// Stops the embedded engine's threads before the process ends, so that exit
+// (and a leak checker's scan at exit) does not race them.
+struct EngineShutdownAtExit {
+    ~EngineShutdownAtExit() { fb_shutdown(0, fb_shutrsn_app_stopped); }
+} engineShutdownAtExit;
+
 }  // namespace
 
 QString scratchFolder()

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-asan/ and runs them; any report fails the run.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export DK_BUILD_DIR=$root/build-asan
+export DK_CMAKE_ARGS="-DDK_SANITIZE=ON"
+bash "$root/scripts/build.sh" db_tests check_tests platform_tests window_tests app_tests
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The benchmark's smoke test times things; under the sanitizers it only costs time.
+ctest --test-dir "$DK_BUILD_DIR" --output-on-failure -j"$(nproc)" -E '^bench'
