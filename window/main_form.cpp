@@ -49,10 +49,7 @@ TForm1::TForm1(const StartupOptions &options, QWidget *parent)
     placeControls();
 
     check::CheckHooks hooks;
-    hooks.ProcessMessages = [this] {
-        ListBox1->flushPending();
-        QCoreApplication::processEvents();
-    };
+    hooks.ProcessMessages = [this] { letMessagesThrough(); };
     hooks.SetProgress = [this](const QString &statement) { Label3->setText(statement); };
     hooks.RunStarted = [this] { runStarted(); };
     hooks.RunEnded = [this] { runEnded(); };
@@ -152,8 +149,23 @@ void TForm1::Button2Click(QObject *)
     saveLogFile(SaveDialog1.FileName, ListBox1->Lines());
 }
 
+// The check asks after every finding; a run with many findings would spend
+// its time repainting the list for each line. Letting messages through a few
+// dozen times a second keeps the window as lively and the lines as current
+// to the eye.
+void TForm1::letMessagesThrough()
+{
+    constexpr qint64 kMinimumIntervalMs = 25;
+    if (sinceMessages_.isValid() && sinceMessages_.elapsed() < kMinimumIntervalMs)
+        return;
+    sinceMessages_.start();
+    ListBox1->flushPending();
+    QCoreApplication::processEvents();
+}
+
 void TForm1::runStarted()
 {
+    sinceMessages_.invalidate();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // A second run cannot start inside this one; the button says so.
     runHadFocus_ = Button1->hasFocus();

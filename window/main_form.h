@@ -10,6 +10,7 @@
 #include "window/save_file_dialog.h"
 #include "window/startup_options.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <memory>
@@ -57,6 +58,7 @@ protected:
 
 private:
     void placeControls();
+    void letMessagesThrough();
     void runStarted();
     void runEnded();
 
@@ -65,6 +67,7 @@ private:
     bool terminateRequested_ = false;
     bool closeAfterRun_ = false;
     bool runHadFocus_ = false;
+    QElapsedTimer sinceMessages_;
 };
 
 }  // namespace window

@@ -1,0 +1,281 @@
+#include "platform/format_settings.h"
+#include "platform/os.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/test_database.h"
+#include "tests/window/form_fixture.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using window::TForm1;
+
+QString blanks(int n)
+{
+    return QString(n, u' ');
+}
+
+// The formats of the runs here: ISO dates and hours without a leading zero,
+// so a time before ten o'clock gives 18 characters, a finding.
+struct TestFormats {
+    platform::FormatSettings saved = platform::currentFormatSettings();
+    TestFormats()
+    {
+        platform::FormatSettings formats = platform::formatSettingsFromLocale(QLocale(QLocale::Swedish, QLocale::Sweden));
+        formats.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+        formats.LongTimeFormat = QStringLiteral("h:mm:ss");
+        formats.DateSeparator = u'-';
+        formats.TimeSeparator = u':';
+        platform::setCurrentFormatSettings(formats);
+    }
+    ~TestFormats() { platform::setCurrentFormatSettings(saved); }
+};
+
+// What the window looked like at the points where a run let messages through.
+struct RunWatch {
+    bool sawWaitCursor = false;
+    bool sawKorEnabled = false;
+    int samples = 0;
+    int mostRowsShownBeforeTheEnd = 0;
+    QTimer timer;
+
+    explicit RunWatch(TForm1 &form)
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this, &form] {
+            if (!form.runInProgress())
+                return;
+            ++samples;
+            const QCursor *cursor = QApplication::overrideCursor();
+            sawWaitCursor = sawWaitCursor || (cursor != nullptr && cursor->shape() == Qt::WaitCursor);
+            sawKorEnabled = sawKorEnabled || form.Button1->isEnabled();
+            mostRowsShownBeforeTheEnd = std::max(mostRowsShownBeforeTheEnd, form.ListBox1->model()->rowCount());
+            // Something else pushes a cursor of its own during the run.
+            if (samples == 1)
+                QApplication::setOverrideCursor(Qt::BusyCursor);
+            // A slow repaint: the window lets messages through only a few
+            // dozen times a second, and this makes every point of the run one
+            // where it does.
+            QThread::msleep(30);
+        });
+        timer.start();
+    }
+};
+
+// tovek.ini beside the test program, as the program finds its own; removed again.
+struct SettingsBesideTheProgram {
+    QString path = platform::executableFolder() + QStringLiteral("tovek.ini");
+    explicit SettingsBesideTheProgram(const QString &databaseName)
+    {
+        guitest::writeFile(path, "[COMMON]\r\nDatabaseName=" + databaseName.toUtf8() + "\r\n[PASSWORD]\r\nSYSDBA=masterkey\r\n");
+    }
+    ~SettingsBesideTheProgram() { QFile::remove(path); }
+};
+
+TEST(Run, KorRunsTheCheckOnTheDatabaseNamedBesideTheProgram)
+{
+    guitest::ensureApplication();
+    TestFormats formats;
+    fbtest::TestDatabase database;
+    database.execute({
+        "create table ORDERS (ORDERNO integer not null primary key, AKTID integer, DELIVERED date)",
+        "insert into ORDERS values (512, 77, '2014-06-05 09:30:00')",
+        "insert into ORDERS values (513, 78, '2014-06-05 00:00:00')",
+        "insert into ORDERS values (514, 79, '2014-06-05 13:45:07')",
+        "create table PRICELIST (NAME varchar(20), VALIDFROM date)",
+        "insert into PRICELIST values ('a', '2014-06-05 13:00:00')",
+    });
+    database.disconnect();
+    SettingsBesideTheProgram settings(database.path());
+    std::vector<guitest::SeenBox> boxes;
+    std::unique_ptr<TForm1> form;
+    boxes = guitest::closingBoxes([&] { form = std::make_unique<TForm1>(); });
+    ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    ASSERT_TRUE(form->Database.Connected());
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_EQ(QApplication::focusWidget(), form->Button1);
+
+    RunWatch watch(*form);
+    boxes = guitest::closingBoxes([&] { QTest::keyClick(form->Button1, Qt::Key_Space); });
+    EXPECT_TRUE(boxes.empty());
+
+    const QStringList expected{
+        QStringLiteral("ORDERS") + blanks(14) + u' ' + QStringLiteral("ORDERNO") + blanks(13) + u' ' +
+            QStringLiteral("AKTID") + blanks(15) + u' ' + blanks(20),
+        blanks(21) + QStringLiteral("512") + blanks(17) + u' ' + QStringLiteral("77") + blanks(18) + u' ' + blanks(20) +
+            u' ' + QStringLiteral("DELIVERED=2014-06-05 9:30:00"),
+        QStringLiteral("Klar."),
+    };
+    EXPECT_EQ(form->ListBox1->Lines(), expected);
+    EXPECT_EQ(form->ListBox1->model()->rowCount(), 3);
+    EXPECT_EQ(form->ListBox1->model()->index(1, 0).data().toString(), expected[1]);
+    EXPECT_EQ(form->Label3->text(), "select * from PRICELIST\r\n");
+
+    // During the run: the hourglass, "Kör" disabled, lines shown as they came.
+    EXPECT_GT(watch.samples, 0);
+    EXPECT_TRUE(watch.sawWaitCursor);
+    EXPECT_FALSE(watch.sawKorEnabled);
+    EXPECT_EQ(watch.mostRowsShownBeforeTheEnd, 2);
+    // Afterwards: the normal cursor (also the one pushed during the run gone), "Kör" back with the focus.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(form->Button1->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+    EXPECT_FALSE(form->runInProgress());
+}
+
+TEST(Run, FailingRunsRestoreTheCursorAndKor)
+{
+    guitest::ensureApplication();
+    TestFormats formats;
+    // Dialect 3 allows a table name that an unquoted statement cannot name;
+    // the run reads AAA, then ends with an error at that table.
+    fbtest::TestDatabase::Options options;
+    options.dialect = 3;
+    fbtest::TestDatabase database(options);
+    database.execute({
+        "create table AAA (ID integer not null primary key, D timestamp)",
+        "insert into AAA values (1, '2014-06-05 09:30:00')",
+        "create table \"Odd name\" (D timestamp)",
+    });
+    database.disconnect();
+
+    const struct {
+        const char *name;
+        bool connected;
+        QString message;
+        QStringList logAfter;
+    } rows[] = {
+        {"connection not open", false, "Form1.Database: Cannot perform operation -- DB is not open.",
+         {"kept from before"}},
+        {"error in the middle of the run", true, "", {}},
+    };
+    for (const auto &row : rows) {
+        guitest::FormFixture fixture;
+        if (row.connected) {
+            fixture.options.clientLibraryName = platform::defaultClientLibraryName();
+            fixture.writeSettings("[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n");
+        } else {
+            fixture.writeSettings("[COMMON]\r\nDatabaseName=" +
+                                  fixture.folder.file(QStringLiteral("saknas.fdb")).toUtf8() + "\r\n");
+            fixture.options.clientLibraryName = platform::defaultClientLibraryName();
+        }
+        TForm1 &form = fixture.create();
+        ASSERT_EQ(form.Database.Connected(), row.connected) << row.name;
+        form.ListBox1->Append(QStringLiteral("kept from before"));
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+        RunWatch watch(form);
+        const auto boxes = guitest::closingBoxes([&] { form.Button1->click(); });
+        ASSERT_EQ(boxes.size(), 1u) << row.name;
+        EXPECT_EQ(boxes.front().objectName, "platformErrorBox") << row.name;
+        if (!row.message.isEmpty())
+            EXPECT_EQ(boxes.front().text, row.message) << row.name;
+        else
+            EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("Odd name"))) << boxes.front().text.toStdString();
+
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << row.name;
+        EXPECT_TRUE(form.Button1->isEnabled()) << row.name;
+        EXPECT_FALSE(form.runInProgress()) << row.name;
+        if (row.connected) {
+            // The lines of AAA stay; the run did not reach "Klar.".
+            ASSERT_EQ(form.ListBox1->Count(), 2) << row.name;
+            EXPECT_TRUE(form.ListBox1->Lines().at(0).startsWith(u"AAA ")) << row.name;
+            EXPECT_FALSE(form.ListBox1->Lines().contains(QStringLiteral("Klar."))) << row.name;
+            EXPECT_EQ(form.Label3->text(), "select * from AAA\r\n") << row.name;
+            EXPECT_TRUE(watch.sawWaitCursor) << row.name;
+        } else {
+            EXPECT_EQ(form.ListBox1->Lines(), row.logAfter) << row.name;
+            EXPECT_EQ(watch.samples, 0) << row.name;  // it never started
+        }
+    }
+}
+
+// Many findings: every one reaches the list, in order, and the list shows them all at the end.
+TEST(Run, ManyFindingsAllArriveInOrder)
+{
+    guitest::ensureApplication();
+    TestFormats formats;
+    fbtest::TestDatabase database;
+    database.execute({
+        "create table BIG (ID integer not null primary key, D date)",
+        "execute block as declare i integer = 0; begin while (i < 20000) do begin "
+        "insert into BIG values (:i, '2014-06-05 09:30:00'); i = i + 1; end end",
+    });
+    database.disconnect();
+    guitest::FormFixture fixture;
+    fixture.options.clientLibraryName = platform::defaultClientLibraryName();
+    fixture.writeSettings("[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n");
+    TForm1 &form = fixture.create();
+    ASSERT_TRUE(form.Database.Connected());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    form.Button1->click();
+    ASSERT_EQ(form.ListBox1->Count(), 20002);
+    EXPECT_EQ(form.ListBox1->model()->rowCount(), 20002);
+    const QStringList &lines = form.ListBox1->Lines();
+    EXPECT_TRUE(lines.front().startsWith(u"BIG "));
+    EXPECT_EQ(lines.back(), "Klar.");
+    // Rows come in the server's order, which for this insert order is by ID.
+    EXPECT_TRUE(lines.at(1).startsWith(blanks(21) + QStringLiteral("0 ")));
+    EXPECT_TRUE(lines.at(20000).startsWith(blanks(21) + QStringLiteral("19999 ")));
+}
+
+// Closing the window during a run stops the run; once it has returned the
+// window closes and the event loop ends normally.
+TEST(Run, ClosingDuringARunStopsItAndEndsTheLoop)
+{
+    guitest::ensureApplication();
+    TestFormats formats;
+    fbtest::TestDatabase database;
+    database.execute({
+        "create table BIG (ID integer not null primary key, D date)",
+        "execute block as declare i integer = 0; begin while (i < 200000) do begin "
+        "insert into BIG values (:i, '2014-06-05 09:30:00'); i = i + 1; end end",
+    });
+    database.disconnect();
+    guitest::FormFixture fixture;
+    fixture.options.clientLibraryName = platform::defaultClientLibraryName();
+    fixture.writeSettings("[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n");
+    TForm1 &form = fixture.create();
+    ASSERT_TRUE(form.Database.Connected());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    bool closeRefusedWhileRunning = false;
+    QTimer::singleShot(0, form.Button1, [&] { form.Button1->click(); });
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (form.ListBox1->Count() < 100)
+            return;  // well into the run
+        closer.stop();
+        form.close();
+        closeRefusedWhileRunning = form.isVisible() && form.runInProgress();
+    });
+    closer.start();
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(7); });  // never hang the suite
+
+    const int status = QApplication::exec();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(closeRefusedWhileRunning);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.runInProgress());
+    EXPECT_GE(form.ListBox1->Count(), 100);
+    EXPECT_LT(form.ListBox1->Count(), 200002);
+    EXPECT_FALSE(form.ListBox1->Lines().contains(QStringLiteral("Klar.")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
