@@ -1,0 +1,212 @@
+// Creates the benchmark's dialect-1 database: several tables with an integer
+// key, AKTID, three DATE columns (a timestamp in dialect 1), a NUMERIC(15,2)
+// and a VARCHAR(40). The rows are made by EXECUTE BLOCK inside the engine, so
+// a 10-million-row database takes a minute, not an hour of client round trips.
+//
+//   make_bench_db --out FILE.fdb --rows N [--finding-rows M]
+//
+// Every value follows from its global row number g and column c (1..3) through
+// h = (g * 919 + c * 337) mod 1000, which runs through all residues in every
+// 1000 rows, so the shares are exact:
+//   h <  100          NULL                                            10 %
+//   h in [100, 110)   a time of day before 10:00 (1:00 to 9:59:59):   1 %
+//                     "h:mm:ss" makes that 18 characters, a finding
+//                     (only in rows g < M; later rows get 10:00 to 23:59)
+//   h in [110, 500)   a time of day from 10:00 to 23:59:59, 19 chars  39 %
+//   otherwise         midnight: the date alone, 10 characters         50 %
+// D1 and D3 change every 300 and 50 rows (neighbouring rows share a date, as
+// in real tables filled in date order); D2 jumps about.
+//
+// The file is written under a temporary name and renamed when complete, and
+// FILE.info then records what it holds, so an interrupted run never leaves a
+// half-made database that looks finished.
+
+#include "bench/fb_util.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Table {
+    const char *name;
+    int share;  // per cent of all rows
+};
+
+constexpr Table kTables[] = {{"KUNDER", 40}, {"ORDRAR", 30}, {"FAKTUROR", 20}, {"BETALNINGAR", 10}};
+constexpr long kChunk = 250000;
+
+int classOf(long g, int column)
+{
+    return int(((g % 1000) * 919 + column * 337) % 1000);
+}
+
+std::string chunkBlock(const std::string &table, long first, long last, long offset, long findingRows)
+{
+    const std::string F = std::to_string(first), L = std::to_string(last), O = std::to_string(offset),
+                      M = std::to_string(findingRows);
+    return "execute block as\n"
+           "  declare i integer; declare g integer; declare c integer; declare h integer;\n"
+           "  declare q integer; declare secs integer;\n"
+           "  declare d1 date; declare d2 date; declare d3 date; declare dt date;\n"
+           "  declare base date = '2000-01-01';\n"
+           "begin\n"
+           "  i = " + F + ";\n"
+           "  while (i < " + L + ") do begin\n"
+           "    g = i + " + O + ";\n"
+           "    c = 1;\n"
+           "    while (c <= 3) do begin\n"
+           "      h = mod(mod(g, 1000) * 919 + c * 337, 1000);\n"
+           "      if (c = 1) then q = (g - mod(g, 300)) / 300;\n"
+           "      else if (c = 2) then q = mod(mod(g, 1000) * 37 + (g - mod(g, 1000)) / 1000, 9000);\n"
+           "      else q = mod((g - mod(g, 50)) / 50, 20000);\n"
+           "      dt = base + q;\n"
+           "      if (h < 100) then dt = null;\n"
+           "      else if (h < 110) then begin\n"
+           "        if (g < " + M + ") then secs = (1 + mod(h, 9)) * 3600;\n"
+           "        else secs = (10 + mod(h, 14)) * 3600;\n"
+           "        secs = secs + mod(g, 60) * 60 + mod(mod(g, 1000) * 7, 60);\n"
+           "        dt = dateadd(secs second to dt);\n"
+           "      end else if (h < 500) then begin\n"
+           "        secs = (10 + mod(g + h, 14)) * 3600 + mod(g, 60) * 60 + mod(mod(g, 1000) * 13, 60);\n"
+           "        dt = dateadd(secs second to dt);\n"
+           "      end\n"
+           "      if (c = 1) then d1 = dt; else if (c = 2) then d2 = dt; else d3 = dt;\n"
+           "      c = c + 1;\n"
+           "    end\n"
+           "    insert into " + table + " (ID, AKTID, D1, D2, D3, BELOPP, TEXT) values (:i, (:g - mod(:g, 7)) / 7,\n"
+           "      :d1, :d2, :d3, mod(:g, 100000) * 1.25, 'Kund ' || :g || ', Storgatan ' || mod(:g, 997));\n"
+           "    i = i + 1;\n"
+           "  end\n"
+           "end";
+}
+
+class Database {
+public:
+    explicit Database(const std::string &path)
+    {
+        bench::ParameterBlock dpb;
+        dpb.text(isc_dpb_user_name, "SYSDBA");
+        dpb.text(isc_dpb_lc_ctype, "ISO8859_1");
+        dpb.text(isc_dpb_utf8_filename, "");
+        dpb.number(isc_dpb_sql_dialect, 1);
+        dpb.number(isc_dpb_page_size, 8192);
+        dpb.text(isc_dpb_set_db_charset, "ISO8859_1");
+        // Loading only: nothing here needs to survive a power cut.
+        dpb.number(isc_dpb_force_write, 0);
+        ISC_STATUS_ARRAY status = {};
+        isc_create_database(status, short(path.size()), path.c_str(), &db_, dpb.size(), dpb.data(), 0);
+        bench::check(status, "create database " + path);
+    }
+    ~Database()
+    {
+        ISC_STATUS_ARRAY status = {};
+        if (db_)
+            isc_detach_database(status, &db_);
+    }
+    void execute(const std::string &sql)
+    {
+        ISC_STATUS_ARRAY status = {};
+        isc_tr_handle tr = 0;
+        isc_start_transaction(status, &tr, 1, &db_, 0, nullptr);
+        bench::check(status, "start transaction");
+        isc_dsql_execute_immediate(status, &db_, &tr, 0, sql.c_str(), 1, nullptr);
+        if (status[0] == 1 && status[1] != 0) {
+            ISC_STATUS_ARRAY ignored = {};
+            isc_rollback_transaction(ignored, &tr);
+            bench::fail(sql, status);
+        }
+        isc_commit_transaction(status, &tr);
+        bench::check(status, "commit");
+    }
+    void detach()
+    {
+        ISC_STATUS_ARRAY status = {};
+        isc_detach_database(status, &db_);
+        bench::check(status, "detach");
+        db_ = 0;
+    }
+
+private:
+    isc_db_handle db_ = 0;
+};
+
+long argValue(int argc, char **argv, const char *name, long fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return std::stol(argv[i + 1]);
+    return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    std::string out;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--out") == 0)
+            out = argv[i + 1];
+    const long rows = argValue(argc, argv, "--rows", 2000000);
+    const long findingRows = argValue(argc, argv, "--finding-rows", rows);
+    if (out.empty() || rows < 4) {
+        std::fprintf(stderr, "usage: make_bench_db --out FILE.fdb --rows N [--finding-rows M]\n");
+        return 2;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::string temporary = out + ".part";
+    std::remove(temporary.c_str());
+    std::remove((out + ".info").c_str());
+
+    long findings = 0;
+    int tablesWithFindings = 0;
+    {
+        Database db(temporary);
+        long offset = 0;
+        int index = 0;
+        for (const Table &table : kTables) {
+            ++index;
+            const long count = index == int(std::size(kTables)) ? rows - offset : rows * table.share / 100;
+            const std::string name = table.name;
+            db.execute("create table " + name +
+                       " (ID integer not null, AKTID integer, D1 date, D2 date, D3 date, "
+                       "BELOPP numeric(15,2), TEXT varchar(40))");
+            for (long first = 0; first < count; first += kChunk)
+                db.execute(chunkBlock(name, first, std::min(first + kChunk, count), offset, findingRows));
+            // The key index is built once over the loaded rows, faster than row by row.
+            db.execute("alter table " + name + " add constraint PK_" + name + " primary key (ID)");
+
+            long inTable = 0;
+            for (long g = offset; g < offset + count && g < findingRows; ++g)
+                for (int column = 1; column <= 3; ++column) {
+                    const int h = classOf(g, column);
+                    inTable += h >= 100 && h < 110;
+                }
+            findings += inTable;
+            tablesWithFindings += inTable > 0;
+            std::printf("%s: %ld rows, %ld findings (%.1f s)\n", name.c_str(), count, inTable,
+                        bench::secondsSince(start));
+            std::fflush(stdout);
+            offset += count;
+        }
+        db.detach();
+    }
+    if (std::rename(temporary.c_str(), out.c_str()) != 0)
+        bench::fail("rename " + temporary + " to " + out);
+    std::ofstream info(out + ".info");
+    // The check's log: a header per table with findings, a line per finding, "Klar.".
+    // With no finding at all the log says so in a line of its own.
+    const long logLines = findings > 0 ? findings + tablesWithFindings + 1 : 2;
+    info << "rows=" << rows << "\nfindings=" << findings << "\nlog_lines=" << logLines
+         << "\ntables=" << std::size(kTables) << "\n";
+    info.close();
+    if (!info)
+        bench::fail("cannot write " + out + ".info");
+    std::printf("made %s: %ld rows, %ld findings in %.1f s\n", out.c_str(), rows, findings,
+                bench::secondsSince(start));
+    return 0;
+}
