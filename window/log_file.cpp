@@ -35,6 +35,12 @@ Probe probeTarget(const QByteArray &path)
     Probe probe;
     struct stat before {};
     const bool existed = ::stat(path.constData(), &before) == 0;
+    // A file nobody may write is read-only, for the administrator too, as
+    // the read-only mark of the suite's other programs' system is.
+    if (existed && S_ISREG(before.st_mode) && (before.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        probe.error = EACCES;
+        return probe;
+    }
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         probe.error = errno;

@@ -201,6 +201,36 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
     }
 }
 
+TEST(Run, CleanRunSavesTheThirtySevenByteFile)
+{
+    guitest::ensureApplication();
+    TestFormats formats;
+    fbtest::TestDatabase database;
+    database.execute({
+        "create table KUND (KUNDNR integer not null primary key, SKAPAD date, ANDRAD date)",
+        "insert into KUND values (1, '2014-06-05 00:00:00', '2014-06-05 13:45:07')",
+        "insert into KUND values (2, null, '1999-12-31 23:59:59')",
+    });
+    database.disconnect();
+    guitest::FormFixture fixture;
+    fixture.options.clientLibraryName = platform::defaultClientLibraryName();
+    fixture.writeSettings("[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n");
+    TForm1 &form = fixture.create();
+    ASSERT_TRUE(form.Database.Connected());
+    const QString file = fixture.folder.file(QStringLiteral("logg.txt"));
+    form.SaveDialog1.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
+
+    const auto boxes = guitest::closingBoxes([&] {
+        form.Button1->click();
+        form.Button2->click();
+    });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(form.ListBox1->Lines(), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
+    const QByteArray bytes = guitest::readFile(file);
+    EXPECT_EQ(bytes.size(), 37);
+    EXPECT_EQ(bytes, "Klar.\r\nHittade inga felaktiga datum\r\n");
+}
+
 // Many findings: every one reaches the list, in order, and the list shows them all at the end.
 TEST(Run, ManyFindingsAllArriveInOrder)
 {
