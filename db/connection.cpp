@@ -50,6 +50,10 @@ const QString kPrimaryKeySql = QStringLiteral(
     "r.rdb$index_name=i.rdb$index_name\r\n"
     "order by i.rdb$field_position");
 
+const QString kBooleanColumnsSql = QStringLiteral(
+    "select rdb$relation_name, rdb$field_name from rdb$relation_fields "
+    "where rdb$field_source containing 'BOOLEAN'");
+
 }  // namespace
 
 QString Connection::ConnectParamsAccess::valueOf(QStringView name) const
@@ -115,6 +119,7 @@ void Connection::attach()
     status.check(api_->isc_attach_database(status.get(), short(name.size()), name.constData(), attachment.ptr(),
                                            short(parameters.size()), parameters.constData()));
     attachment_ = std::move(attachment);
+    booleanColumns_.reset();
 }
 
 void Connection::detach() noexcept
@@ -144,12 +149,19 @@ QString Connection::decodeText(const char *bytes, qsizetype size) const
     return utf8Text_ ? QString::fromUtf8(bytes, size) : QString::fromLatin1(bytes, size);
 }
 
-QList<QStringList> Connection::readMetadata(const QString &sql, const QStringList &parameters)
+QList<QStringList> Connection::readMetadata(const QString &sql, const QStringList &parameters,
+                                           DbTransaction *within)
 {
     requireConnected(componentPath_);
-    DbTransaction transaction(*this, {QStringLiteral("read"), QStringLiteral("read_committed"),
-                                      QStringLiteral("rec_version"), QStringLiteral("nowait")});
-    transaction.StartTransaction();
+    // A transaction of its own unless the caller has one running: starting
+    // and committing one per statement costs page writes on the server.
+    std::optional<DbTransaction> own;
+    if (!within || !within->Active()) {
+        own.emplace(*this, QStringList{QStringLiteral("read"), QStringLiteral("read_committed"),
+                                       QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        own->StartTransaction();
+    }
+    DbTransaction &transaction = own ? *own : *within;
     QList<QStringList> rows;
     {
         QList<QByteArray> values;
@@ -177,7 +189,8 @@ QList<QStringList> Connection::readMetadata(const QString &sql, const QStringLis
             rows << row;
         }
     }
-    transaction.Commit();
+    if (own)
+        own->Commit();
     return rows;
 }
 
@@ -189,16 +202,26 @@ void Connection::GetTableNames(QStringList &tableNames, bool withSystem)
         tableNames << row.value(0);
 }
 
-QStringList Connection::primaryKeyColumns(const QString &tableName)
+QStringList Connection::primaryKeyColumns(const QString &tableName, DbTransaction *within)
 {
     PrimaryKeyCache &cache = PrimaryKeyCache::instance();
     if (const QStringList *known = cache.find(DBName, tableName))
         return *known;
     QStringList columns;
-    for (const QStringList &row : readMetadata(kPrimaryKeySql, {tableName}))
+    for (const QStringList &row : readMetadata(kPrimaryKeySql, {tableName}, within))
         columns << row.value(0).trimmed();
     cache.store(DBName, tableName, columns);
     return columns;
+}
+
+bool Connection::isBooleanColumn(const QString &tableName, const QString &columnName, DbTransaction *within)
+{
+    if (!booleanColumns_) {
+        booleanColumns_.emplace();
+        for (const QStringList &row : readMetadata(kBooleanColumnsSql, {}, within))
+            booleanColumns_->emplace(row.value(0), row.value(1));
+    }
+    return booleanColumns_->count({tableName, columnName}) != 0;
 }
 
 void Connection::registerDataset(Dataset *dataset) { datasets_.push_back(dataset); }

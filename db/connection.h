@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -55,12 +58,17 @@ public:
 
     // Primary-key columns of a table in key order, trimmed, as the system
     // tables held them the first time this database and table were asked for.
-    QStringList primaryKeyColumns(const QString &tableName);
+    QStringList primaryKeyColumns(const QString &tableName, DbTransaction *within = nullptr);
 
-    // Rows of a short metadata statement, read in a read-only transaction of
-    // the connection's own that is committed at once. Values are trimmed of
-    // trailing blanks.
-    QList<QStringList> readMetadata(const QString &sql, const QStringList &parameters = {});
+    // Whether the column's domain name holds BOOLEAN. The columns are read
+    // once per attachment, not once per table.
+    bool isBooleanColumn(const QString &tableName, const QString &columnName, DbTransaction *within = nullptr);
+
+    // Rows of a short metadata statement, read in `within` when that is
+    // active, else in a read-only transaction of the connection's own that is
+    // committed at once. Values are trimmed of trailing blanks.
+    QList<QStringList> readMetadata(const QString &sql, const QStringList &parameters = {},
+                                    DbTransaction *within = nullptr);
 
     // "<componentPath>: Cannot perform operation -- DB is not open." unless connected.
     void requireConnected(const QString &componentPath) const;
@@ -85,6 +93,7 @@ private:
     const ClientApi *api_ = nullptr;
     AttachmentHandle attachment_;
     bool utf8Text_ = false;
+    std::optional<std::set<std::pair<QString, QString>>> booleanColumns_;
     std::vector<Dataset *> datasets_;
     std::vector<DbTransaction *> transactions_;
 };

@@ -30,9 +30,6 @@ FieldType typeOf(const XSQLVAR &var)
     }
 }
 
-const QString kColumnDomainsSql = QStringLiteral(
-    "select rdb$field_name, rdb$field_source from rdb$relation_fields where rdb$relation_name = :TN");
-
 }  // namespace
 
 Dataset::Dataset(QString componentPath) : componentPath_(std::move(componentPath)) {}
@@ -115,21 +112,10 @@ void Dataset::buildFields()
 // Whole-number columns of a domain whose name holds BOOLEAN read as True/False.
 void Dataset::markBooleanDomains()
 {
-    QStringList tables;
-    for (const Field &field : fields_)
-        if ((field.type_ == ftSmallint || field.type_ == ftInteger) && !field.table_.isEmpty() &&
-            !tables.contains(field.table_))
-            tables << field.table_;
-    for (const QString &table : tables) {
-        for (const QStringList &row : connection_->readMetadata(kColumnDomainsSql, {table})) {
-            if (!row.value(1).contains(u"BOOLEAN", Qt::CaseInsensitive))
-                continue;
-            for (Field &field : fields_)
-                if ((field.type_ == ftSmallint || field.type_ == ftInteger) && field.table_ == table &&
-                    field.column_ == row.value(0).trimmed())
-                    field.type_ = ftBoolean;
-        }
-    }
+    for (Field &field : fields_)
+        if ((field.type_ == ftSmallint || field.type_ == ftInteger) &&
+            connection_->isBooleanColumn(field.table_, field.column_, activeTransaction()))
+            field.type_ = ftBoolean;
 }
 
 void Dataset::Close() noexcept
@@ -171,7 +157,7 @@ QString Dataset::PrimaryKeyFields(const QString &tableName) const
 {
     if (!connection_)
         throw DatabaseError(QStringLiteral("%1: no database is set").arg(componentPath_));
-    const QStringList columns = connection_->primaryKeyColumns(tableName);
+    const QStringList columns = connection_->primaryKeyColumns(tableName, activeTransaction());
     QStringList names;
     const QString table = tableName.trimmed();
     for (const QString &column : columns) {
@@ -183,6 +169,12 @@ QString Dataset::PrimaryKeyFields(const QString &tableName) const
         names << it->FieldName();
     }
     return names.join(u';');
+}
+
+DbTransaction *Dataset::activeTransaction() const
+{
+    DbTransaction *transaction = transaction_ ? transaction_ : connection_->DefaultTransaction;
+    return transaction && transaction->Active() ? transaction : nullptr;
 }
 
 QString Dataset::decodeText(const char *bytes, qsizetype size) const

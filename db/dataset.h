@@ -71,6 +71,8 @@ public:
 private:
     void buildFields();
     void markBooleanDomains();
+    // The transaction this dataset reads in, when it runs.
+    DbTransaction *activeTransaction() const;
 
     QString componentPath_;
     Connection *connection_ = nullptr;

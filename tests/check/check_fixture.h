@@ -94,4 +94,9 @@ protected:
                            }};
 };
 
+class CheckRunDialect3 : public CheckRun {
+protected:
+    CheckRunDialect3() : CheckRun(3) {}
+};
+
 }  // namespace checktest

@@ -8,6 +8,7 @@
 namespace {
 
 using checktest::CheckRun;
+using checktest::CheckRunDialect3;
 
 const QStringList kNothingFound{"Klar.", "Hittade inga felaktiga datum"};
 
@@ -295,11 +296,6 @@ TEST_F(CheckRun, LongTablesStillLetMessagesThrough)
     // One point when the table opens; the rest come from the clock while reading.
     EXPECT_GE(messagePoints, 2);
 }
-
-class CheckRunDialect3 : public CheckRun {
-protected:
-    CheckRunDialect3() : CheckRun(3) {}
-};
 
 TEST_F(CheckRunDialect3, ANameDialectOneCannotWriteEndsTheRunBeforeReadingAnotherTable)
 {

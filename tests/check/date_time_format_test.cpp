@@ -157,4 +157,42 @@ TEST(DateTimeText, LengthAgreesWithTextAcrossFormatsAndValues)
     }
 }
 
+// The scan measures stored values through remembered date lengths and time
+// tables; every stored value must measure as its text does, also where the
+// formats mix date and time tokens (measured the long way), where days share
+// a place among the remembered ones (day counts 64 apart), and for stored
+// times no engine writes (a day or more).
+TEST(DateTimeText, StoredLengthIsTheLengthOfTheText)
+{
+    struct Formats {
+        const char *date;
+        const char *time;
+    } cases[] = {
+        {"yyyy-MM-dd", "h:mm:ss"},      {"yyyy-MM-dd", "hh:mm:ss"},     {"d/M/yy", "h:mm:ss AMPM"},
+        {"dddd d MMMM yyyy", "AMPM h:mm:ss"}, {"d MMM yyyy", "h:n:s.z"},  {"yyyy-MM-dd", "hh:mm:ss.zzz am/pm"},
+        {"yy/M/d h", "h:mm:ss"},        {"yyyy-MM-dd", "h:mm dddd"},    {"c", "tt"},
+        {"'kl' yyyy", "'kl' h"},
+    };
+    for (const Formats &formats : cases) {
+        platform::FormatSettings settings = checktest::swedishFormats();
+        settings.ShortDateFormat = QString::fromUtf8(formats.date);
+        settings.LongTimeFormat = QString::fromUtf8(formats.time);
+        check::DateTimeText text(settings);
+        const std::uint32_t times[] = {0u,         9999u,      10000u,     (9 * 3600 + 30 * 60) * 10000u + 420u,
+                                       11 * 36000000u + 5u, 12 * 36000000u, 23 * 36000000u + 59 * 600000u + 590000u + 9999u,
+                                       864000000u, 999999999u};
+        // Day counts cover years 1 to 12345, runs of one day, and days 64 apart.
+        std::vector<std::int32_t> days;
+        for (std::int32_t day = -678575; day < 3830135; day += 104729)
+            days.insert(days.end(), {day, day, day + 64, day, day + 1, day - 64, day + 1});
+        for (const std::int32_t day : days) {
+            for (const std::uint32_t time : times) {
+                const db::DateTimeValue value = db::decodeTimestamp(day, time);
+                ASSERT_EQ(text.storedLength(day, time), text.dateTimeText(value).size())
+                    << formats.date << " | " << formats.time << " day " << day << " time " << time;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -112,6 +112,8 @@ QByteArray TestDatabase::parameterBlock(bool creating) const
         addNumber(isc_dpb_sql_dialect, options_.dialect);
         addNumber(isc_dpb_page_size, 8192);
         add(isc_dpb_set_db_charset, "ISO8859_1");
+        // Throwaway files need no synchronous writes; DDL-heavy tests run ten times faster.
+        addNumber(isc_dpb_force_write, 0);
     }
     return dpb;
 }
