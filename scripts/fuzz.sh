@@ -25,6 +25,13 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j"$(nproc)" --target fuzzers
 echo "fuzz build: $(($(date +%s) - started)) s"
 
+# Scratch files of the targets (the settings-file target writes its input to
+# a file for every run) go to memory where the system offers it: twice as many runs.
+scratch_parent=$build
+[[ -d /dev/shm && -w /dev/shm ]] && scratch_parent=/dev/shm
+scratch=$(mktemp -d "$scratch_parent/dk-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
 failed=()
 for target in "${targets[@]}"; do
   binary=$build/fuzz/${target}_fuzzer
@@ -35,14 +42,14 @@ for target in "${targets[@]}"; do
     continue
   fi
   work=$build/fuzz-runs/$target
-  mkdir -p "$work/corpus" "$work/tmp"
+  mkdir -p "$work/corpus" "$scratch/$target"
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$work/")
   [[ -f $root/fuzz/dict/$target.dict ]] && options+=(-dict="$root/fuzz/dict/$target.dict")
   log=$work/last-run.log
   begin=$(date +%s)
   status=0
-  TMPDIR=$work/tmp \
+  TMPDIR=$scratch/$target \
   ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
     "$binary" "${options[@]}" "$work/corpus" "$seeds" >"$log" 2>&1 || status=$?
