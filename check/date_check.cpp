@@ -124,8 +124,7 @@ void DateCheck::checkTable(const QString &tableName)
             if (field.IsNull())
                 continue;  // the empty text: length 0
             const ISC_TIMESTAMP stored = field.storedTimestamp();
-            const db::DateTimeValue value = db::decodeTimestamp(stored.timestamp_date, stored.timestamp_time);
-            if (!isFindingLength(text_->dateTimeLength(value)))
+            if (!isFindingLength(text_->storedLength(stored.timestamp_date, stored.timestamp_time)))
                 continue;
             AddFinding(tableName, keyFields, qryKoll.FieldName(index), field.AsString(), firstInTable);
             firstInTable = false;

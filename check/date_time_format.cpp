@@ -80,6 +80,67 @@ QString shortTimeFormat(const platform::FormatSettings &settings)
 DateTimeFormat::DateTimeFormat(const QString &format, const platform::FormatSettings &settings)
 {
     compile(format, settings, 0);
+    noteWhatTokensRead();
+    buildTimeTables();
+}
+
+void DateTimeFormat::noteWhatTokensRead()
+{
+    for (const Token &token : tokens_) {
+        switch (token.kind) {
+        case Kind::Literal: break;
+        case Kind::Year2:
+        case Kind::Year:
+        case Kind::MonthName:
+        case Kind::DayName: readsDate_ = true; break;
+        case Kind::AmPm: readsTime_ = true; break;
+        case Kind::Millisecond:
+            readsTime_ = true;
+            millisecondTokens_ = true;
+            break;
+        case Kind::Number:
+            if (token.part == Part::Month || token.part == Part::Day)
+                readsDate_ = true;
+            else
+                readsTime_ = true;
+            break;
+        }
+    }
+}
+
+// Every token of a format without date tokens depends on one part of the
+// time at most, so its length is the literals plus one entry per part.
+void DateTimeFormat::buildTimeTables()
+{
+    if (readsDate_)
+        return;
+    db::DateTimeValue value;
+    value.millisecond = 0;
+    for (int hour = 0; hour < 24; ++hour) {
+        value.hour = hour;
+        value.minute = value.second = 0;
+        timeTables_[std::size_t(hourAt + hour)] = length(value);
+    }
+    // The rest relative to minute and second 0, already counted in the hour's entry.
+    value.hour = 0;
+    const int atZero = length(value);
+    for (int part = 0; part < 60; ++part) {
+        value.minute = part;
+        value.second = 0;
+        timeTables_[std::size_t(minuteAt + part)] = length(value) - atZero;
+        value.minute = 0;
+        value.second = part;
+        timeTables_[std::size_t(secondAt + part)] = length(value) - atZero;
+    }
+}
+
+int DateTimeFormat::millisecondLength(std::uint32_t millisecond) const
+{
+    int total = 0;
+    for (const Token &token : tokens_)
+        if (token.kind == Kind::Millisecond)
+            total += numberLength(int(millisecond), token.digits) - numberLength(0, token.digits);
+    return total;
 }
 
 int DateTimeFormat::addText(const QString &text)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace check {
@@ -21,6 +23,22 @@ public:
     int length(const db::DateTimeValue &value) const;
     void appendTo(QString &out, const db::DateTimeValue &value) const;
     QString text(const db::DateTimeValue &value) const;
+
+    // Whether any token reads the date (year, month, day, weekday) or the
+    // time of day (hour, minute, second, millisecond, AM/PM).
+    bool readsDate() const { return readsDate_; }
+    bool readsTime() const { return readsTime_; }
+
+    // The length at a stored time of day (ten-thousandths of a second since
+    // midnight, below one day) of a format that reads no date: a sum of
+    // table entries made once, since the scan measures millions of values.
+    int timeLength(std::uint32_t storedTime) const
+    {
+        const std::uint32_t seconds = storedTime / 10000;
+        return timeTables_[hourAt + seconds / 3600] + timeTables_[minuteAt + seconds / 60 % 60] +
+               timeTables_[secondAt + seconds % 60] +
+               (millisecondTokens_ ? millisecondLength(storedTime % 10000 / 10) : 0);
+    }
 
 private:
     enum class Kind {
@@ -44,6 +62,9 @@ private:
     };
 
     void compile(const QString &format, const platform::FormatSettings &settings, int depth);
+    void noteWhatTokensRead();
+    void buildTimeTables();
+    int millisecondLength(std::uint32_t millisecond) const;
     int addText(const QString &text);
     void addLiteral(const QString &text);
     static int partValue(Part part, const db::DateTimeValue &value);
@@ -51,6 +72,15 @@ private:
     std::vector<Token> tokens_;
     std::vector<QString> texts_;
     std::vector<int> textLengths_;
+
+    bool readsDate_ = false;
+    bool readsTime_ = false;
+    bool millisecondTokens_ = false;
+    // Length by hour (with the literals), by minute and by second, one after the other.
+    static constexpr int hourAt = 0;
+    static constexpr int minuteAt = 24;
+    static constexpr int secondAt = 84;
+    std::array<int, 144> timeTables_{};
 };
 
 }  // namespace check

@@ -3,7 +3,8 @@
 namespace check {
 
 DateTimeText::DateTimeText(const platform::FormatSettings &settings)
-    : date_(settings.ShortDateFormat, settings), time_(settings.LongTimeFormat, settings)
+    : date_(settings.ShortDateFormat, settings), time_(settings.LongTimeFormat, settings),
+      partsApart_(!date_.readsTime() && !time_.readsDate())
 {
 }
 
