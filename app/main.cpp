@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/termination_signals.h"
 #include "platform/application_title.h"
 #include "window/main_form.h"
 
@@ -10,9 +11,12 @@ int main(int argc, char *argv[])
     app::Application application(argc, argv);
     platform::setApplicationTitle(QStringLiteral("TovekExport Betalningar"));
     window::TForm1 Form1;
-    if (!Form1.terminateRequested()) {
-        Form1.show();
-        application.exec();
-    }
+    if (Form1.terminateRequested())
+        return 0;
+    // Asked to end from outside (logout, kill): close like the user does,
+    // so the run stops and the connection is closed before the process ends.
+    app::handleTerminationSignals([&Form1] { Form1.close(); });
+    Form1.show();
+    application.exec();
     return 0;
 }
