@@ -169,6 +169,8 @@ void DateTimeFormat::addLiteral(const QString &text)
 
 void DateTimeFormat::compile(const QString &format, const platform::FormatSettings &settings, int depth)
 {
+    if (depth > 0)
+        nestedCharactersLeft_ -= format.size();
     const bool twelveHour = hasAmPmMark(format);
     QChar lastLetter;  // upper-cased letter of the last letter token
     qsizetype i = 0;
@@ -279,7 +281,8 @@ void DateTimeFormat::compile(const QString &format, const platform::FormatSettin
             continue;
         case u'C':
         case u'T':
-            if (depth < kMaxNesting) {
+            // Past the budget the token is written as nothing; no usual format comes near it.
+            if (depth < kMaxNesting && nestedCharactersLeft_ > 0) {
                 if (upper == u'C') {
                     compile(settings.ShortDateFormat, settings, depth + 1);
                     addLiteral(QStringLiteral(" "));

@@ -72,6 +72,11 @@ private:
     std::vector<Token> tokens_;
     std::vector<QString> texts_;
     std::vector<int> textLengths_;
+    // Characters of the formats that "c" and "t" stand for still to be
+    // compiled. A format naming "c" over and over, inside formats that do the
+    // same, would otherwise cost time and memory with the cube of its length;
+    // regional settings are no input the tool controls.
+    qsizetype nestedCharactersLeft_ = 100000;
 
     bool readsDate_ = false;
     bool readsTime_ = false;

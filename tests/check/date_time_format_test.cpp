@@ -3,6 +3,8 @@
 #include "tests/check/check_fixture.h"
 #include "tests/support/qt_printers.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,6 +195,30 @@ TEST(DateTimeText, StoredLengthIsTheLengthOfTheText)
             }
         }
     }
+}
+
+// "c" and "t" stand for the short date and the time formats, which may name
+// "c" and "t" again. Regional formats that do so over and over must still
+// compile in bounded time and memory, and still measure as they write.
+TEST(DateTimeFormat, FormatsNamingThemselvesOverAndOverStayBounded)
+{
+    platform::FormatSettings settings = checktest::swedishFormats();
+    settings.ShortDateFormat = QString(100, u'c') + QStringLiteral("yyyy");
+    settings.LongTimeFormat = QStringLiteral("h");
+    const check::DateTimeFormat repeated(QString(100, u'c'), settings);
+    const QString text = repeated.text(kMorning);
+    // Expanding every "c" twice over would write 60,600 characters.
+    EXPECT_LT(text.size(), 20000);
+    EXPECT_EQ(repeated.length(kMorning), text.size());
+
+    // Nested formats that write nothing ('' is an empty quoted text) cost time alone.
+    settings.ShortDateFormat = QString(200, u'c');
+    settings.LongTimeFormat = QString(200, u'\'');
+    QElapsedTimer timer;
+    timer.start();
+    const check::DateTimeFormat silent(QString(200, u'c'), settings);
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(silent.length(kMorning), silent.text(kMorning).size());
 }
 
 }  // namespace
