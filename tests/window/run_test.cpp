@@ -3,6 +3,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_database.h"
 #include "tests/window/form_fixture.h"
+#include "window/log_file.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -229,6 +230,54 @@ TEST(Run, CleanRunSavesTheThirtySevenByteFile)
     const QByteArray bytes = guitest::readFile(file);
     EXPECT_EQ(bytes.size(), 37);
     EXPECT_EQ(bytes, "Klar.\r\nHittade inga felaktiga datum\r\n");
+}
+
+// "Spara logg" in the middle of a run writes the lines the log holds then.
+TEST(Run, SavingDuringARunWritesTheLinesSoFar)
+{
+    guitest::ensureApplication();
+    TestFormats formats;
+    fbtest::TestDatabase database;
+    database.execute({
+        "create table BIG (ID integer not null primary key, D date)",
+        "execute block as declare i integer = 0; begin while (i < 5000) do begin "
+        "insert into BIG values (:i, '2014-06-05 09:30:00'); i = i + 1; end end",
+    });
+    database.disconnect();
+    guitest::FormFixture fixture;
+    fixture.options.clientLibraryName = platform::defaultClientLibraryName();
+    fixture.writeSettings("[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n");
+    TForm1 &form = fixture.create();
+    ASSERT_TRUE(form.Database.Connected());
+    const QString file = fixture.folder.file(QStringLiteral("mitt i.txt"));
+    form.SaveDialog1.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
+
+    int linesAtSave = -1;
+    QTimer saver;
+    saver.setInterval(0);
+    QObject::connect(&saver, &QTimer::timeout, [&] {
+        if (!form.runInProgress())
+            return;
+        if (form.ListBox1->Count() < 50) {
+            QThread::msleep(30);  // a slow repaint: the run lets messages through again soon
+            return;
+        }
+        saver.stop();
+        linesAtSave = form.ListBox1->Count();
+        form.Button2->click();
+    });
+    saver.start();
+    const auto boxes = guitest::closingBoxes([&] { form.Button1->click(); });
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_GE(linesAtSave, 50);
+    ASSERT_EQ(form.ListBox1->Count(), 5002);
+
+    const QByteArray bytes = guitest::readFile(file);
+    const QList<QByteArray> saved = bytes.split('\n');
+    EXPECT_EQ(saved.size(), linesAtSave + 1);  // the last CR LF leaves an empty rest
+    EXPECT_TRUE(bytes.startsWith("BIG "));
+    EXPECT_FALSE(bytes.contains("Klar."));
+    EXPECT_EQ(bytes, window::logFileBytes(form.ListBox1->Lines().mid(0, linesAtSave)));
 }
 
 // Many findings: every one reaches the list, in order, and the list shows them all at the end.
