@@ -86,7 +86,13 @@ DateTimeFormat::DateTimeFormat(const QString &format, const platform::FormatSett
 
 void DateTimeFormat::noteWhatTokensRead()
 {
+    sameLengthForFourDigitYears_ = true;
     for (const Token &token : tokens_) {
+        const bool fixedWidth = token.kind == Kind::Literal || token.kind == Kind::Year2 ||
+                                (token.kind == Kind::Year && token.digits <= 4) ||
+                                (token.kind == Kind::Number && token.digits >= 2 &&
+                                 (token.part == Part::Month || token.part == Part::Day));
+        sameLengthForFourDigitYears_ = sameLengthForFourDigitYears_ && fixedWidth;
         switch (token.kind) {
         case Kind::Literal: break;
         case Kind::Year2:

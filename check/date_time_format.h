@@ -29,6 +29,10 @@ public:
     bool readsDate() const { return readsDate_; }
     bool readsTime() const { return readsTime_; }
 
+    // Whether the length is the same for every date from 1000-01-01 to
+    // 9999-12-31: no names, no time, months and days with two digits at least.
+    bool sameLengthForFourDigitYears() const { return sameLengthForFourDigitYears_; }
+
     // The length at a stored time of day (ten-thousandths of a second since
     // midnight, below one day) of a format that reads no date: a sum of
     // table entries made once, since the scan measures millions of values.
@@ -81,6 +85,7 @@ private:
     bool readsDate_ = false;
     bool readsTime_ = false;
     bool millisecondTokens_ = false;
+    bool sameLengthForFourDigitYears_ = false;
     // Length by hour (with the literals), by minute and by second, one after the other.
     static constexpr int hourAt = 0;
     static constexpr int minuteAt = 24;

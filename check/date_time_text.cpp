@@ -4,7 +4,8 @@ namespace check {
 
 DateTimeText::DateTimeText(const platform::FormatSettings &settings)
     : date_(settings.ShortDateFormat, settings), time_(settings.LongTimeFormat, settings),
-      partsApart_(!date_.readsTime() && !time_.readsDate())
+      partsApart_(!date_.readsTime() && !time_.readsDate()),
+      fourDigitYearLength_(date_.sameLengthForFourDigitYears() ? date_.length(db::decodeDate(0)) : -1)
 {
 }
 

@@ -43,9 +43,14 @@ public:
 private:
     static constexpr std::uint32_t kTicksPerSecond = 10000;
     static constexpr std::uint32_t kTicksPerDay = 86400u * kTicksPerSecond;
+    // 1000-01-01 and 9999-12-31 as stored day counts.
+    static constexpr std::int32_t kFirstFourDigitYearDay = -313698;
+    static constexpr std::int32_t kLastFourDigitYearDay = 2973483;
 
     int dateLength(std::int32_t storedDays)
     {
+        if (storedDays >= kFirstFourDigitYearDay && storedDays <= kLastFourDigitYearDay && fourDigitYearLength_ >= 0)
+            return fourDigitYearLength_;
         DayLength &known = dayLengths_[std::uint32_t(storedDays) % dayLengths_.size()];
         if (known.length < 0 || known.storedDays != storedDays) {
             known.storedDays = storedDays;
@@ -58,6 +63,9 @@ private:
     DateTimeFormat time_;
     // The short date reads only the date and the long time only the time of day.
     bool partsApart_;
+    // The short date's length on every date of four-digit years where that
+    // is one length (yyyy-MM-dd, dd.MM.yyyy, ...), else -1.
+    int fourDigitYearLength_;
     // Date lengths by day count, a few at a time: each date column of a
     // table keeps its own run of equal dates in its own place.
     struct DayLength {

@@ -159,8 +159,9 @@ TEST(DateTimeText, LengthAgreesWithTextAcrossFormatsAndValues)
     }
 }
 
-// The scan measures stored values through remembered date lengths and time
-// tables; every stored value must measure as its text does, also where the
+// The scan measures stored values through one date length for four-digit
+// years, remembered date lengths and time tables; every stored value must
+// measure as its text does, also across the edges of four-digit years, where the
 // formats mix date and time tokens (measured the long way), where days share
 // a place among the remembered ones (day counts 64 apart), and for stored
 // times no engine writes (a day or more).
@@ -173,7 +174,7 @@ TEST(DateTimeText, StoredLengthIsTheLengthOfTheText)
         {"yyyy-MM-dd", "h:mm:ss"},      {"yyyy-MM-dd", "hh:mm:ss"},     {"d/M/yy", "h:mm:ss AMPM"},
         {"dddd d MMMM yyyy", "AMPM h:mm:ss"}, {"d MMM yyyy", "h:n:s.z"},  {"yyyy-MM-dd", "hh:mm:ss.zzz am/pm"},
         {"yy/M/d h", "h:mm:ss"},        {"yyyy-MM-dd", "h:mm dddd"},    {"c", "tt"},
-        {"'kl' yyyy", "'kl' h"},
+        {"'kl' yyyy", "'kl' h"},        {"e-MM-dd", "h:mm"},            {"dd.MM.yyyy", "HH:mm"},
     };
     for (const Formats &formats : cases) {
         platform::FormatSettings settings = checktest::swedishFormats();
@@ -187,6 +188,8 @@ TEST(DateTimeText, StoredLengthIsTheLengthOfTheText)
         std::vector<std::int32_t> days;
         for (std::int32_t day = -678575; day < 3830135; day += 104729)
             days.insert(days.end(), {day, day, day + 64, day, day + 1, day - 64, day + 1});
+        // Around the first and last day of four-digit years: 999-12-31, 1000-01-01, 9999-12-31, 10000-01-01.
+        days.insert(days.end(), {-313699, -313698, 2973483, 2973484, -313699, 2973484});
         for (const std::int32_t day : days) {
             for (const std::uint32_t time : times) {
                 const db::DateTimeValue value = db::decodeTimestamp(day, time);
