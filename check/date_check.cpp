@@ -109,6 +109,7 @@ void DateCheck::checkTable(const QString &tableName)
     if (!processMessages())
         return;
     const QString keyFields = qryKoll.PrimaryKeyFields(tableName);
+    RowKeys keys;
     bool firstInTable = true;
 
     // The fields stay the same for the whole table; only date-time fields are measured.
@@ -126,7 +127,7 @@ void DateCheck::checkTable(const QString &tableName)
             const ISC_TIMESTAMP stored = field.storedTimestamp();
             if (!isFindingLength(text_->storedLength(stored.timestamp_date, stored.timestamp_time)))
                 continue;
-            AddFinding(tableName, keyFields, qryKoll.FieldName(index), field.AsString(), firstInTable);
+            appendFinding(tableName, keys, keyFields, qryKoll.FieldName(index), field.AsString(), firstInTable);
             firstInTable = false;
             if (stopRequested_)
                 return;
@@ -143,17 +144,36 @@ void DateCheck::checkTable(const QString &tableName)
 void DateCheck::AddFinding(const QString &tableName, const QString &keyFields, const QString &fieldName,
                            const QString &valueText, bool firstInTable)
 {
+    RowKeys keys;
+    appendFinding(tableName, keys, keyFields, fieldName, valueText, firstInTable);
+}
+
+void DateCheck::lookUpKeys(RowKeys &keys, const QString &keyFields) const
+{
     int aktidIndex;
-    const KeyFields keys = chooseKeyFields(keyFields, qryKoll.FieldExist(kAktid, aktidIndex));
+    keys.names = chooseKeyFields(keyFields, qryKoll.FieldExist(kAktid, aktidIndex));
+    keys.known = true;
+}
+
+void DateCheck::appendFinding(const QString &tableName, RowKeys &keys, const QString &keyFields,
+                              const QString &fieldName, const QString &valueText, bool firstInTable)
+{
+    // The same steps in the same order as for a single finding; a table's
+    // later findings skip the look-ups, whose answers cannot change while
+    // its dataset stays open.
+    const bool lookUp = !keys.known;
+    if (lookUp)
+        lookUpKeys(keys, keyFields);
     if (firstInTable)
-        log_.Append(headerLine(tableName, keys));
-    auto valueOf = [this](const QString &name) {
-        return name.isEmpty() ? QString() : qryKoll.FieldByName(name).AsString();
-    };
-    const QString value1 = valueOf(keys.first);
-    const QString value2 = valueOf(keys.second);
-    const QString value3 = valueOf(keys.third);
-    log_.Append(findingLine(value1, value2, value3, fieldName, valueText));
+        log_.Append(headerLine(tableName, keys.names));
+    if (lookUp) {
+        const QString *names[] = {&keys.names.first, &keys.names.second, &keys.names.third};
+        for (int i = 0; i < 3; ++i)
+            keys.fields[i] = names[i]->isEmpty() ? nullptr : &qryKoll.FieldByName(*names[i]);
+    }
+    auto valueOf = [](const db::Field *field) { return field ? field->AsString() : QString(); };
+    log_.Append(findingLine(valueOf(keys.fields[0]), valueOf(keys.fields[1]), valueOf(keys.fields[2]), fieldName,
+                            valueText));
     processMessages();
 }
 

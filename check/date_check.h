@@ -3,6 +3,7 @@
 #include "check/check_hooks.h"
 #include "check/check_log.h"
 #include "check/date_time_text.h"
+#include "check/finding_lines.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -14,6 +15,7 @@ namespace db {
 class Connection;
 class DbTransaction;
 class Dataset;
+class Field;
 }  // namespace db
 
 namespace check {
@@ -43,6 +45,17 @@ public:
     static QString PadField(const QString &text, int width);
 
 private:
+    // The key columns of the finding lines, looked up at the first finding of
+    // a table and kept for the rest of it.
+    struct RowKeys {
+        bool known = false;
+        KeyFields names;
+        const db::Field *fields[3] = {nullptr, nullptr, nullptr};
+    };
+    void lookUpKeys(RowKeys &keys, const QString &keyFields) const;
+    void appendFinding(const QString &tableName, RowKeys &keys, const QString &keyFields, const QString &fieldName,
+                       const QString &valueText, bool firstInTable);
+
     void checkTable(const QString &tableName);
     // Lets messages through; false when a stop was asked for meanwhile.
     bool processMessages();

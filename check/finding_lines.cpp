@@ -56,18 +56,41 @@ QString padField(const QString &text, int width)
     return text.left(width);
 }
 
+namespace {
+void appendPadded(QString &line, const QString &text, int width)
+{
+    if (text.size() >= width) {
+        line += QStringView(text).left(width);
+    } else {
+        line += text;
+        line.resize(line.size() + width - text.size(), u' ');
+    }
+}
+}  // namespace
+
 QString headerLine(const QString &tableName, const KeyFields &keys)
 {
     return padField(tableName, kFieldWidth) + u' ' + padField(keys.first, kFieldWidth) + u' ' +
            padField(keys.second, kFieldWidth) + u' ' + padField(keys.third, kFieldWidth);
 }
 
+// Built in one piece: a run with many findings makes one line per finding,
+// and a temporary text per field and per joint used to cost more than the line.
 QString findingLine(const QString &value1, const QString &value2, const QString &value3, const QString &fieldName,
                     const QString &valueText)
 {
-    return padField(QString(), kFieldWidth) + u' ' + padField(value1, kFieldWidth) + u' ' +
-           padField(value2, kFieldWidth) + u' ' + padField(value3, kFieldWidth) + u' ' + fieldName + u'=' +
-           valueText;
+    QString line;
+    line.reserve(4 * (kFieldWidth + 1) + fieldName.size() + 1 + valueText.size());
+    line.resize(kFieldWidth, u' ');
+    for (const QString *value : {&value1, &value2, &value3}) {
+        line += u' ';
+        appendPadded(line, *value, kFieldWidth);
+    }
+    line += u' ';
+    line += fieldName;
+    line += u'=';
+    line += valueText;
+    return line;
 }
 
 }  // namespace check

@@ -87,3 +87,19 @@ TEST(Lines, LongFieldNameAndValueAreNeverCut)
 }
 
 }  // namespace
+
+namespace {
+
+// Key values longer than the field are cut to it, exactly as the padded field
+// of a header is, and a value of exactly the width is kept whole.
+TEST(Lines, KeyValuesAreCutToTheFieldWidth)
+{
+    const QString longKey = QStringLiteral("Åkerström & Söner AB, Storgatan 1");
+    const QString exact(20, u'x');
+    const QString line = check::findingLine(longKey, exact, "7", "D", "2014-06-05 9:30:00");
+    EXPECT_EQ(line, QString(20, ' ') + " " + longKey.left(20) + " " + exact + " " + "7" + QString(19, ' ') + " " +
+                        "D=2014-06-05 9:30:00");
+    EXPECT_EQ(line.mid(21, 20), check::padField(longKey, 20));
+}
+
+}  // namespace
