@@ -1,0 +1,207 @@
+#include "platform/format_settings.h"
+#include "tests/app/app_test_support.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/test_database.h"
+#include "tests/window/form_fixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+using window::TForm1;
+
+struct FaultFixture : guitest::FormFixture {
+    FaultFixture()
+    {
+        apptest::ensureProgramApplication();
+        options.clientLibraryName = platform::defaultClientLibraryName();
+    }
+};
+
+// Formats under which hours without a leading zero give 18 characters.
+struct ShortHours {
+    platform::FormatSettings saved = platform::currentFormatSettings();
+    ShortHours()
+    {
+        platform::FormatSettings formats = saved;
+        formats.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+        formats.LongTimeFormat = QStringLiteral("h:mm:ss");
+        formats.DateSeparator = u'-';
+        formats.TimeSeparator = u':';
+        platform::setCurrentFormatSettings(formats);
+    }
+    ~ShortHours() { platform::setCurrentFormatSettings(saved); }
+};
+
+// A server of the test's own on loopback, which the test may kill.
+class OwnServer {
+public:
+    explicit OwnServer(const QString &stateFolder) : state_(stateFolder)
+    {
+        started_ = QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("start"), state_}) == 0;
+    }
+    ~OwnServer() { QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), state_}); }
+    bool started() const { return started_; }
+    QString address() const { return QStringLiteral("127.0.0.1/") + read(QStringLiteral("port")); }
+    QString password() const { return read(QStringLiteral("password")); }
+    void kill() const { ::kill(read(QStringLiteral("pid")).toInt(), SIGKILL); }
+
+private:
+    static QString script() { return QStringLiteral(DK_SOURCE_DIR "/scripts/fbserver.sh"); }
+    QString read(const QString &name) const
+    {
+        return QString::fromUtf8(guitest::readFile(state_ + u'/' + name)).trimmed();
+    }
+    QString state_;
+    bool started_ = false;
+};
+
+TEST(Faults, ServerKilledInTheMiddleOfAScan)
+{
+    guitest::ScratchFolder serverFolder;
+    OwnServer server(serverFolder.file(QStringLiteral("server")));
+    ASSERT_TRUE(server.started());
+    ShortHours formats;
+
+    fbtest::TestDatabase::Options options;
+    options.serverAddress = server.address();
+    options.password = server.password();
+    fbtest::TestDatabase database(options);
+    database.execute({
+        "create table BIG (NR integer not null primary key, D date)",
+        "execute block as declare i integer = 0; begin while (i < 400000) do begin "
+        "insert into BIG values (:i, cast('2014-01-01' as date) + :i / 24.0); i = i + 1; end end",
+    });
+    database.disconnect();
+
+    FaultFixture fixture;
+    fixture.writeSettings("[COMMON]\r\nDatabaseName=" + database.connectionName().toUtf8() +
+                          "\r\n[PASSWORD]\r\nSYSDBA=" + server.password().toUtf8() + "\r\n");
+    TForm1 &form = fixture.create();
+    ASSERT_TRUE(fixture.startupBoxes.empty());
+    ASSERT_TRUE(form.Database.Connected());
+    form.show();
+
+    // Kill the server once the first findings are on screen.
+    QTimer killer;
+    bool killed = false;
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+        if (!killed && form.ListBox1->Count() >= 3) {
+            server.kill();
+            killed = true;
+        }
+    });
+    killer.start(5);
+    QElapsedTimer clock;
+    clock.start();
+    auto boxes = guitest::closingBoxes([&] { form.Button1->click(); });
+    killer.stop();
+    ASSERT_TRUE(killed) << "the run ended before the server could be killed";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().objectName, "platformErrorBox");
+    EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("connection"), Qt::CaseInsensitive))
+        << boxes.front().text.toStdString();
+    const QStringList lines = form.ListBox1->Lines();
+    EXPECT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.front().startsWith(u"BIG "));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Klar.")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(form.Button1->isEnabled());
+
+    // Again: a clear error, at once, and the lines of the broken run stay.
+    clock.restart();
+    boxes = guitest::closingBoxes([&] { form.Button1->click(); });
+    EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(boxes.front().text.isEmpty());
+    EXPECT_EQ(form.ListBox1->Lines(), lines);
+    EXPECT_TRUE(form.Button1->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A header page claiming an on-disk structure of the previous major version.
+bool makeOlderOnDiskVersion(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    // The page header takes 16 bytes; the page size and the version follow.
+    file.seek(18);
+    const char odsEleven[2] = {0x0B, char(0x80)};
+    return file.write(odsEleven, 2) == 2;
+}
+
+TEST(Faults, DatabasesThatCannotBeOpenedAreReportedAtStartup)
+{
+    guitest::ScratchFolder folder;
+    guitest::writeFile(folder.file(QStringLiteral("text.fdb")), QByteArray(16384, 'x'));
+    QString olderVersion;
+    {
+        fbtest::TestDatabase database;
+        database.disconnect();
+        olderVersion = folder.file(QStringLiteral("older.fdb"));
+        ASSERT_TRUE(QFile::copy(database.path(), olderVersion));
+    }
+    ASSERT_TRUE(makeOlderOnDiskVersion(olderVersion));
+
+    const struct {
+        const char *name;
+        QString databaseName;
+        QString expected;
+    } rows[] = {
+        {"a text file", folder.file(QStringLiteral("text.fdb")), "not a valid database"},
+        {"a folder", folder.path(), "I/O error"},
+        {"a missing file", folder.file(QStringLiteral("saknas.fdb")), "No such file or directory"},
+        {"a port nobody listens on", QStringLiteral("127.0.0.1/1:/data/tovek.fdb"), "Failed to establish a connection"},
+        {"another on-disk version", olderVersion, "unsupported on-disk structure"},
+    };
+    for (const auto &row : rows) {
+        FaultFixture fixture;
+        fixture.writeSettings("[COMMON]\r\nDatabaseName=" + row.databaseName.toUtf8() + "\r\n");
+        QElapsedTimer clock;
+        clock.start();
+        TForm1 &form = fixture.create();
+        EXPECT_LT(clock.elapsed(), 10000) << row.name;
+        ASSERT_EQ(fixture.startupBoxes.size(), 1u) << row.name;
+        const guitest::SeenBox &box = fixture.startupBoxes.front();
+        EXPECT_EQ(box.objectName, "platformErrorBox") << row.name;
+        EXPECT_TRUE(box.text.contains(row.expected)) << row.name << ": " << box.text.toStdString();
+        EXPECT_FALSE(box.mainWindowVisible) << row.name;
+        EXPECT_FALSE(form.terminateRequested()) << row.name;
+        EXPECT_FALSE(form.Database.Connected()) << row.name;
+        // The window runs on without a connection.
+        const auto boxes = guitest::closingBoxes([&] { form.Button1->click(); });
+        ASSERT_EQ(boxes.size(), 1u) << row.name;
+        EXPECT_EQ(boxes.front().text, "Form1.Database: Cannot perform operation -- DB is not open.") << row.name;
+    }
+}
+
+TEST(Faults, TheSettingsFileIsNeverWritten)
+{
+    fbtest::TestDatabase database;
+    database.execute({"create table T (D date)", "insert into T values ('2014-06-05')"});
+    database.disconnect();
+    FaultFixture fixture;
+    const QByteArray ini = "[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n[PASSWORD]\r\nSYSDBA=x\r\n";
+    fixture.writeSettings(ini);
+    const QString path = fixture.folder.file(QStringLiteral("tovek.ini"));
+    const QDateTime modified = QFileInfo(path).lastModified();
+    TForm1 &form = fixture.create();
+    ASSERT_TRUE(form.Database.Connected());
+    guitest::closingBoxes([&] { form.Button1->click(); });
+    EXPECT_EQ(form.ListBox1->Lines(), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
+    fixture.form.reset();
+    EXPECT_EQ(guitest::readFile(path), ini);
+    EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+}
+
+}  // namespace

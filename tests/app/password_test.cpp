@@ -1,0 +1,118 @@
+#include "tests/app/app_test_support.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/test_database.h"
+#include "tests/support/test_server.h"
+#include "tests/window/form_fixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+using window::TForm1;
+
+// A database on the test run's server with one finding, and the settings
+// that name it with a password of the test's choosing.
+class PasswordOverServer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = fbtest::testServer();
+        if (!server.available())
+            GTEST_SKIP() << "no test server running";
+        fbtest::TestDatabase::Options options;
+        options.serverAddress = server.address;
+        options.password = server.password;
+        database = std::make_unique<fbtest::TestDatabase>(options);
+        database->execute({"create table T (NR integer not null primary key, D date)",
+                           "insert into T values (1, '2014-06-05 09:30:00')"});
+        database->disconnect();
+        apptest::ensureProgramApplication();
+    }
+
+    QByteArray settings(const QString &password) const
+    {
+        return "[COMMON]\r\nDatabaseName=" + database->connectionName().toUtf8() + "\r\n[PASSWORD]\r\nSYSDBA=" +
+               password.toUtf8() + "\r\n";
+    }
+
+    // Neither the password nor any long piece of it.
+    static void expectNoTraceOf(const QString &password, const QByteArray &bytes, const char *where)
+    {
+        EXPECT_FALSE(bytes.contains(password.toUtf8())) << where;
+        EXPECT_FALSE(bytes.contains(password.left(8).toUtf8())) << where;
+    }
+
+    fbtest::TestServer server;
+    std::unique_ptr<fbtest::TestDatabase> database;
+};
+
+TEST_F(PasswordOverServer, NotInErrorsLogOrSavedFile)
+{
+    const QString wrong = QStringLiteral("Fel%1Lösen").arg(server.password.left(4));
+    {
+        guitest::FormFixture fixture;
+        fixture.options.clientLibraryName = platform::defaultClientLibraryName();
+        fixture.writeSettings(settings(wrong));
+        TForm1 &form = fixture.create();
+        ASSERT_EQ(fixture.startupBoxes.size(), 1u);
+        const QString text = fixture.startupBoxes.front().text;
+        EXPECT_TRUE(text.contains(QStringLiteral("Your user name and password are not defined"))) << text.toStdString();
+        expectNoTraceOf(wrong, text.toUtf8(), "error box");
+        EXPECT_FALSE(form.Database.Connected());
+    }
+    guitest::FormFixture fixture;
+    fixture.options.clientLibraryName = platform::defaultClientLibraryName();
+    fixture.writeSettings(settings(server.password));
+    TForm1 &form = fixture.create();
+    ASSERT_TRUE(fixture.startupBoxes.empty());
+    ASSERT_TRUE(form.Database.Connected());
+    const auto boxes = guitest::closingBoxes([&] { form.Button1->click(); });
+    EXPECT_TRUE(boxes.empty());
+    const QString saved = fixture.folder.file(QStringLiteral("logg.txt"));
+    form.SaveDialog1.chooser = [&](QWidget *, const window::SaveFileDialog &) { return saved; };
+    guitest::closingBoxes([&] { form.Button2->click(); });
+    const QByteArray file = guitest::readFile(saved);
+    ASSERT_FALSE(file.isEmpty());
+    expectNoTraceOf(server.password, file, "saved log");
+    expectNoTraceOf(server.password, form.ListBox1->Lines().join(u'\n').toUtf8(), "log");
+    expectNoTraceOf(server.password, form.Label3->text().toUtf8(), "progress label");
+}
+
+// The real program, run as a child: its command line, standard output and
+// standard error hold no password, right or wrong.
+TEST_F(PasswordOverServer, NotOnTheCommandLineOrTheOutputOfTheProgram)
+{
+    guitest::ScratchFolder folder;
+    const QString program = folder.file(QStringLiteral("datumkontroll"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DK_PROGRAM), program));
+    for (const QString &password : {server.password, QStringLiteral("Fel-") + server.password.left(6) + "-xyz"}) {
+        guitest::writeFile(folder.file(QStringLiteral("tovek.ini")), settings(password));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
+        child.start(program, {});
+        ASSERT_TRUE(child.waitForStarted());
+        QTest::qWait(1500);
+        const QByteArray commandLine = guitest::readFile(QStringLiteral("/proc/%1/cmdline").arg(child.processId()));
+        EXPECT_FALSE(commandLine.isEmpty());
+        expectNoTraceOf(password, commandLine, "command line");
+        // Asked to end as the system asks at log-out; a program still in its
+        // start-up error box is killed.
+        ::kill(pid_t(child.processId()), SIGTERM);
+        if (!child.waitForFinished(5000)) {
+            child.kill();
+            child.waitForFinished(5000);
+        }
+        expectNoTraceOf(password, child.readAllStandardOutput(), "standard output");
+        expectNoTraceOf(password, child.readAllStandardError(), "standard error");
+    }
+}
+
+}  // namespace
