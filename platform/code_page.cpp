@@ -1,6 +1,7 @@
 #include "platform/code_page.h"
 
 #include <array>
+#include <utility>
 #include <cstdint>
 
 namespace platform {
@@ -59,8 +60,20 @@ bool isMark(char16_t c)
 // Only a decomposition of one base character plus combining marks counts; a
 // ligature or fraction (ﬁ -> "fi", ⅓ -> "1⁄3") gives '?', since keeping just
 // its first character would silently turn one word or number into another.
+// Letters drawn with a stroke or bar have no decomposition, yet the system
+// writes each as its plain letter (Ł -> L); so does the minus sign as '-'.
+constexpr std::pair<char16_t, char> kPlainLetters[] = {
+    {u'\u0110', 'D'}, {u'\u0111', 'd'}, {u'\u0126', 'H'}, {u'\u0127', 'h'}, {u'\u0131', 'i'},
+    {u'\u0141', 'L'}, {u'\u0142', 'l'}, {u'\u0166', 'T'}, {u'\u0167', 't'}, {u'\u0180', 'b'},
+    {u'\u0197', 'I'}, {u'\u019A', 'l'}, {u'\u01B5', 'Z'}, {u'\u01B6', 'z'}, {u'\u01E4', 'G'},
+    {u'\u01E5', 'g'}, {u'\u2212', '-'},
+};
+
 unsigned char bestFitByte(char16_t c)
 {
+    for (const auto &[letter, plain] : kPlainLetters)
+        if (c == letter)
+            return static_cast<unsigned char>(plain);
     for (int depth = 0; depth < 8; ++depth) {
         if (QChar::decompositionTag(c) == QChar::NoDecomposition)
             return Unmappable;

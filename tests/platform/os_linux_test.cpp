@@ -86,7 +86,7 @@ TEST(Os, ClientEncodingIsUtf8FileNames)
 
 TEST(Os, AnsiCodePageIsWindows1252)
 {
-    EXPECT_EQ(platform::toAnsiCodePage(QStringLiteral("Åre ö 5 € ł")), QByteArray("\xC5re \xF6 5 \x80 ?"));
+    EXPECT_EQ(platform::toAnsiCodePage(QStringLiteral("Åre ö 5 € ł")), QByteArray("\xC5re \xF6 5 \x80 l"));
 }
 
 }  // namespace
