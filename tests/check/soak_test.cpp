@@ -1,24 +1,12 @@
 #include "tests/check/check_fixture.h"
 #include "tests/support/qt_printers.h"
-
-#include <QFile>
+#include "tests/support/process_memory.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using checktest::CheckRun;
-
-long residentKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 // Statements and transactions the attachment holds besides the one that asks.
 std::pair<QString, QString> handlesLeftBehind(db::Connection &connection)
@@ -57,9 +45,9 @@ TEST_F(CheckRun, TwoHundredRunsInOneProcess)
         check.RunCheck();
         ASSERT_EQ(log.lines, firstLog) << "run " << i;
         if (i == 20)
-            afterWarmUp = residentKb();
+            afterWarmUp = fbtest::residentKb();
         if (i > 20)
-            peak = std::max(peak, residentKb());
+            peak = std::max(peak, fbtest::residentKb());
     }
     EXPECT_EQ(handlesLeftBehind(set.Database), std::make_pair(QString("0"), QString("0")));
     EXPECT_FALSE(set.Transaction.Active());

@@ -1,23 +1,11 @@
 #include "tests/db/db_fixture.h"
+#include "tests/support/process_memory.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Resident memory of this process in kB.
-long residentKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 TEST(Streaming, MemoryStaysFlatOverAMillionRows)
 {
@@ -42,9 +30,9 @@ TEST(Streaming, MemoryStaysFlatOverAMillionRows)
     while (!set.qryKoll.Eof()) {
         ++rows;
         if (rows == kRows / 5)
-            afterWarmUp = residentKb();
+            afterWarmUp = fbtest::residentKb();
         if (rows % 50000 == 0)
-            peak = std::max(peak, residentKb());
+            peak = std::max(peak, fbtest::residentKb());
         set.qryKoll.Next();
     }
     const double seconds = timer.elapsed() / 1000.0;
