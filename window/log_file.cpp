@@ -10,6 +10,11 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,17 +83,81 @@ void writeDirectly(const QString &path, const QByteArray &bytes)
 
 }  // namespace
 
+// Plain ASCII is the same in every single-byte code page, so such a line
+// (nearly every line of a log) is copied into the file's bytes directly,
+// many characters a step; the others go through the code page. A log of a
+// million lines used to cost a million temporary byte arrays.
+namespace {
+
+// Writes the line's bytes at out when it is plain ASCII; false, with out
+// written over, when it is not.
+bool copyAscii(char *out, QStringView line)
+{
+    const char16_t *in = line.utf16();
+    const qsizetype size = line.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen characters a step, packed to bytes by the processor.
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+    __m128i anyWide = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i + 8));
+        anyWide = _mm_or_si128(anyWide, _mm_or_si128(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(anyWide, nonAscii), _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    std::uint64_t any = 0;
+    for (; i + 4 <= size; i += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, in + i, sizeof four);
+        any |= four;
+        const std::uint32_t bytes = std::uint32_t((four & 0xFF) | ((four >> 8) & 0xFF00) |
+                                                  ((four >> 16) & 0xFF0000) | ((four >> 24) & 0xFF000000));
+        std::memcpy(out + i, &bytes, sizeof bytes);
+    }
+    for (; i < size; ++i) {
+        any |= in[i];
+        out[i] = char(in[i]);
+    }
+    return (any & 0xFF80FF80FF80FF80u) == 0;
+}
+
+// Writes the line's bytes and its line break at used in bytes, which grows
+// only when it has no room for them; returns the new end.
+qsizetype appendLine(QByteArray &bytes, qsizetype used, const QString &line)
+{
+    if (bytes.size() - used < line.size() + 2)
+        bytes.resize(used + line.size() + 2);
+    if (copyAscii(bytes.data() + used, line)) {
+        used += line.size();
+    } else {
+        // A code page may write a character in more than one byte.
+        const QByteArray coded = platform::toAnsiCodePage(line);
+        if (bytes.size() - used < coded.size() + 2)
+            bytes.resize(used + coded.size() + 2);
+        std::memcpy(bytes.data() + used, coded.constData(), std::size_t(coded.size()));
+        used += coded.size();
+    }
+    bytes.data()[used++] = '\r';
+    bytes.data()[used++] = '\n';
+    return used;
+}
+
+}  // namespace
+
 QByteArray logFileBytes(const QStringList &lines)
 {
-    QByteArray bytes;
     qsizetype size = 0;
     for (const QString &line : lines)
         size += line.size() + 2;
-    bytes.reserve(size);
-    for (const QString &line : lines) {
-        bytes += platform::toAnsiCodePage(line);
-        bytes += "\r\n";
-    }
+    QByteArray bytes(size, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (const QString &line : lines)
+        used = appendLine(bytes, used, line);
+    bytes.truncate(used);
     return bytes;
 }
 
@@ -107,9 +176,8 @@ void saveLogFile(const QString &fileName, const QStringList &lines)
             QFile::remove(path);
     });
 
-    const QByteArray bytes = logFileBytes(lines);
     if (!probe.regularFile) {
-        writeDirectly(path, bytes);
+        writeDirectly(path, logFileBytes(lines));
         done = true;
         return;
     }
@@ -120,8 +188,23 @@ void saveLogFile(const QString &fileName, const QStringList &lines)
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         throw FileCreateError(nativePath, reasonOf(file));
-    if (file.write(bytes) != bytes.size())
-        throw StreamWriteError();  // the destructor drops the new file
+    // The bytes go out a megabyte at a time: a second copy of a long log in
+    // memory would cost as much again, and writing it from a small buffer
+    // that stays in the processor's cache is quicker too.
+    constexpr qsizetype kChunkBytes = 1 << 20;
+    QByteArray chunk(kChunkBytes, Qt::Uninitialized);
+    qsizetype used = 0;
+    auto writeChunk = [&] {
+        if (file.write(chunk.constData(), used) != used)
+            throw StreamWriteError();  // the destructor drops the new file
+        used = 0;
+    };
+    for (const QString &line : lines) {
+        if (used > 0 && chunk.size() - used < line.size() + 2)
+            writeChunk();
+        used = appendLine(chunk, used, line);
+    }
+    writeChunk();
     if (!file.commit())
         throw StreamWriteError();
     done = true;

@@ -1,4 +1,5 @@
 #include "tests/support/qt_printers.h"
+#include "platform/os.h"
 #include "tests/window/form_fixture.h"
 #include "window/log_file.h"
 #include "window/window_errors.h"
@@ -300,6 +301,39 @@ TEST(Save, WriteErrorsAreTheirOwnTypes)
     EXPECT_THROW(window::saveLogFile(QStringLiteral("/dev/full"), {"a"}), window::StreamWriteError);
     // An empty log to /dev/full writes no byte, so nothing fails.
     EXPECT_NO_THROW(window::saveLogFile(QStringLiteral("/dev/full"), {}));
+}
+
+// The log's bytes are what the code page makes of each line, CR LF after
+// each: for plain ASCII lines, which take a short way, of every length around
+// the steps that way takes, and for lines with one other character at any
+// place in them. A log of several megabytes, written out in pieces, reaches
+// the file whole.
+TEST(Save, BytesAreTheCodePagesForEveryLineLengthAndPlace)
+{
+    QStringList lines;
+    for (int length = 0; length <= 40; ++length) {
+        const QString ascii = QString(length, u'x');
+        lines << ascii;
+        for (int at = 0; at < length; ++at)
+            for (const QString &other : {QStringLiteral("é"), QStringLiteral("€"), QStringLiteral("\U0001F600")})
+                lines << QString(ascii).replace(at, 1, other);
+    }
+    QByteArray expected;
+    for (const QString &line : lines)
+        expected += platform::toAnsiCodePage(line) + "\r\n";
+    EXPECT_EQ(window::logFileBytes(lines), expected);
+
+    QStringList many;
+    for (int i = 0; i < 60000; ++i)
+        many << (i % 7 == 0 ? QStringLiteral("Åkerström %1").arg(i) : QStringLiteral("%1 ").arg(i).repeated(12));
+    QByteArray manyBytes;
+    for (const QString &line : many)
+        manyBytes += platform::toAnsiCodePage(line) + "\r\n";
+    ASSERT_GT(manyBytes.size(), 3 << 20);
+    guitest::ScratchFolder folder;
+    const QString path = folder.file(QStringLiteral("lang.txt"));
+    window::saveLogFile(path, many);
+    EXPECT_EQ(guitest::readFile(path), manyBytes);
 }
 
 }  // namespace
