@@ -20,7 +20,7 @@ export DK_BUILD_DIR=${DK_BUILD_DIR:-$root/build-bench}
 build=$DK_BUILD_DIR
 
 rows=2000000
-reps=5
+reps=7
 small=0
 do_build=1
 while (($#)); do
@@ -120,15 +120,27 @@ isql_time() {
 }
 
 echo "rows: $expected_rows in $(wc -l <"$isql_script") tables; findings: $(info "$main_db" findings); repetitions: $reps" >&2
-for ((r = 1; r <= reps; r++)); do
-    echo "repetition $r of $reps" >&2
-    measure v1e rows "$expected_rows" "$bin/fetch_limit" "$main_db"
-    measure v2e lines "$expected_lines" "$bin/check_run" "$main_db"
-    measure v3e lines "$expected_lines" "$bin/window_run" run "$main_db"
-    isql_time v4e "$isql_script"
-    isql_time v4c "$isql_connect"
-    measure v1s rows "$expected_rows" "$bin/fetch_limit" "$remote" "$password"
-    measure v2s lines "$expected_lines" "$bin/check_run" "$remote" "$password"
+run_variant() {
+    case $1 in
+    v1e) measure v1e rows "$expected_rows" "$bin/fetch_limit" "$main_db" ;;
+    v2e) measure v2e lines "$expected_lines" "$bin/check_run" "$main_db" ;;
+    v3e) measure v3e lines "$expected_lines" "$bin/window_run" run "$main_db" ;;
+    v4e)
+        isql_time v4e "$isql_script"
+        isql_time v4c "$isql_connect"
+        ;;
+    v1s) measure v1s rows "$expected_rows" "$bin/fetch_limit" "$remote" "$password" ;;
+    v2s) measure v2s lines "$expected_lines" "$bin/check_run" "$remote" "$password" ;;
+    esac
+}
+# Each repetition starts one variant later, so that no variant always runs
+# right after the same neighbour (the server winding down, a cold cache).
+variants=(v1e v2e v3e v4e v1s v2s)
+for ((r = 0; r < reps; r++)); do
+    echo "repetition $((r + 1)) of $reps" >&2
+    for ((k = 0; k < ${#variants[@]}; k++)); do
+        run_variant "${variants[(k + r) % ${#variants[@]}]}"
+    done
 done
 
 for ((r = 1; r <= (small ? 1 : 3); r++)); do
