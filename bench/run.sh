@@ -167,16 +167,17 @@ paired_ratio() {
     median "$results/ratio"
 }
 
-printf '\n%-34s %9s %19s %11s %9s %-10s\n' "variant ($expected_rows rows)" "median s" "min-max s" "rows/s" "ratio" "to"
+printf '\n%-34s %9s %17s %9s  %-22s\n' "variant ($expected_rows rows)" "median s" "min-max s" "rows/s" \
+    "ratio, median (min-max)"
 row() {
-    local key=$1 label=$2 ref=${3:-} ratio='' to=''
+    local key=$1 label=$2 ref=${3:-} ratio=''
     if [[ -n $ref ]]; then
-        ratio=$(printf '%.3f' "$(paired_ratio "$key" "$ref")")
-        to=$4
+        ratio=$(printf '%.3f (%.3f-%.3f) to %s' "$(paired_ratio "$key" "$ref")" "$(minimum "$results/ratio")" \
+            "$(maximum "$results/ratio")" "$4")
     fi
-    printf '%-34s %9.3f %9.3f-%-9.3f %11.0f %9s %-10s\n' "$label" "$(median "$results/$key")" \
+    printf '%-34s %9.3f %8.3f-%-8.3f %9.0f  %s\n' "$label" "$(median "$results/$key")" \
         "$(minimum "$results/$key")" "$(maximum "$results/$key")" \
-        "$(awk -v n="$expected_rows" -v s="$(median "$results/$key")" 'BEGIN { print n / s }')" "$ratio" "$to"
+        "$(awk -v n="$expected_rows" -v s="$(median "$results/$key")" 'BEGIN { print n / s }')" "$ratio"
 }
 paste "$results/v4e" "$results/v4c" | awk '{ printf "%.4f\n", $1 - $2 }' >"$results/v4n"
 row v1e "1 fetch loop, embedded"
