@@ -80,7 +80,7 @@ private:
     // compiled. A format naming "c" over and over, inside formats that do the
     // same, would otherwise cost time and memory with the cube of its length;
     // regional settings are no input the tool controls.
-    qsizetype nestedCharactersLeft_ = 100000;
+    qsizetype nestedCharactersLeft_ = 10000;
 
     bool readsDate_ = false;
     bool readsTime_ = false;
