@@ -1,7 +1,8 @@
 // Date-time formats come from the user's regional settings and stored values
 // from any database the tool is pointed at; neither is under the tool's
-// control. The scan trusts length() to equal the size of text() for every
-// value without building the text, so that equality is the property here.
+// control. The scan trusts length() and storedLength() to equal the size of
+// the text for every value without building the text, so that equality is
+// the property here.
 //
 // Input: 4 bytes stored day count and 4 bytes stored time (little-endian),
 // then lines of UTF-8: the format, the short date format, the long time
@@ -149,6 +150,20 @@ void checkDateTimeText(const check::DateTimeText &dateTime, const check::DateTim
                "a value at midnight shows a time", what());
 }
 
+// The scan measures stored values without taking them apart where it can
+// (remembered date lengths, time tables): every way must give the text's length.
+void checkStoredLength(check::DateTimeText &dateTime, std::int32_t days, std::uint32_t time,
+                       const platform::FormatSettings &settings)
+{
+    const int expected = int(dateTime.dateTimeText(db::decodeTimestamp(days, time)).size());
+    const auto what = [&] {
+        return settings.ShortDateFormat + u'|' + settings.LongTimeFormat +
+               QStringLiteral(" stored %1/%2 text length %3").arg(days).arg(time).arg(expected);
+    };
+    FUZZ_CHECK(dateTime.storedLength(days, time) == expected, "storedLength() differs from the text's length", what());
+    FUZZ_CHECK(dateTime.storedLength(days, time) == expected, "storedLength() changed when asked again", what());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -176,10 +191,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const check::DateTimeFormat format(formatText, settings);
     const check::DateTimeFormat date(settings.ShortDateFormat, settings);
-    const check::DateTimeText dateTime(settings);
+    check::DateTimeText dateTime(settings);
     for (const db::DateTimeValue &value : values) {
         checkFormat(format, value, formatText);
         checkDateTimeText(dateTime, date, value, settings);
+    }
+
+    // Neighbouring days, days that share a remembered place (64 apart), and
+    // the input's time as a time of day, of a whole second and as it is.
+    const std::uint32_t timeOfDay = storedTime % 864000000u;
+    for (const std::int64_t day : {std::int64_t(storedDays), std::int64_t(storedDays) + 1,
+                                   std::int64_t(storedDays) + 64, std::int64_t(storedDays) - 64}) {
+        if (day < std::numeric_limits<std::int32_t>::min() || day > std::numeric_limits<std::int32_t>::max())
+            continue;
+        for (const std::uint32_t time : {storedTime, timeOfDay, timeOfDay / 10000 * 10000, timeOfDay % 10000, 0u})
+            checkStoredLength(dateTime, std::int32_t(day), time, settings);
     }
     return 0;
 }
