@@ -23,9 +23,11 @@
 
 #include "bench/fb_util.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 

@@ -24,6 +24,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 
