@@ -56,7 +56,9 @@ TEST_F(CheckRun, TwoHundredRunsInOneProcess)
     EXPECT_EQ(handlesLeftBehind(set.Database), std::make_pair(QString("1"), QString("1")));
     set.qryKoll.Close();
     set.Transaction.Rollback();
-    EXPECT_LT(peak - afterWarmUp, 1024) << "kB grown between run 20 and run " << kRuns;
+    if (fbtest::kResidentMemoryIsMeaningful) {
+        EXPECT_LT(peak - afterWarmUp, 1024) << "kB grown between run 20 and run " << kRuns;
+    }
     std::printf("%d runs of %lld lines; resident %ld kB after run 20, peak %ld kB after\n", kRuns,
                 static_cast<long long>(firstLog.size()), afterWarmUp, peak);
 }

@@ -39,7 +39,9 @@ TEST(Streaming, MemoryStaysFlatOverAMillionRows)
     EXPECT_EQ(rows, kRows);
     ASSERT_GT(afterWarmUp, 0);
     // The row buffer is reused; what grows is at most the engine's page cache settling.
-    EXPECT_LT(peak - afterWarmUp, 4096) << "kB grown after the first fifth of the rows";
+    if (fbtest::kResidentMemoryIsMeaningful) {
+        EXPECT_LT(peak - afterWarmUp, 4096) << "kB grown after the first fifth of the rows";
+    }
     RecordProperty("rows_per_second", int(rows / seconds));
     RecordProperty("rss_growth_kb", int(peak - afterWarmUp));
     std::printf("fetched %ld rows in %.2f s (%.0f rows/s); resident %ld kB after %d rows, peak %ld kB\n", rows,

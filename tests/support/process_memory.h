@@ -5,6 +5,15 @@
 
 namespace fbtest {
 
+// AddressSanitizer keeps freed memory in quarantine, so resident memory says
+// nothing about leaks there (its leak checker does); memory bounds are
+// checked in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryIsMeaningful = false;
+#else
+constexpr bool kResidentMemoryIsMeaningful = true;
+#endif
+
 // Resident memory of this process in kB (VmRSS), or -1 where it cannot be read.
 inline long residentKb()
 {
