@@ -13,6 +13,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace window {
 
 const QString TForm1::ColumnHeading = QStringLiteral(
@@ -155,8 +157,15 @@ void TForm1::Button2Click(QObject *)
 // to the eye.
 void TForm1::letMessagesThrough()
 {
+    // Showing new lines lays the whole list out again, at some 40 ns a line;
+    // so messages go through at most every 25 ms, and on a long log less
+    // often (a millisecond per 4,000 lines keeps that work near a tenth of the
+    // run), but at least once a second so the window still answers.
     constexpr qint64 kMinimumIntervalMs = 25;
-    if (sinceMessages_.isValid() && sinceMessages_.elapsed() < kMinimumIntervalMs)
+    constexpr qint64 kMaximumIntervalMs = 1000;
+    constexpr qint64 kLinesPerMs = 4000;
+    const qint64 intervalMs = std::clamp(qint64(ListBox1->Count()) / kLinesPerMs, kMinimumIntervalMs, kMaximumIntervalMs);
+    if (sinceMessages_.isValid() && sinceMessages_.elapsed() < intervalMs)
         return;
     sinceMessages_.start();
     ListBox1->flushPending();
