@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/format_settings.h"
+#include "tests/support/swedish_formats.h"
 
 namespace bench {
 
@@ -9,20 +9,7 @@ namespace bench {
 // characters, a finding; 10:00 and later give 19, midnight the 10 of the date.
 inline platform::FormatSettings benchFormats()
 {
-    platform::FormatSettings s;
-    s.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
-    s.LongTimeFormat = QStringLiteral("h:mm:ss");
-    s.DateSeparator = u'-';
-    s.TimeSeparator = u':';
-    s.TimeAMString = QStringLiteral("fm");
-    s.TimePMString = QStringLiteral("em");
-    s.ShortMonthNames = {"jan", "feb", "mars", "apr", "maj", "juni", "juli", "aug", "sep", "okt", "nov", "dec"};
-    s.LongMonthNames = {"januari", "februari", "mars",      "april",   "maj",      "juni",
-                        "juli",    "augusti",  "september", "oktober", "november", "december"};
-    s.ShortDayNames = {"sön", "mån", "tis", "ons", "tors", "fre", "lör"};
-    s.LongDayNames = {"söndag", "måndag", "tisdag", "onsdag", "torsdag", "fredag", "lördag"};
-    s.DecimalSeparator = u'.';
-    return s;
+    return fbtest::swedishFormats(false);
 }
 
 }  // namespace bench

@@ -15,18 +15,13 @@
 #include "db/database_error.h"
 #include "db/dataset.h"
 #include "db/transaction.h"
+#include "tests/support/memory_log.h"
 
 #include <QStringList>
 
 namespace {
 
-class MemoryLog : public check::CheckLog {
-public:
-    void Clear() override { lines.clear(); }
-    void Append(const QString &line) override { lines << line; }
-    int Count() const override { return int(lines.size()); }
-    QStringList lines;
-};
+using fbtest::MemoryLog;
 
 }  // namespace
 

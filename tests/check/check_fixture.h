@@ -4,6 +4,8 @@
 #include "check/date_check.h"
 #include "platform/format_settings.h"
 #include "tests/db/db_fixture.h"
+#include "tests/support/memory_log.h"
+#include "tests/support/swedish_formats.h"
 
 #include <QStringList>
 
@@ -11,24 +13,7 @@
 
 namespace checktest {
 
-// Formats as a Swedish desktop has them: yyyy-MM-dd, and hours with or without a leading zero.
-inline platform::FormatSettings swedishFormats(bool leadingZeroHour = true)
-{
-    platform::FormatSettings s;
-    s.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
-    s.LongTimeFormat = leadingZeroHour ? QStringLiteral("hh:mm:ss") : QStringLiteral("h:mm:ss");
-    s.DateSeparator = u'-';
-    s.TimeSeparator = u':';
-    s.TimeAMString = QStringLiteral("fm");
-    s.TimePMString = QStringLiteral("em");
-    s.ShortMonthNames = {"jan", "feb", "mars", "apr", "maj", "juni", "juli", "aug", "sep", "okt", "nov", "dec"};
-    s.LongMonthNames = {"januari", "februari", "mars",      "april",   "maj",      "juni",
-                        "juli",    "augusti",  "september", "oktober", "november", "december"};
-    s.ShortDayNames = {"sön", "mån", "tis", "ons", "tors", "fre", "lör"};
-    s.LongDayNames = {"söndag", "måndag", "tisdag", "onsdag", "torsdag", "fredag", "lördag"};
-    s.DecimalSeparator = u'.';
-    return s;
-}
+using fbtest::swedishFormats;
 
 // Puts the process formats back after a test that injected its own.
 class InjectedFormats : public testing::Test {
@@ -44,13 +29,7 @@ private:
     platform::FormatSettings saved_;
 };
 
-class MemoryLog : public check::CheckLog {
-public:
-    void Clear() override { lines.clear(); }
-    void Append(const QString &line) override { lines << line; }
-    int Count() const override { return int(lines.size()); }
-    QStringList lines;
-};
+using fbtest::MemoryLog;
 
 // A database, the program's connection set on it, a log and the check, with
 // hooks that record what a run asked of its surroundings.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/format_settings.h"
+
+namespace fbtest {
+
+// Formats as a Swedish desktop has them: yyyy-MM-dd, and hours with or
+// without a leading zero (without one, 09:30 reads "9:30:00" and a date with
+// that time has 18 characters: a finding).
+inline platform::FormatSettings swedishFormats(bool leadingZeroHour = true)
+{
+    platform::FormatSettings s;
+    s.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+    s.LongTimeFormat = leadingZeroHour ? QStringLiteral("hh:mm:ss") : QStringLiteral("h:mm:ss");
+    s.DateSeparator = u'-';
+    s.TimeSeparator = u':';
+    s.TimeAMString = QStringLiteral("fm");
+    s.TimePMString = QStringLiteral("em");
+    s.ShortMonthNames = {"jan", "feb", "mars", "apr", "maj", "juni", "juli", "aug", "sep", "okt", "nov", "dec"};
+    s.LongMonthNames = {"januari", "februari", "mars",      "april",   "maj",      "juni",
+                        "juli",    "augusti",  "september", "oktober", "november", "december"};
+    s.ShortDayNames = {"sön", "mån", "tis", "ons", "tors", "fre", "lör"};
+    s.LongDayNames = {"söndag", "måndag", "tisdag", "onsdag", "torsdag", "fredag", "lördag"};
+    s.DecimalSeparator = u'.';
+    return s;
+}
+
+}  // namespace fbtest
