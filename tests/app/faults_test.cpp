@@ -1,6 +1,7 @@
 #include "platform/format_settings.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
 #include "tests/window/form_fixture.h"
 
@@ -25,21 +26,6 @@ struct FaultFixture : guitest::FormFixture {
         apptest::ensureProgramApplication();
         options.clientLibraryName = platform::defaultClientLibraryName();
     }
-};
-
-// Formats under which hours without a leading zero give 18 characters.
-struct ShortHours {
-    platform::FormatSettings saved = platform::currentFormatSettings();
-    ShortHours()
-    {
-        platform::FormatSettings formats = saved;
-        formats.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
-        formats.LongTimeFormat = QStringLiteral("h:mm:ss");
-        formats.DateSeparator = u'-';
-        formats.TimeSeparator = u':';
-        platform::setCurrentFormatSettings(formats);
-    }
-    ~ShortHours() { platform::setCurrentFormatSettings(saved); }
 };
 
 // A server of the test's own on loopback, which the test may kill.
@@ -70,7 +56,8 @@ TEST(Faults, ServerKilledInTheMiddleOfAScan)
     guitest::ScratchFolder serverFolder;
     OwnServer server(serverFolder.file(QStringLiteral("server")));
     ASSERT_TRUE(server.started());
-    ShortHours formats;
+    // Hours without a leading zero: times before ten o'clock are findings.
+    fbtest::ScopedFormats formats(fbtest::swedishFormats(false));
 
     fbtest::TestDatabase::Options options;
     options.serverAddress = server.address();
@@ -84,9 +71,8 @@ TEST(Faults, ServerKilledInTheMiddleOfAScan)
     database.disconnect();
 
     FaultFixture fixture;
-    fixture.writeSettings("[COMMON]\r\nDatabaseName=" + database.connectionName().toUtf8() +
-                          "\r\n[PASSWORD]\r\nSYSDBA=" + server.password().toUtf8() + "\r\n");
-    TForm1 &form = fixture.create();
+    TForm1 &form = fixture.createOn(database.connectionName(),
+                                    "[PASSWORD]\r\nSYSDBA=" + server.password().toUtf8() + "\r\n");
     ASSERT_TRUE(fixture.startupBoxes.empty());
     ASSERT_TRUE(form.Database.Connected());
     form.show();
@@ -166,10 +152,9 @@ TEST(Faults, DatabasesThatCannotBeOpenedAreReportedAtStartup)
     };
     for (const auto &row : rows) {
         FaultFixture fixture;
-        fixture.writeSettings("[COMMON]\r\nDatabaseName=" + row.databaseName.toUtf8() + "\r\n");
         QElapsedTimer clock;
         clock.start();
-        TForm1 &form = fixture.create();
+        TForm1 &form = fixture.createOn(row.databaseName);
         EXPECT_LT(clock.elapsed(), 10000) << row.name;
         ASSERT_EQ(fixture.startupBoxes.size(), 1u) << row.name;
         const guitest::SeenBox &box = fixture.startupBoxes.front();

@@ -17,16 +17,8 @@ using fbtest::swedishFormats;
 
 // Puts the process formats back after a test that injected its own.
 class InjectedFormats : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        saved_ = platform::currentFormatSettings();
-        platform::setCurrentFormatSettings(swedishFormats());
-    }
-    void TearDown() override { platform::setCurrentFormatSettings(saved_); }
-
 private:
-    platform::FormatSettings saved_;
+    fbtest::ScopedFormats formats_{swedishFormats()};
 };
 
 using fbtest::MemoryLog;

@@ -26,3 +26,19 @@ inline platform::FormatSettings swedishFormats(bool leadingZeroHour = true)
 }
 
 }  // namespace fbtest
+
+namespace fbtest {
+
+// Puts the given formats in place for a scope and the earlier ones back after it.
+class ScopedFormats {
+public:
+    explicit ScopedFormats(const platform::FormatSettings &formats) { platform::setCurrentFormatSettings(formats); }
+    ~ScopedFormats() { platform::setCurrentFormatSettings(saved_); }
+    ScopedFormats(const ScopedFormats &) = delete;
+    ScopedFormats &operator=(const ScopedFormats &) = delete;
+
+private:
+    platform::FormatSettings saved_ = platform::currentFormatSettings();
+};
+
+}  // namespace fbtest

@@ -27,6 +27,15 @@ struct FormFixture {
 
     void writeSettings(const QByteArray &ini) { writeFile(folder.file(QStringLiteral("tovek.ini")), ini); }
 
+    // A window started on the named database with the real client library;
+    // more holds further lines of the settings file.
+    window::TForm1 &createOn(const QString &databaseName, const QByteArray &more = {})
+    {
+        options.clientLibraryName = platform::defaultClientLibraryName();
+        writeSettings("[COMMON]\r\nDatabaseName=" + databaseName.toUtf8() + "\r\n" + more);
+        return create();
+    }
+
     window::TForm1 &create()
     {
         startupBoxes = closingBoxes([&] { form = std::make_unique<window::TForm1>(options); });

@@ -1,6 +1,7 @@
 #include "platform/format_settings.h"
 #include "platform/os.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
 #include "tests/window/form_fixture.h"
 #include "window/log_file.h"
@@ -26,18 +27,8 @@ QString blanks(int n)
 
 // The formats of the runs here: ISO dates and hours without a leading zero,
 // so a time before ten o'clock gives 18 characters, a finding.
-struct TestFormats {
-    platform::FormatSettings saved = platform::currentFormatSettings();
-    TestFormats()
-    {
-        platform::FormatSettings formats = platform::formatSettingsFromLocale(QLocale(QLocale::Swedish, QLocale::Sweden));
-        formats.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
-        formats.LongTimeFormat = QStringLiteral("h:mm:ss");
-        formats.DateSeparator = u'-';
-        formats.TimeSeparator = u':';
-        platform::setCurrentFormatSettings(formats);
-    }
-    ~TestFormats() { platform::setCurrentFormatSettings(saved); }
+struct TestFormats : fbtest::ScopedFormats {
+    TestFormats() : fbtest::ScopedFormats(fbtest::swedishFormats(false)) {}
 };
 
 // What the window looked like at the points where a run let messages through.
@@ -214,9 +205,7 @@ TEST(Run, CleanRunSavesTheThirtySevenByteFile)
     });
     database.disconnect();
     guitest::FormFixture fixture;
-    fixture.options.clientLibraryName = platform::defaultClientLibraryName();
-    fixture.writeSettings("[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n");
-    TForm1 &form = fixture.create();
+    TForm1 &form = fixture.createOn(database.path());
     ASSERT_TRUE(form.Database.Connected());
     const QString file = fixture.folder.file(QStringLiteral("logg.txt"));
     form.SaveDialog1.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
@@ -245,9 +234,7 @@ TEST(Run, SavingDuringARunWritesTheLinesSoFar)
     });
     database.disconnect();
     guitest::FormFixture fixture;
-    fixture.options.clientLibraryName = platform::defaultClientLibraryName();
-    fixture.writeSettings("[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n");
-    TForm1 &form = fixture.create();
+    TForm1 &form = fixture.createOn(database.path());
     ASSERT_TRUE(form.Database.Connected());
     const QString file = fixture.folder.file(QStringLiteral("mitt i.txt"));
     form.SaveDialog1.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
@@ -293,9 +280,7 @@ TEST(Run, ManyFindingsAllArriveInOrder)
     });
     database.disconnect();
     guitest::FormFixture fixture;
-    fixture.options.clientLibraryName = platform::defaultClientLibraryName();
-    fixture.writeSettings("[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n");
-    TForm1 &form = fixture.create();
+    TForm1 &form = fixture.createOn(database.path());
     ASSERT_TRUE(form.Database.Connected());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -325,9 +310,7 @@ TEST(Run, ClosingDuringARunStopsItAndEndsTheLoop)
     });
     database.disconnect();
     guitest::FormFixture fixture;
-    fixture.options.clientLibraryName = platform::defaultClientLibraryName();
-    fixture.writeSettings("[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n");
-    TForm1 &form = fixture.create();
+    TForm1 &form = fixture.createOn(database.path());
     ASSERT_TRUE(form.Database.Connected());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
