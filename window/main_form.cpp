@@ -152,15 +152,13 @@ void TForm1::Button2Click(QObject *)
 }
 
 // The check asks after every finding; a run with many findings would spend
-// its time repainting the list for each line. Letting messages through a few
-// dozen times a second keeps the window as lively and the lines as current
-// to the eye.
+// its time repainting the list for each line. Showing new lines also lays the
+// whole list out again, at some 40 ns a line. So messages go through at most
+// every 25 ms, on a long log less often (a millisecond per 4,000 lines keeps
+// that work near a tenth of the run), and at least once a second, so the
+// window stays lively and the lines current to the eye.
 void TForm1::letMessagesThrough()
 {
-    // Showing new lines lays the whole list out again, at some 40 ns a line;
-    // so messages go through at most every 25 ms, and on a long log less
-    // often (a millisecond per 4,000 lines keeps that work near a tenth of the
-    // run), but at least once a second so the window still answers.
     constexpr qint64 kMinimumIntervalMs = 25;
     constexpr qint64 kMaximumIntervalMs = 1000;
     constexpr qint64 kLinesPerMs = 4000;
