@@ -84,8 +84,6 @@ void DateCheck::RunCheck()
     for (const QString &tableName : std::as_const(tableNames)) {
         if (tableName.contains(u'$'))
             continue;
-        if (stopRequested_)
-            return;
         checkTable(tableName);
         if (stopRequested_)
             return;

@@ -31,6 +31,18 @@ struct TestFormats : fbtest::ScopedFormats {
     TestFormats() : fbtest::ScopedFormats(fbtest::swedishFormats(false)) {}
 };
 
+// Table BIG with rows 0 to rows - 1, each with one finding at 09:30.
+void fillWithFindings(fbtest::TestDatabase &database, int rows)
+{
+    database.execute({
+        "create table BIG (ID integer not null primary key, D date)",
+        QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                       "insert into BIG values (:i, '2014-06-05 09:30:00'); i = i + 1; end end")
+            .arg(rows),
+    });
+    database.disconnect();
+}
+
 // What the window looked like at the points where a run let messages through.
 struct RunWatch {
     bool sawWaitCursor = false;
@@ -227,12 +239,7 @@ TEST(Run, SavingDuringARunWritesTheLinesSoFar)
     guitest::ensureApplication();
     TestFormats formats;
     fbtest::TestDatabase database;
-    database.execute({
-        "create table BIG (ID integer not null primary key, D date)",
-        "execute block as declare i integer = 0; begin while (i < 5000) do begin "
-        "insert into BIG values (:i, '2014-06-05 09:30:00'); i = i + 1; end end",
-    });
-    database.disconnect();
+    fillWithFindings(database, 5000);
     guitest::FormFixture fixture;
     TForm1 &form = fixture.createOn(database.path());
     ASSERT_TRUE(form.Database.Connected());
@@ -273,12 +280,7 @@ TEST(Run, ManyFindingsAllArriveInOrder)
     guitest::ensureApplication();
     TestFormats formats;
     fbtest::TestDatabase database;
-    database.execute({
-        "create table BIG (ID integer not null primary key, D date)",
-        "execute block as declare i integer = 0; begin while (i < 20000) do begin "
-        "insert into BIG values (:i, '2014-06-05 09:30:00'); i = i + 1; end end",
-    });
-    database.disconnect();
+    fillWithFindings(database, 20000);
     guitest::FormFixture fixture;
     TForm1 &form = fixture.createOn(database.path());
     ASSERT_TRUE(form.Database.Connected());
@@ -303,12 +305,7 @@ TEST(Run, ClosingDuringARunStopsItAndEndsTheLoop)
     guitest::ensureApplication();
     TestFormats formats;
     fbtest::TestDatabase database;
-    database.execute({
-        "create table BIG (ID integer not null primary key, D date)",
-        "execute block as declare i integer = 0; begin while (i < 200000) do begin "
-        "insert into BIG values (:i, '2014-06-05 09:30:00'); i = i + 1; end end",
-    });
-    database.disconnect();
+    fillWithFindings(database, 200000);
     guitest::FormFixture fixture;
     TForm1 &form = fixture.createOn(database.path());
     ASSERT_TRUE(form.Database.Connected());
