@@ -1,22 +1,22 @@
-#include "app/application.h"
-#include "app/termination_signals.h"
-#include "platform/application_title.h"
-#include "window/main_form.h"
+#include "app/command_line.h"
+#include "app/window_program.h"
+#include "platform/os.h"
+#include "platform/termination_signals.h"
 
-// The main block: the application with its title and default error handler,
-// the one window (whose creation reads the settings and connects), the loop.
-// The exit status is 0 in every case.
+#include <cstdio>
+
+// Without arguments the window; with any, the command line, which needs no
+// display. The window's exit status is 0 in every case.
 int main(int argc, char *argv[])
 {
-    app::Application application(argc, argv);
-    platform::setApplicationTitle(QStringLiteral("TovekExport Betalningar"));
-    window::TForm1 Form1;
-    if (Form1.terminateRequested())
-        return 0;
-    // Asked to end from outside (logout, kill): close like the user does,
-    // so the run stops and the connection is closed before the process ends.
-    app::handleTerminationSignals([&Form1] { Form1.close(); });
-    Form1.show();
-    application.exec();
-    return 0;
+    platform::catchTerminationSignals();
+    if (argc > 1)
+        return app::runCommandLine(argc, argv);
+    if (!platform::desktopAvailable()) {
+        std::fputs("datumkontroll: fönstret behöver ett skrivbord (DISPLAY är inte satt); "
+                   "kör datumkontroll --check för att kontrollera utan fönster\n",
+                   stderr);
+        return 2;
+    }
+    return app::runWindowProgram(argc, argv);
 }

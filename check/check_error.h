@@ -1,19 +1,13 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "platform/error.h"
 
 namespace check {
 
-// An error of the check's own, not of the database; what() is UTF-8.
-class CheckError : public std::runtime_error {
+// An error of the check's own, not of the database.
+class CheckError : public platform::Error {
 public:
-    explicit CheckError(const QString &message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString &message() const { return message_; }
-
-private:
-    QString message_;
+    using platform::Error::Error;
 };
 
 }  // namespace check

@@ -8,6 +8,7 @@
 #include "db/statement.h"
 #include "db/status.h"
 #include "db/transaction.h"
+#include "platform/code_page.h"
 #include "platform/os.h"
 
 #include <algorithm>
@@ -87,7 +88,18 @@ Connection::Connection(QString componentPath)
 {
 }
 
-Connection::~Connection() { detach(); }
+Connection::~Connection()
+{
+    detach();
+    // Whatever outlives the connection must not call back into it.
+    std::lock_guard lock(registryMutex_);
+    for (Dataset *dataset : datasets_)
+        dataset->connectionDestroyed();
+    for (DbTransaction *transaction : transactions_)
+        transaction->connectionDestroyed();
+    datasets_.clear();
+    transactions_.clear();
+}
 
 void Connection::setConnected(bool connected)
 {
@@ -118,18 +130,47 @@ void Connection::attach()
     Status status(*api_);
     status.check(api_->isc_attach_database(status.get(), short(name.size()), name.constData(), attachment.ptr(),
                                            short(parameters.size()), parameters.constData()));
-    attachment_ = std::move(attachment);
+    {
+        std::lock_guard lock(attachmentMutex_);
+        attachment_ = std::move(attachment);
+        lost_.store(false);
+    }
     booleanColumns_.reset();
 }
 
 void Connection::detach() noexcept
 {
     // Statements and transactions go back to the client before the attachment.
-    for (Dataset *dataset : datasets_)
-        dataset->Close();
-    for (DbTransaction *transaction : transactions_)
-        transaction->rollbackQuietly();
+    {
+        std::lock_guard lock(registryMutex_);
+        for (Dataset *dataset : datasets_)
+            dataset->Close();
+        for (DbTransaction *transaction : transactions_)
+            transaction->rollbackQuietly();
+    }
+    std::lock_guard lock(attachmentMutex_);
     attachment_.reset();
+    lost_.store(false);
+}
+
+void Connection::cancelOperation(Cancel kind) noexcept
+{
+    std::lock_guard lock(attachmentMutex_);
+    if (!attachment_ || !api_)
+        return;
+    ISC_USHORT option = fb_cancel_raise;
+    switch (kind) {
+    case Cancel::Raise: option = fb_cancel_raise; break;
+    case Cancel::Abort: option = fb_cancel_abort; break;
+    case Cancel::Disable: option = fb_cancel_disable; break;
+    case Cancel::Enable: option = fb_cancel_enable; break;
+    }
+    // A failure here (the server gone already, an older server) leaves the
+    // operation to end by itself; there is nothing better to do about it.
+    ISC_STATUS_ARRAY status = {};
+    api_->fb_cancel_operation(status, attachment_.ptr(), option);
+    if (kind == Cancel::Abort)
+        lost_.store(true);
 }
 
 void Connection::requireConnected(const QString &componentPath) const
@@ -141,18 +182,30 @@ void Connection::requireConnected(const QString &componentPath) const
 
 QByteArray Connection::encodeText(const QString &text) const
 {
-    return utf8Text_ ? text.toUtf8() : text.toLatin1();
+    return utf8Text_ ? text.toUtf8() : platform::toWindows1252(text);
 }
 
 QString Connection::decodeText(const char *bytes, qsizetype size) const
 {
-    return utf8Text_ ? QString::fromUtf8(bytes, size) : QString::fromLatin1(bytes, size);
+    return utf8Text_ ? QString::fromUtf8(bytes, size) : platform::fromWindows1252(QByteArrayView(bytes, size));
 }
 
 QList<QStringList> Connection::readMetadata(const QString &sql, const QStringList &parameters,
                                            DbTransaction *within)
 {
     requireConnected(componentPath_);
+    try {
+        return readMetadataRows(sql, parameters, within);
+    } catch (const DatabaseError &error) {
+        if (error.connectionLost())
+            markLost();
+        throw;
+    }
+}
+
+QList<QStringList> Connection::readMetadataRows(const QString &sql, const QStringList &parameters,
+                                               DbTransaction *within)
+{
     // A transaction of its own unless the caller has one running: starting
     // and committing one per statement costs page writes on the server.
     std::optional<DbTransaction> own;
@@ -205,7 +258,7 @@ void Connection::GetTableNames(QStringList &tableNames, bool withSystem)
 QStringList Connection::primaryKeyColumns(const QString &tableName, DbTransaction *within)
 {
     PrimaryKeyCache &cache = PrimaryKeyCache::instance();
-    if (const QStringList *known = cache.find(DBName, tableName))
+    if (const std::optional<QStringList> known = cache.find(DBName, tableName))
         return *known;
     QStringList columns;
     for (const QStringList &row : readMetadata(kPrimaryKeySql, {tableName}, within))
@@ -224,12 +277,28 @@ bool Connection::isBooleanColumn(const QString &tableName, const QString &column
     return booleanColumns_->count({tableName, columnName}) != 0;
 }
 
-void Connection::registerDataset(Dataset *dataset) { datasets_.push_back(dataset); }
+void Connection::registerDataset(Dataset *dataset)
+{
+    std::lock_guard lock(registryMutex_);
+    datasets_.push_back(dataset);
+}
 
-void Connection::unregisterDataset(Dataset *dataset) { std::erase(datasets_, dataset); }
+void Connection::unregisterDataset(Dataset *dataset)
+{
+    std::lock_guard lock(registryMutex_);
+    std::erase(datasets_, dataset);
+}
 
-void Connection::registerTransaction(DbTransaction *transaction) { transactions_.push_back(transaction); }
+void Connection::registerTransaction(DbTransaction *transaction)
+{
+    std::lock_guard lock(registryMutex_);
+    transactions_.push_back(transaction);
+}
 
-void Connection::unregisterTransaction(DbTransaction *transaction) { std::erase(transactions_, transaction); }
+void Connection::unregisterTransaction(DbTransaction *transaction)
+{
+    std::lock_guard lock(registryMutex_);
+    std::erase(transactions_, transaction);
+}
 
 }  // namespace db

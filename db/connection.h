@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
@@ -18,7 +20,9 @@ class Dataset;
 class DbTransaction;
 
 // A connection to one Firebird database: the settings that describe the
-// attachment and the attachment itself, which it owns.
+// attachment and the attachment itself, which it owns. One thread at a time
+// uses it; only cancelOperation() may be called from another thread while
+// that one waits in a client call.
 class Connection {
 public:
     // componentPath names the component in error texts, e.g. "Form1.Database".
@@ -52,6 +56,21 @@ public:
     // Attaching loads the client library first (once per process and name).
     void setConnected(bool connected);
 
+    // What cancelOperation() asks of the operation running on the attachment.
+    enum class Cancel {
+        Raise,    // end it with an error, the attachment stays usable
+        Abort,    // cut the attachment: for a server that does not answer
+        Disable,  // ignore cancel requests, and drop one not yet delivered
+        Enable,   // take cancel requests again
+    };
+    // Safe from any thread at any time; does nothing when not attached.
+    // After Abort the attachment is of no further use (isLost()).
+    void cancelOperation(Cancel kind) noexcept;
+    // The attachment was cut by Abort or found gone by a failed call; it can
+    // only be closed and made anew.
+    bool isLost() const { return lost_.load(); }
+    void markLost() { lost_.store(true); }
+
     // The names of the tables that are not views, with system tables only
     // when withSystem is true, sorted by the server; trailing blanks removed.
     void GetTableNames(QStringList &tableNames, bool withSystem);
@@ -77,6 +96,9 @@ public:
     // For the transactions and datasets of this connection.
     const ClientApi &api() const { return *api_; }
     isc_db_handle *attachment() { return attachment_.ptr(); }
+    // Text as the connection's character set carries it: UTF-8, or
+    // Windows-1252 for ISO8859_1 and WIN1252, since the suite's programs
+    // store that code page's characters 0x80-0x9F ("€", "–", quotes) there.
     QByteArray encodeText(const QString &text) const;
     QString decodeText(const char *bytes, qsizetype size) const;
 
@@ -86,14 +108,20 @@ public:
     void unregisterTransaction(DbTransaction *transaction);
 
 private:
+    QList<QStringList> readMetadataRows(const QString &sql, const QStringList &parameters, DbTransaction *within);
     void attach();
     void detach() noexcept;
 
     QString componentPath_;
     const ClientApi *api_ = nullptr;
+    // Held while the attachment handle changes and while another thread
+    // cancels on it, so a cancel never meets a handle being given back.
+    mutable std::mutex attachmentMutex_;
     AttachmentHandle attachment_;
+    std::atomic<bool> lost_{false};
     bool utf8Text_ = false;
     std::optional<std::set<std::pair<QString, QString>>> booleanColumns_;
+    std::mutex registryMutex_;
     std::vector<Dataset *> datasets_;
     std::vector<DbTransaction *> transactions_;
 };

@@ -1,10 +1,24 @@
 #include "db/database_error.h"
 
+#include <ibase.h>
+
 namespace db {
 
-DatabaseError::DatabaseError(QString message, int sqlCode, long engineCode)
-    : message_(std::move(message)), sqlCode_(sqlCode), engineCode_(engineCode), utf8_(message_.toUtf8())
+bool DatabaseError::connectionLost() const
 {
+    switch (engineCode_) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_att_shutdown:
+    case isc_shutdown:
+    case isc_bad_db_handle:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace db

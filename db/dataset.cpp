@@ -41,6 +41,12 @@ Dataset::~Dataset()
         connection_->unregisterDataset(this);
 }
 
+void Dataset::connectionDestroyed() noexcept
+{
+    Close();
+    connection_ = nullptr;
+}
+
 void Dataset::setDatabase(Connection *connection)
 {
     if (connection == connection_)
@@ -82,14 +88,20 @@ void Dataset::Open()
             throw DatabaseError(QStringLiteral("%1: the transaction is not active").arg(componentPath_));
         transaction->StartTransaction();
     }
-    auto statement = std::make_unique<Statement>(connection_->api(), connection_->attachment(), transaction->handle(),
-                                                 connection_->encodeText(SelectSQL.join(QStringLiteral("\r\n"))),
-                                                 connection_->SQLDialect);
-    statement->execute(transaction->handle());
-    statement_ = std::move(statement);
     try {
+        auto statement = std::make_unique<Statement>(connection_->api(), connection_->attachment(),
+                                                     transaction->handle(),
+                                                     connection_->encodeText(SelectSQL.join(QStringLiteral("\r\n"))),
+                                                     connection_->SQLDialect);
+        statement->execute(transaction->handle());
+        statement_ = std::move(statement);
         buildFields();
         eof_ = !statement_->fetch();
+    } catch (const DatabaseError &error) {
+        Close();
+        if (error.connectionLost())
+            connection_->markLost();
+        throw;
     } catch (...) {
         Close();
         throw;
@@ -129,8 +141,15 @@ void Dataset::Next()
 {
     if (!Active())
         throw DatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(componentPath_));
-    if (!eof_)
+    if (eof_)
+        return;
+    try {
         eof_ = !statement_->fetch();
+    } catch (const DatabaseError &error) {
+        if (error.connectionLost())
+            connection_->markLost();
+        throw;
+    }
 }
 
 bool Dataset::FieldExist(const QString &name, int &index) const

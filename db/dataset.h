@@ -62,11 +62,16 @@ public:
     // has no key or a key column has no field here.
     QString PrimaryKeyFields(const QString &tableName) const;
 
-    void setDateTimeRenderer(const DateTimeRenderer *renderer) { renderer_ = renderer; }
+    // Shared, so that the renderer lives as long as a dataset that uses it.
+    void setDateTimeRenderer(std::shared_ptr<const DateTimeRenderer> renderer) { renderer_ = std::move(renderer); }
     const DateTimeRenderer &dateTimeRenderer() const { return renderer_ ? *renderer_ : isoDateTimeRenderer(); }
 
     // Text as the connection's character set carries it.
     QString decodeText(const char *bytes, qsizetype size) const;
+
+    // Called by a connection that goes away first: the dataset closes and
+    // forgets it, so its own destruction later touches nothing of it.
+    void connectionDestroyed() noexcept;
 
 private:
     void buildFields();
@@ -77,7 +82,7 @@ private:
     QString componentPath_;
     Connection *connection_ = nullptr;
     DbTransaction *transaction_ = nullptr;
-    const DateTimeRenderer *renderer_ = nullptr;
+    std::shared_ptr<const DateTimeRenderer> renderer_;
     std::unique_ptr<Statement> statement_;
     std::vector<Field> fields_;
     bool eof_ = true;

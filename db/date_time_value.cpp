@@ -1,5 +1,7 @@
 #include "db/date_time_value.h"
 
+#include <cstdlib>
+
 namespace db {
 
 namespace {
@@ -52,6 +54,36 @@ std::int32_t encodeDate(int year, int month, int day)
     const std::int64_t dayOfYear = (153 * shiftedMonth + 2) / 5 + day - 1;
     const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return std::int32_t(era * 146097 + dayOfEra - kStoredEpochFromMarch0000);
+}
+
+}  // namespace db
+
+namespace db {
+
+QString isoText(std::int32_t storedDays, std::uint32_t storedTime)
+{
+    DateTimeValue value = decodeDate(storedDays);
+    decodeTime(storedTime, value);
+    // Years past 9999 and before 0 take a sign, as ISO 8601's expanded form does.
+    QString year = QStringLiteral("%1").arg(std::abs(value.year), 4, 10, QChar(u'0'));
+    if (value.year < 0)
+        year.prepend(u'-');
+    else if (value.year > 9999)
+        year.prepend(u'+');
+    QString text = QStringLiteral("%1-%2-%3T%4:%5:%6")
+                       .arg(year)
+                       .arg(value.month, 2, 10, QChar(u'0'))
+                       .arg(value.day, 2, 10, QChar(u'0'))
+                       .arg(value.hour, 2, 10, QChar(u'0'))
+                       .arg(value.minute, 2, 10, QChar(u'0'))
+                       .arg(value.second, 2, 10, QChar(u'0'));
+    if (const std::uint32_t fraction = storedTime % 10000) {
+        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QChar(u'0'));
+        while (digits.endsWith(u'0'))
+            digits.chop(1);
+        text += u'.' + digits;
+    }
+    return text;
 }
 
 }  // namespace db

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 namespace db {
@@ -30,6 +32,11 @@ inline DateTimeValue decodeTimestamp(std::int32_t storedDays, std::uint32_t stor
     decodeTime(storedTime, value);
     return value;
 }
+
+// A stored timestamp in ISO 8601: "2014-06-05T09:30:00", with the stored
+// fraction of a second where there is one ("...T00:00:00.5"); years past
+// 9999 or before 0 with a sign.
+QString isoText(std::int32_t storedDays, std::uint32_t storedTime);
 
 // The stored day count of a calendar date; the inverse of decodeDate.
 std::int32_t encodeDate(int year, int month, int day);

@@ -46,14 +46,14 @@ QString Field::numberValue() const
         return value != 0 ? QStringLiteral("True") : QStringLiteral("False");
     if (var_->sqlscale == 0)
         return QString::number(value);
-    return formatScaled(value, var_->sqlscale, platform::currentFormatSettings().DecimalSeparator);
+    return formatScaled(value, var_->sqlscale, platform::decimalSeparator());
 }
 
 QString Field::AsString() const
 {
     if (IsNull())
         return {};
-    const QChar separator = platform::currentFormatSettings().DecimalSeparator;
+    const QChar separator = platform::decimalSeparator();
     switch (var_->sqltype & ~1) {
     case SQL_TEXT:
     case SQL_VARYING: return textValue();

@@ -4,19 +4,24 @@ namespace db {
 
 PrimaryKeyCache &PrimaryKeyCache::instance()
 {
-    static PrimaryKeyCache cache;
-    return cache;
+    // Never destroyed: a worker thread may still look up keys at exit.
+    static PrimaryKeyCache *const cache = new PrimaryKeyCache;
+    return *cache;
 }
 
-const QStringList *PrimaryKeyCache::find(const QString &databaseName, const QString &tableName) const
+std::optional<QStringList> PrimaryKeyCache::find(const QString &databaseName, const QString &tableName) const
 {
+    std::lock_guard lock(mutex_);
     const auto it = columns_.find({databaseName, tableName});
-    return it == columns_.end() ? nullptr : &it->second;
+    if (it == columns_.end())
+        return std::nullopt;
+    return it->second;
 }
 
 void PrimaryKeyCache::store(const QString &databaseName, const QString &tableName, const QStringList &columns)
 {
-    columns_[{databaseName, tableName}] = columns;
+    std::lock_guard lock(mutex_);
+    columns_.try_emplace({databaseName, tableName}, columns);
 }
 
 }  // namespace db

@@ -56,7 +56,13 @@ void DbTransaction::StartTransaction()
     TransactionHandle handle(api);
     TransactionDatabase block{connection_->attachment(), int(parameters.size()), parameters.constData()};
     Status status(api);
-    status.check(api.isc_start_multiple(status.get(), handle.ptr(), 1, &block));
+    try {
+        status.check(api.isc_start_multiple(status.get(), handle.ptr(), 1, &block));
+    } catch (const DatabaseError &error) {
+        if (error.connectionLost())
+            connection_->markLost();
+        throw;
+    }
     handle_ = std::move(handle);
 }
 

@@ -34,6 +34,12 @@ public:
     void rollbackQuietly() noexcept { handle_.reset(); }
 
     isc_tr_handle *handle() { return handle_.ptr(); }
+    // Called by a connection that goes away first (see Dataset).
+    void connectionDestroyed() noexcept
+    {
+        handle_.reset();
+        connection_ = nullptr;
+    }
     const QString &componentPath() const { return componentPath_; }
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/error_box.h"
 
 #include "platform/application_title.h"
+#include "platform/error.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -23,13 +24,6 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text, const
 }
 
 }  // namespace
-
-QString withClosingPeriod(const QString &message)
-{
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + u'.';
-    return message;
-}
 
 void showErrorBox(QWidget *parent, const QString &message)
 {

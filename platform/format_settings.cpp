@@ -2,6 +2,9 @@
 
 #include <QLocale>
 
+#include <atomic>
+#include <mutex>
+
 // How the settings come from a locale:
 // - ShortDateFormat is the locale's short date pattern as it is; QLocale's
 //   letters (d, M, y, quotes) read the same in the date-time writer.
@@ -148,49 +151,79 @@ FormatSettings formatSettingsFromLocale(const QLocale &locale)
 
 namespace {
 
-// Created on first use and never destroyed: a plain pointer has no destructor
-// that could run while something else still reads the settings at exit.
-FormatSettings *current = nullptr;
-std::uint64_t generation = 0;
+// The process-wide settings are read by the check's worker thread and
+// changed by the window's thread, so every access takes the lock and
+// readers get a copy. The decimal separator is read for every key value
+// written and lives apart, in an atomic.
+struct CurrentSettings {
+    std::mutex mutex;
+    FormatSettings settings = formatSettingsFromLocale(QLocale::system());
+    bool separatorFixed = false;
+    std::atomic<char16_t> decimalSeparator{settings.DecimalSeparator.unicode()};
+    std::atomic<std::uint64_t> generation{0};
+};
 
-FormatSettings &currentSettings()
+// Created on first use and never destroyed: a plain pointer has no destructor
+// that could run while another thread still reads the settings at exit.
+CurrentSettings &current()
 {
-    if (current == nullptr)
-        current = new FormatSettings(formatSettingsFromLocale(QLocale::system()));
-    return *current;
+    static CurrentSettings *const value = new CurrentSettings;
+    return *value;
 }
 
 }  // namespace
 
-const FormatSettings &currentFormatSettings()
+FormatSettings currentFormatSettings()
 {
-    return currentSettings();
+    CurrentSettings &c = current();
+    std::lock_guard lock(c.mutex);
+    return c.settings;
+}
+
+QChar decimalSeparator()
+{
+    return QChar(current().decimalSeparator.load(std::memory_order_relaxed));
 }
 
 void setCurrentFormatSettings(const FormatSettings &settings)
 {
-    currentSettings() = settings;
-    ++generation;
+    CurrentSettings &c = current();
+    std::lock_guard lock(c.mutex);
+    c.settings = settings;
+    c.decimalSeparator.store(settings.DecimalSeparator.unicode(), std::memory_order_relaxed);
+    c.generation.fetch_add(1);
 }
 
 void setDecimalSeparator(QChar separator)
 {
-    currentSettings().DecimalSeparator = separator;
-    ++generation;
+    CurrentSettings &c = current();
+    std::lock_guard lock(c.mutex);
+    c.settings.DecimalSeparator = separator;
+    c.separatorFixed = true;
+    c.decimalSeparator.store(separator.unicode(), std::memory_order_relaxed);
+    c.generation.fetch_add(1);
 }
 
 // Qt reads the system locale once per process on this system (the
-// environment's LC_* variables, which cannot change from outside), so a reload
-// brings back the values of the start, the decimal separator included.
+// environment's LC_* variables, which cannot change from outside), so a
+// reload brings back the values of the start. A decimal separator that
+// start-up fixed stays: key values must not change their form in the
+// middle of a program's life.
 void reloadFormatSettings()
 {
-    currentSettings() = formatSettingsFromLocale(QLocale::system());
-    ++generation;
+    FormatSettings reloaded = formatSettingsFromLocale(QLocale::system());
+    CurrentSettings &c = current();
+    std::lock_guard lock(c.mutex);
+    if (c.separatorFixed)
+        reloaded.DecimalSeparator = c.settings.DecimalSeparator;
+    c.settings = std::move(reloaded);
+    c.decimalSeparator.store(c.settings.DecimalSeparator.unicode(), std::memory_order_relaxed);
+    c.generation.fetch_add(1);
 }
 
 std::uint64_t formatSettingsGeneration()
 {
-    return generation;
+    return current().generation.load();
 }
 
 }  // namespace platform

@@ -48,14 +48,18 @@ QChar dateSeparatorOf(QStringView pattern);
 // each entry is derived).
 FormatSettings formatSettingsFromLocale(const QLocale &locale);
 
-// The process-wide settings. Starts as the user's regional settings
-// (QLocale::system()); start-up overrides the decimal separator.
-const FormatSettings &currentFormatSettings();
+// The process-wide settings, safe to use from any thread. They start as the
+// user's regional settings (QLocale::system()); start-up fixes the decimal
+// separator.
+FormatSettings currentFormatSettings();
 void setCurrentFormatSettings(const FormatSettings &settings);
+// Fixes the separator for the rest of the process: a reload keeps it.
 void setDecimalSeparator(QChar separator);
+// The separator numbers with a fraction are written with; cheap to call.
+QChar decimalSeparator();
 
-// Reads the user's regional settings again, the decimal separator included,
-// as when the system announces a change of the regional settings.
+// Reads the user's regional settings again, as when the system announces a
+// change of the regional settings; a separator fixed by setDecimalSeparator stays.
 void reloadFormatSettings();
 
 // Increases on every change of the process-wide settings, so that users that

@@ -20,6 +20,13 @@ QString systemErrorText(int code);
 QByteArray toClientEncoding(const QString &text);
 QString fromClientEncoding(const QByteArray &bytes);
 
+// Whether a window can be shown: a desktop session (DISPLAY or
+// WAYLAND_DISPLAY here), or a window system named for Qt (QT_QPA_PLATFORM).
+bool desktopAvailable();
+
+// Whether standard error goes to a terminal (where a progress line is wanted).
+bool standardErrorIsTerminal();
+
 // The single-byte code page used for the saved log (Windows-1252 here, the
 // code page the suite's other programs read).
 QByteArray toAnsiCodePage(const QString &text);

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -67,6 +69,17 @@ QByteArray toClientEncoding(const QString &text)
 QString fromClientEncoding(const QByteArray &bytes)
 {
     return QFile::decodeName(bytes);
+}
+
+bool desktopAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+bool standardErrorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
 }
 
 QByteArray toAnsiCodePage(const QString &text)

@@ -19,16 +19,17 @@ QVariant LogModel::data(const QModelIndex &index, int role) const
     return lines_.at(index.row());
 }
 
-void LogModel::append(const QString &line)
+void LogModel::append(const QStringList &lines)
 {
     // Rows of an item view are counted in int.
-    if (lines_.size() >= std::numeric_limits<int>::max())
-        throw LogFullError();
+    const qsizetype room = std::numeric_limits<int>::max() - lines_.size();
     try {
-        lines_.append(line);
+        lines_.append(lines.mid(0, room));
     } catch (const std::bad_alloc &) {
         throw LogFullError();
     }
+    if (lines.size() > room)
+        throw LogFullError();
 }
 
 void LogModel::flush()

@@ -16,8 +16,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    // Throws LogFullError when the log cannot take another line.
-    void append(const QString &line);
+    // Throws LogFullError when the log cannot take the lines; those that fit stay.
+    void append(const QStringList &lines);
     // Shows the lines appended since the last flush.
     void flush();
     void clear();

@@ -12,20 +12,20 @@ namespace window {
 // dialog itself is made each time it is shown.
 class SaveFileDialog {
 public:
-    QString FileName;  // proposed when shown; the confirmed full name afterwards
-    QString Filter = QStringLiteral("Textfiler (*.txt)");
-    QString DefaultExt = QStringLiteral("txt");
+    QString fileName;  // proposed when shown; the confirmed full name afterwards
+    QString filter = QStringLiteral("Textfiler (*.txt)");
+    QString defaultSuffix = QStringLiteral("txt");
 
     // Shows the dialog; returns the chosen full name, or the empty text when
     // the user cancelled. Replaceable, so tests can answer in its place.
     using Chooser = std::function<QString(QWidget *parent, const SaveFileDialog &dialog)>;
     Chooser chooser = &SaveFileDialog::showFileDialog;
 
-    // True when the user confirmed a name, which is then in FileName.
-    bool Execute(QWidget *parent);
+    // True when the user confirmed a name, which is then in fileName.
+    bool exec(QWidget *parent);
 
     // The system's save dialog, modal to parent: one filter, the default
-    // extension added to a name typed without one, no question when the file
+    // suffix added to a name typed without one, no question when the file
     // exists.
     static QString showFileDialog(QWidget *parent, const SaveFileDialog &dialog);
 };

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "check/check_log.h"
-
 #include <QListView>
 #include <QStringList>
+#include <QTimer>
 
 namespace window {
 
@@ -12,29 +11,33 @@ class LogModel;
 
 // The list that holds and shows the log: unsorted lines of fixed height in
 // the order appended, one selectable at a time, vertical scrolling only.
-class LogListBox : public QListView, public check::CheckLog {
+// New lines are shown in batches, at most every 100 ms.
+class LogView : public QListView {
     Q_OBJECT
 public:
-    explicit LogListBox(QWidget *parent = nullptr);
+    explicit LogView(QWidget *parent = nullptr);
 
-    void Clear() override;
-    // The line is shown at the next flush or the next turn of the event loop.
-    void Append(const QString &line) override;
-    int Count() const override;
+    void clear();
+    // Throws LogFullError when the log cannot take the lines.
+    void appendLines(const QStringList &lines);
+    void appendLine(const QString &line) { appendLines(QStringList{line}); }
+    int count() const;
 
     // Every line in order, also those not shown yet.
-    const QStringList &Lines() const;
-    // Shows the lines appended since the last flush.
+    const QStringList &lines() const;
+    // Shows the lines appended since the last flush now.
     void flushPending();
 
     // Pixels from the left edge of the view's area to the first character.
     void setTextIndent(int pixels);
     int textIndent() const;
 
+    static constexpr int kFlushIntervalMs = 100;
+
 private:
     LogModel *model_;
     LogLineDelegate *delegate_;
-    bool flushQueued_ = false;
+    QTimer flushTimer_;
 };
 
 }  // namespace window

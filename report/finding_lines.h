@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace check {
+namespace report {
 
 // Up to three columns that identify a reported row: the first two key
 // columns, and AKTID where the table has it and the key does not.
@@ -31,4 +31,4 @@ QString headerLine(const QString &tableName, const KeyFields &keys);
 QString findingLine(const QString &value1, const QString &value2, const QString &value3, const QString &fieldName,
                     const QString &valueText);
 
-}  // namespace check
+}  // namespace report

@@ -1,6 +1,6 @@
-#include "check/finding_lines.h"
+#include "report/finding_lines.h"
 
-namespace check {
+namespace report {
 
 namespace {
 const QString kAktid = QStringLiteral("AKTID");
@@ -93,4 +93,4 @@ QString findingLine(const QString &value1, const QString &value2, const QString 
     return line;
 }
 
-}  // namespace check
+}  // namespace report

@@ -1,7 +1,7 @@
-#include "window/log_file.h"
+#include "report/log_file.h"
 
 #include "platform/os.h"
-#include "window/window_errors.h"
+#include "report/file_errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,66 +19,61 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace window {
+namespace report {
 namespace {
 
 // How opening the target for writing went: the system's error code (0 when
 // it can be written) and whether the probe itself created the file.
 struct Probe {
     int error = 0;
+    bool notRegular = false;
     bool created = false;
-    bool regularFile = true;
 };
 
 // The new file is written beside the target and renamed over it, so nothing
 // opens the target itself for writing. Opening it once here, without
 // truncating, gives the system's own answer (read-only file, folder without
 // write rights, missing folder, a folder of that name) before anything is
-// written.
+// written. A name that is there but no regular file (a pipe, a device) is
+// refused before anything opens it: opening a pipe hands its reader an
+// empty file, or waits for one.
 Probe probeTarget(const QByteArray &path)
 {
     Probe probe;
     struct stat before {};
     const bool existed = ::stat(path.constData(), &before) == 0;
+    if (existed && S_ISDIR(before.st_mode)) {
+        probe.error = EISDIR;
+        return probe;
+    }
+    if (existed && !S_ISREG(before.st_mode)) {
+        probe.notRegular = true;
+        return probe;
+    }
     // A file nobody may write is read-only, for the administrator too, as
     // the read-only mark of the suite's other programs' system is.
-    if (existed && S_ISREG(before.st_mode) && (before.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    if (existed && (before.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         probe.error = EACCES;
         return probe;
     }
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    // O_NONBLOCK: should a pipe appear under the name meanwhile, do not wait for its reader.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
         probe.error = errno;
         return probe;
     }
-    struct stat opened {};
-    if (::fstat(fd, &opened) == 0)
-        probe.regularFile = S_ISREG(opened.st_mode);
     ::close(fd);
     probe.created = !existed;
     return probe;
 }
 
-// Qt's error texts end in a period; the message puts its own punctuation.
+// Qt's error texts end in a period; the messages put their own punctuation.
 QString reasonOf(const QFileDevice &file)
 {
     QString reason = file.errorString();
     while (!reason.isEmpty() && (reason.back() == u'.' || reason.back().isSpace()))
         reason.chop(1);
     return reason;
-}
-
-// A device or a pipe cannot be replaced by renaming; it is written directly.
-void writeDirectly(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw FileCreateError(QDir::toNativeSeparators(path), reasonOf(file));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw StreamWriteError();
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw StreamWriteError();
 }
 
 }  // namespace
@@ -161,53 +156,95 @@ QByteArray logFileBytes(const QStringList &lines)
     return bytes;
 }
 
-void saveLogFile(const QString &fileName, const QStringList &lines)
+namespace {
+// The bytes go out a megabyte at a time: a second copy of a long log in
+// memory would cost as much again, and writing it from a small buffer that
+// stays in the processor's cache is quicker too.
+constexpr qsizetype kChunkBytes = 1 << 20;
+}  // namespace
+
+LogFileWriter::LogFileWriter(const QString &fileName)
+    : path_(QFileInfo(fileName).absoluteFilePath()), nativePath_(QDir::toNativeSeparators(path_))
 {
-    const QString path = QFileInfo(fileName).absoluteFilePath();
-    const QString nativePath = QDir::toNativeSeparators(path);
-    const Probe probe = probeTarget(QFile::encodeName(path));
+    const Probe probe = probeTarget(QFile::encodeName(path_));
+    if (probe.notRegular)
+        throw FileCreateError(nativePath_, QStringLiteral("Not a regular file"));
     if (probe.error != 0)
-        throw FileCreateError(nativePath, platform::systemErrorText(probe.error));
-
-    bool done = false;
-    // A file that did not exist before stays away when the save fails.
-    auto removeProbe = qScopeGuard([&] {
-        if (probe.created && !done)
-            QFile::remove(path);
-    });
-
-    if (!probe.regularFile) {
-        writeDirectly(path, logFileBytes(lines));
-        done = true;
-        return;
-    }
-
-    QSaveFile file(path);
+        throw FileCreateError(nativePath_, platform::systemErrorText(probe.error));
+    probeCreated_ = probe.created;
+    file_ = std::make_unique<QSaveFile>(path_);
     // A writable file in a folder where no new file can be made is written in
     // place, as the only way to save there at all.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileCreateError(nativePath, reasonOf(file));
-    // The bytes go out a megabyte at a time: a second copy of a long log in
-    // memory would cost as much again, and writing it from a small buffer
-    // that stays in the processor's cache is quicker too.
-    constexpr qsizetype kChunkBytes = 1 << 20;
-    QByteArray chunk(kChunkBytes, Qt::Uninitialized);
-    qsizetype used = 0;
-    auto writeChunk = [&] {
-        if (file.write(chunk.constData(), used) != used)
-            throw StreamWriteError();  // the destructor drops the new file
-        used = 0;
-    };
-    for (const QString &line : lines) {
-        if (used > 0 && chunk.size() - used < line.size() + 2)
-            writeChunk();
-        used = appendLine(chunk, used, line);
+    file_->setDirectWriteFallback(true);
+    if (!file_->open(QIODevice::WriteOnly)) {
+        const QString reason = reasonOf(*file_);
+        file_.reset();
+        if (probeCreated_)
+            QFile::remove(path_);
+        throw FileCreateError(nativePath_, reason);
     }
-    writeChunk();
-    if (!file.commit())
-        throw StreamWriteError();
-    done = true;
+    buffer_.resize(kChunkBytes);
 }
 
-}  // namespace window
+LogFileWriter::~LogFileWriter()
+{
+    if (committed_)
+        return;
+    // QSaveFile drops the new file; a file that did not exist before stays away.
+    file_.reset();
+    if (probeCreated_)
+        QFile::remove(path_);
+}
+
+void LogFileWriter::writeFailed()
+{
+    throw StreamWriteError(nativePath_, reasonOf(*file_));
+}
+
+void LogFileWriter::flushBuffer()
+{
+    if (used_ == 0)
+        return;
+    if (file_->write(buffer_.constData(), used_) != used_)
+        writeFailed();
+    used_ = 0;
+}
+
+void LogFileWriter::write(QByteArrayView bytes)
+{
+    if (used_ + bytes.size() > buffer_.size())
+        flushBuffer();
+    if (bytes.size() >= buffer_.size()) {
+        if (file_->write(bytes.data(), bytes.size()) != bytes.size())
+            writeFailed();
+        return;
+    }
+    std::memcpy(buffer_.data() + used_, bytes.data(), std::size_t(bytes.size()));
+    used_ += bytes.size();
+}
+
+void LogFileWriter::writeLines(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        if (used_ > 0 && buffer_.size() - used_ < line.size() + 2)
+            flushBuffer();
+        used_ = appendLine(buffer_, used_, line);
+    }
+}
+
+void LogFileWriter::commit()
+{
+    flushBuffer();
+    if (!file_->commit())
+        writeFailed();
+    committed_ = true;
+}
+
+void saveLogFile(const QString &fileName, const QStringList &lines)
+{
+    LogFileWriter writer(fileName);
+    writer.writeLines(lines);
+    writer.commit();
+}
+
+}  // namespace report

@@ -1,0 +1,300 @@
+#include "app/command_line.h"
+
+#include "app/progress_line.h"
+#include "check/check_runner.h"
+#include "platform/error.h"
+#include "platform/format_settings.h"
+#include "platform/os.h"
+#include "platform/termination_signals.h"
+#include "report/log_formats.h"
+#include "report/log_output.h"
+#include "session/session.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#ifndef DK_VERSION
+#define DK_VERSION "0"
+#endif
+
+namespace app {
+
+namespace {
+
+enum ExitStatus { kNothingFound = 0, kFound = 1, kFailed = 2 };
+
+const char kHelp[] =
+    "Användning: datumkontroll [--check [ALTERNATIV]]\n"
+    "\n"
+    "Kontrollerar datum i alla tabeller i databasen som tovek.ini anger och listar\n"
+    "varje datum vars text har en oväntad längd, med radens nyckel. Utan alternativ\n"
+    "öppnas fönstret; med --check körs kontrollen utan fönster och loggen skrivs ut.\n"
+    "\n"
+    "Alternativ:\n"
+    "  --check            kör kontrollen utan fönster\n"
+    "  --settings FIL     inställningsfilen (annars tovek.ini bredvid programmet)\n"
+    "  --database NAMN    databasen att läsa i stället för DatabaseName i inställningsfilen\n"
+    "  --output FIL       skriv loggen till FIL, som ersätts först när loggen är hel\n"
+    "                     (annars till standard ut)\n"
+    "  --format FORMAT    text (standard: samma byte som \"Spara logg\" skriver),\n"
+    "                     csv (UTF-8, RFC 4180, med rubrikrad) eller jsonl (UTF-8, ett\n"
+    "                     JSON-objekt per felaktigt datum, sist ett med sammanfattningen)\n"
+    "  --quiet            ingen förloppsrad på standard fel\n"
+    "  -h, --help         visar den här hjälpen\n"
+    "  -v, --version      visar programmets version\n"
+    "\n"
+    "Lösenordet läses ur [PASSWORD] i inställningsfilen eller ur miljövariabeln\n"
+    "ISC_PASSWORD, aldrig från kommandoraden.\n"
+    "\n"
+    "Slutstatus: 0 inga felaktiga datum, 1 felaktiga datum hittades, 2 kontrollen\n"
+    "kunde inte köras eller avbröts av ett fel, 130 stoppad av SIGINT, 143 stoppad\n"
+    "av SIGTERM.\n";
+
+void printTo(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// One line on standard error, named after the program.
+int fail(const QString &message)
+{
+    printTo(stderr, QStringLiteral("datumkontroll: ") + message + u'\n');
+    return kFailed;
+}
+
+struct Options {
+    QString settingsFile;
+    bool settingsGiven = false;
+    QString databaseName;
+    QString outputFile;
+    report::OutputFormat format = report::OutputFormat::Text;
+    bool quiet = false;
+};
+
+// A settings file that is there but cannot be read is an error; a missing
+// one only when it was named, or when no --database says what to read.
+std::optional<QString> settingsFileProblem(const Options &options)
+{
+    QFile file(options.settingsFile);
+    if (!file.exists()) {
+        if (options.settingsGiven)
+            return QStringLiteral("inställningsfilen \"%1\" finns inte").arg(options.settingsFile);
+        if (options.databaseName.isEmpty())
+            return session::kMissingSettingsMessage;
+        return std::nullopt;
+    }
+    if (QFileInfo(options.settingsFile).isDir() || !file.open(QIODevice::ReadOnly))
+        return QStringLiteral("inställningsfilen \"%1\" kan inte läsas: %2")
+            .arg(options.settingsFile, QFileInfo(options.settingsFile).isDir() ? QStringLiteral("Is a directory")
+                                                                               : file.errorString());
+    return std::nullopt;
+}
+
+// The run itself, once everything it needs is open.
+class CommandLineRun : public QObject {
+public:
+    CommandLineRun(session::Session &session, report::LogOutput &output, const Options &options)
+        : session_(session), output_(output), encoder_(report::makeLogEncoder(options.format))
+    {
+        if (!options.quiet && platform::standardErrorIsTerminal())
+            progress_ = std::make_unique<ProgressLine>(this);
+        connect(&runner_, &check::CheckRunner::runStarted, this, [this](int tables) {
+            if (progress_)
+                progress_->progress.tableCount = tables;
+        });
+        connect(&runner_, &check::CheckRunner::tableStarted, this, [this](int number, int, const QString &) {
+            if (progress_) {
+                progress_->progress.table = number;
+                progress_->progress.tablesRead = number - 1;
+            }
+        });
+        connect(&runner_, &check::CheckRunner::rowsRead, this, [this](qint64 rows) {
+            if (progress_)
+                progress_->progress.rows = rows;
+        });
+        connect(&runner_, &check::CheckRunner::findingsFound, this, [this](const QList<report::Finding> &findings) {
+            if (progress_)
+                progress_->progress.findings += findings.size();
+            write(encoder_->findings(findings));
+        });
+        connect(&runner_, &check::CheckRunner::linesAppended, this,
+                [this](const QStringList &lines) { write(encoder_->logLines(lines)); });
+        connect(&runner_, &check::CheckRunner::runEnded, this, &CommandLineRun::ended);
+    }
+
+    int exec()
+    {
+        platform::onTerminationSignal([this](int signal) {
+            if (stopSignal_ == 0)
+                stopSignal_ = signal;
+            runner_.stop();
+        });
+        write(encoder_->begin());
+        clock_.start();
+        runner_.start(session_.connection(), platform::currentFormatSettings());
+        return QCoreApplication::exec();
+    }
+
+private:
+    void write(const QByteArray &bytes)
+    {
+        if (bytes.isEmpty() || !writeError_.isEmpty())
+            return;
+        try {
+            output_.write(bytes);
+        } catch (const platform::Error &error) {
+            // Nothing more can be written: the run stops and fails with this.
+            writeError_ = error.message();
+            runner_.stop();
+        }
+    }
+
+    void ended(const check::RunOutcome &outcome)
+    {
+        report::RunSummary summary;
+        summary.database = session_.databaseName();
+        summary.dateFormat = outcome.dateFormat;
+        summary.timeFormat = outcome.timeFormat;
+        summary.tableCount = outcome.tableCount;
+        summary.tablesRead = outcome.tablesRead;
+        summary.rows = outcome.rows;
+        summary.findings = outcome.findings;
+        summary.seconds = double(clock_.elapsed()) / 1000.0;
+        int status = kFailed;
+        QString error;
+        if (!writeError_.isEmpty()) {
+            error = writeError_;
+        } else if (stopSignal_ != 0) {
+            status = 128 + stopSignal_;
+        } else if (outcome.status == check::RunOutcome::Status::Failed) {
+            error = outcome.error;
+        } else if (outcome.status == check::RunOutcome::Status::Done) {
+            status = outcome.findings > 0 ? kFound : kNothingFound;
+        }
+        summary.outcome = status == kFound || status == kNothingFound ? QStringLiteral("done")
+                          : stopSignal_ != 0                          ? QStringLiteral("stopped")
+                                                                      : QStringLiteral("failed");
+        summary.error = error;
+        if (writeError_.isEmpty()) {
+            write(encoder_->end(summary));
+            if (summary.outcome == u"done") {
+                try {
+                    output_.commit();
+                } catch (const platform::Error &commitError) {
+                    error = commitError.message();
+                    status = kFailed;
+                }
+            }
+        }
+        if (progress_) {
+            report::Progress last = progress_->progress;
+            last.tablesRead = outcome.tablesRead;
+            last.rows = outcome.rows;
+            last.findings = outcome.findings;
+            last.elapsedMs = outcome.elapsedMs;
+            progress_->finish(status == kFound || status == kNothingFound
+                                  ? report::doneText(last, QLocale::system())
+                              : stopSignal_ != 0 ? report::stoppedText(outcome.elapsedMs)
+                                                 : report::failedText(outcome.failedTable));
+        }
+        if (!error.isEmpty())
+            printTo(stderr, platform::withClosingPeriod(error) + u'\n');
+        QCoreApplication::exit(status);
+    }
+
+    session::Session &session_;
+    report::LogOutput &output_;
+    std::unique_ptr<report::LogEncoder> encoder_;
+    check::CheckRunner runner_;
+    std::unique_ptr<ProgressLine> progress_;
+    QElapsedTimer clock_;
+    int stopSignal_ = 0;
+    QString writeError_;
+};
+
+}  // namespace
+
+int runCommandLine(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("datumkontroll"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DK_VERSION));
+
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, {});
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, {});
+    const QCommandLineOption check(QStringLiteral("check"), {});
+    const QCommandLineOption settings(QStringLiteral("settings"), {}, QStringLiteral("FIL"));
+    const QCommandLineOption database(QStringLiteral("database"), {}, QStringLiteral("NAMN"));
+    const QCommandLineOption output(QStringLiteral("output"), {}, QStringLiteral("FIL"));
+    const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("FORMAT"), QStringLiteral("text"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"), {});
+    parser.addOptions({help, version, check, settings, database, output, format, quiet});
+    if (!parser.parse(QCoreApplication::arguments()))
+        return fail(parser.errorText() + QStringLiteral(" (--help visar alternativen)"));
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("okänt argument \"%1\" (--help visar alternativen)")
+                        .arg(parser.positionalArguments().constFirst()));
+    if (parser.isSet(help)) {
+        printTo(stdout, QString::fromUtf8(kHelp));
+        return kNothingFound;
+    }
+    if (parser.isSet(version)) {
+        printTo(stdout, QStringLiteral("datumkontroll %1\n").arg(QCoreApplication::applicationVersion()));
+        return kNothingFound;
+    }
+    if (!parser.isSet(check))
+        return fail(QStringLiteral("ange --check för att köra kontrollen utan fönster (--help visar alternativen)"));
+
+    Options options;
+    options.settingsGiven = parser.isSet(settings);
+    options.settingsFile = options.settingsGiven ? QFileInfo(parser.value(settings)).absoluteFilePath()
+                                                 : session::defaultSettingsFile();
+    options.databaseName = parser.value(database);
+    options.outputFile = parser.value(output);
+    options.quiet = parser.isSet(quiet);
+    const std::optional<report::OutputFormat> chosenFormat = report::outputFormatNamed(parser.value(format));
+    if (!chosenFormat)
+        return fail(QStringLiteral("okänt format \"%1\": välj text, csv eller jsonl").arg(parser.value(format)));
+    options.format = *chosenFormat;
+    if (parser.isSet(database) && options.databaseName.isEmpty())
+        return fail(QStringLiteral("--database behöver ett databasnamn"));
+    if (parser.isSet(output) && options.outputFile.isEmpty())
+        return fail(QStringLiteral("--output behöver ett filnamn"));
+
+    if (const std::optional<QString> problem = settingsFileProblem(options))
+        return fail(*problem);
+
+    session::SessionOptions sessionOptions;
+    sessionOptions.settingsFile = options.settingsFile;
+    sessionOptions.databaseName = options.databaseName;
+    // Firebird's own tools take the password from here; so does this one.
+    sessionOptions.defaultPassword = qEnvironmentVariable("ISC_PASSWORD");
+    session::Session session(sessionOptions);
+    if (!session.readSettings())
+        return fail(session::kMissingSettingsMessage);
+
+    try {
+        // The output first: a folder that is not there is told before any database work.
+        std::unique_ptr<report::LogOutput> out = options.outputFile.isEmpty()
+                                                     ? std::make_unique<report::LogOutput>()
+                                                     : std::make_unique<report::LogOutput>(options.outputFile);
+        session.connect();
+        CommandLineRun run(session, *out, options);
+        return run.exec();
+    } catch (...) {
+        printTo(stderr, platform::withClosingPeriod(platform::currentExceptionText()) + u'\n');
+        return kFailed;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,265 @@
+#include "check/check_job.h"
+
+#include "check/check_error.h"
+#include "check/table_name_rule.h"
+#include "db/connection.h"
+#include "db/database_error.h"
+#include "db/dataset.h"
+#include "db/transaction.h"
+#include "report/finding_lines.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace check {
+
+namespace {
+
+// Rows read between looks at the clock and at a stop request that came
+// between two client calls.
+constexpr unsigned kRowsPerClockCheck = 1024;
+// Rows read are told at most this often.
+constexpr qint64 kRowsEventIntervalMs = 100;
+
+const QString kAktid = QStringLiteral("AKTID");
+
+// The run only reads, and holds its transaction only while it runs: a
+// long-lived read-write transaction would hold back garbage collection for
+// everyone else using the database.
+const QStringList kReadOnlyParameters{QStringLiteral("read"), QStringLiteral("isc_tpb_nowait"),
+                                      QStringLiteral("read_committed"), QStringLiteral("rec_version")};
+
+}  // namespace
+
+struct CheckJob::RowKeys {
+    bool known = false;
+    report::KeyFields names;
+    const db::Field *fields[3] = {nullptr, nullptr, nullptr};
+};
+
+CheckJob::CheckJob(db::Connection &connection, const platform::FormatSettings &formats, CheckListener &listener)
+    : connection_(connection), listener_(listener)
+{
+    useFormats(formats);
+}
+
+void CheckJob::useFormats(const platform::FormatSettings &formats)
+{
+    text_ = std::make_shared<DateTimeText>(formats);
+    outcome_.dateFormat = formats.ShortDateFormat;
+    outcome_.timeFormat = formats.LongTimeFormat;
+}
+
+void CheckJob::setFormats(const platform::FormatSettings &formats)
+{
+    std::lock_guard lock(mutex_);
+    pendingFormats_ = formats;
+}
+
+void CheckJob::takePendingFormats(db::Dataset &dataset)
+{
+    std::optional<platform::FormatSettings> formats;
+    {
+        std::lock_guard lock(mutex_);
+        formats.swap(pendingFormats_);
+    }
+    if (formats)
+        useFormats(*formats);
+    dataset.setDateTimeRenderer(text_);
+}
+
+void CheckJob::requestStop()
+{
+    stopRequested_.store(true);
+    std::lock_guard lock(mutex_);
+    // Only while the run uses the attachment: a cancel that no call takes
+    // would end the next call made on it, in whatever runs next.
+    if (running_ && !cancelSent_) {
+        cancelSent_ = true;
+        connection_.cancelOperation(db::Connection::Cancel::Raise);
+    }
+}
+
+void CheckJob::abortConnection()
+{
+    std::lock_guard lock(mutex_);
+    if (running_)
+        connection_.cancelOperation(db::Connection::Cancel::Abort);
+}
+
+void CheckJob::run()
+{
+    clock_.start();
+    lastRowsEventMs_ = 0;
+    {
+        std::lock_guard lock(mutex_);
+        running_ = true;
+        cancelSent_ = false;
+    }
+    try {
+        readTables();
+    } catch (...) {
+        if (stopRequested()) {
+            outcome_.status = RunOutcome::Status::Stopped;
+        } else {
+            outcome_.status = RunOutcome::Status::Failed;
+            outcome_.error = platform::currentExceptionText();
+            try {
+                throw;
+            } catch (const db::DatabaseError &error) {
+                outcome_.connectionLost = error.connectionLost() || connection_.isLost();
+            } catch (...) {
+            }
+        }
+    }
+    endRun();
+}
+
+void CheckJob::endRun()
+{
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        // A cancel the run's calls did not take would hit the next call on
+        // the attachment: drop it while nothing else can send one.
+        if (cancelSent_ && !connection_.isLost()) {
+            connection_.cancelOperation(db::Connection::Cancel::Disable);
+            connection_.cancelOperation(db::Connection::Cancel::Enable);
+        }
+    }
+    outcome_.elapsedMs = clock_.elapsed();
+    listener_.runEnded(outcome_);
+}
+
+void CheckJob::readTables()
+{
+    QStringList names;
+    connection_.GetTableNames(names, false);
+    QStringList tables;
+    for (const QString &name : std::as_const(names))
+        if (!name.contains(u'$'))
+            tables << name;
+    outcome_.tableCount = int(tables.size());
+    outcome_.started = true;
+    listener_.runStarted(outcome_.tableCount);
+
+    // The dataset goes before its transaction, on every path.
+    db::DbTransaction transaction(connection_, kReadOnlyParameters);
+    db::Dataset dataset(QStringLiteral("Form1.qryKoll"));
+    dataset.setDatabase(&connection_);
+    dataset.setTransaction(&transaction);
+
+    for (int i = 0; i < tables.size(); ++i) {
+        if (stopRequested()) {
+            outcome_.status = RunOutcome::Status::Stopped;
+            return;
+        }
+        takePendingFormats(dataset);
+        outcome_.failedTable = tables[i];
+        readTable(dataset, i + 1, tables[i]);
+        if (stopRequested()) {
+            outcome_.status = RunOutcome::Status::Stopped;
+            return;
+        }
+        ++outcome_.tablesRead;
+    }
+    outcome_.failedTable.clear();
+    listener_.logLine(QStringLiteral("Klar."));
+    if (outcome_.findings == 0)
+        listener_.logLine(QStringLiteral("Hittade inga felaktiga datum"));
+    outcome_.status = RunOutcome::Status::Done;
+}
+
+void CheckJob::readTable(db::Dataset &dataset, int number, const QString &tableName)
+{
+    listener_.tableStarted(number, outcome_.tableCount, tableName);
+    if (!isPlainTableName(tableName))
+        throw CheckError(QStringLiteral("Tabellen \"%1\" läses inte: namnet kan inte skrivas utan citattecken, "
+                                        "och en sats i SQL-dialekt 1 skulle då läsa en annan tabell")
+                             .arg(tableName));
+    dataset.Close();
+    dataset.SelectSQL = QStringList{QStringLiteral("select * from ") + tableName};
+    dataset.Open();
+    listener_.tableOpened(dataset.selectSqlText());
+    const QString keyFields = dataset.PrimaryKeyFields(tableName);
+    RowKeys keys;
+    bool firstInTable = true;
+
+    // The fields stay the same for the whole table; only date-time fields are measured.
+    std::vector<int> dateTimeFields;
+    for (int i = 0; i < dataset.FieldCount(); ++i)
+        if (dataset.Fields(i).DataType() == db::ftDateTime)
+            dateTimeFields.push_back(i);
+
+    DateTimeText &text = *text_;
+    unsigned rowsSinceClock = 0;
+    qint64 rows = 0;
+    while (!dataset.Eof()) {
+        for (const int index : dateTimeFields) {
+            const db::Field &field = dataset.Fields(index);
+            if (field.IsNull())
+                continue;  // the empty text: length 0
+            const ISC_TIMESTAMP stored = field.storedTimestamp();
+            if (!isFindingLength(text.storedLength(stored.timestamp_date, stored.timestamp_time)))
+                continue;
+            reportFinding(dataset, tableName, keys, keyFields, index, firstInTable);
+            firstInTable = false;
+        }
+        ++rows;
+        if (++rowsSinceClock == kRowsPerClockCheck) {
+            rowsSinceClock = 0;
+            countRows(rows);
+            rows = 0;
+            if (stopRequested())
+                return;
+        }
+        dataset.Next();
+    }
+    countRows(rows);
+}
+
+void CheckJob::countRows(qint64 rows)
+{
+    outcome_.rows += rows;
+    const qint64 now = clock_.elapsed();
+    if (now - lastRowsEventMs_ >= kRowsEventIntervalMs) {
+        lastRowsEventMs_ = now;
+        listener_.rowsRead(outcome_.rows);
+    }
+}
+
+void CheckJob::reportFinding(db::Dataset &dataset, const QString &tableName, RowKeys &keys, const QString &keyFields,
+                             int fieldIndex, bool firstInTable)
+{
+    // The key columns are chosen at a table's first finding; the answers
+    // cannot change while its dataset stays open.
+    if (!keys.known) {
+        int aktidIndex;
+        keys.names = report::chooseKeyFields(keyFields, dataset.FieldExist(kAktid, aktidIndex));
+        const QString *names[] = {&keys.names.first, &keys.names.second, &keys.names.third};
+        for (int i = 0; i < 3; ++i)
+            keys.fields[i] = names[i]->isEmpty() ? nullptr : &dataset.FieldByName(*names[i]);
+        keys.known = true;
+    }
+    const db::Field &field = dataset.Fields(fieldIndex);
+    const ISC_TIMESTAMP stored = field.storedTimestamp();
+
+    report::Finding finding;
+    finding.table = tableName;
+    finding.keyNames = {keys.names.first, keys.names.second, keys.names.third};
+    for (std::size_t i = 0; i < 3; ++i)
+        finding.keyValues[i] = keys.fields[i] ? keys.fields[i]->AsString() : QString();
+    finding.column = dataset.FieldName(fieldIndex);
+    finding.text = field.AsString();
+    finding.stored = db::isoText(stored.timestamp_date, stored.timestamp_time);
+    ++outcome_.findings;
+
+    listener_.findingFound(finding);
+    if (firstInTable)
+        listener_.logLine(report::headerLine(tableName, keys.names));
+    listener_.logLine(report::findingLine(finding.keyValues[0], finding.keyValues[1], finding.keyValues[2],
+                                          finding.column, finding.text));
+}
+
+}  // namespace check

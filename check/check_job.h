@@ -1,0 +1,82 @@
+#pragma once
+
+#include "check/check_listener.h"
+#include "check/date_time_text.h"
+#include "check/run_outcome.h"
+#include "platform/format_settings.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace db {
+class Connection;
+class Dataset;
+}  // namespace db
+
+namespace check {
+
+// One run of the date check over every user table of a connected database:
+// each date-time value whose text under the regional formats has an
+// unexpected length is reported with the key of its row. The job owns what
+// the run needs on the attachment it is given (its transaction and dataset)
+// and tells its listener what happens, on the thread that calls run().
+class CheckJob {
+public:
+    CheckJob(db::Connection &connection, const platform::FormatSettings &formats, CheckListener &listener);
+    CheckJob(const CheckJob &) = delete;
+    CheckJob &operator=(const CheckJob &) = delete;
+
+    // Runs the whole check once. Errors do not leave it: they end the run,
+    // and runEnded tells how. The run's transaction is ended on every path.
+    void run();
+
+    // From any thread: the run ends as soon as it can, also while a client
+    // call waits on the server (that call is cancelled). The log keeps what
+    // it has and "Klar." is not written.
+    void requestStop();
+    // From any thread, after requestStop when the server does not answer the
+    // cancel: cuts the attachment, which then has to be made anew.
+    void abortConnection();
+    bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
+
+    // From any thread: formats for the tables the run has not begun yet.
+    void setFormats(const platform::FormatSettings &formats);
+
+    const RunOutcome &outcome() const { return outcome_; }
+
+private:
+    // The key columns of the finding lines, looked up at the first finding of
+    // a table and kept for the rest of it.
+    struct RowKeys;
+
+    void readTables();
+    void readTable(db::Dataset &dataset, int number, const QString &tableName);
+    void reportFinding(db::Dataset &dataset, const QString &tableName, RowKeys &keys, const QString &keyFields,
+                       int fieldIndex, bool firstInTable);
+    void useFormats(const platform::FormatSettings &formats);
+    void takePendingFormats(db::Dataset &dataset);
+    void countRows(qint64 rows);
+    void endRun();
+
+    db::Connection &connection_;
+    CheckListener &listener_;
+    std::shared_ptr<DateTimeText> text_;
+    RunOutcome outcome_;
+    QElapsedTimer clock_;
+    qint64 lastRowsEventMs_ = 0;
+
+    std::atomic<bool> stopRequested_{false};
+    // Guards running_, cancelSent_ and pendingFormats_ against the other
+    // threads that stop the run or change its formats.
+    std::mutex mutex_;
+    bool running_ = false;
+    bool cancelSent_ = false;
+    std::optional<platform::FormatSettings> pendingFormats_;
+};
+
+}  // namespace check

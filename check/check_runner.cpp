@@ -1,0 +1,211 @@
+#include "check/check_runner.h"
+
+#include "check/check_job.h"
+#include "check/check_listener.h"
+
+#include <QMetaObject>
+#include <QTimer>
+
+namespace check {
+
+// One thing the run told, kept until the runner's thread takes it.
+struct CheckRunner::Event {
+    enum class Kind { RunStarted, TableStarted, TableOpened, RowsRead, Finding, Line, RunEnded };
+    explicit Event(Kind kind) : kind(kind) {}
+    Kind kind;
+    int number = 0;
+    int count = 0;
+    qint64 rows = 0;
+    QString text;
+    report::Finding finding;
+    RunOutcome outcome;
+};
+
+// The events of the worker, handed to the runner's thread in batches: the
+// worker appends and, when the queue was empty, posts one delivery; the
+// delivery takes everything that came meanwhile. So a run with a million
+// findings posts as many deliveries as the receiving thread has turns, not
+// a million.
+class CheckRunner::Queue : public CheckListener {
+public:
+    explicit Queue(CheckRunner &runner) : runner_(runner) {}
+
+    void runStarted(int tableCount) override
+    {
+        Event event(Event::Kind::RunStarted);
+        event.count = tableCount;
+        push(std::move(event));
+    }
+    void tableStarted(int number, int tableCount, const QString &tableName) override
+    {
+        Event event(Event::Kind::TableStarted);
+        event.number = number;
+        event.count = tableCount;
+        event.text = tableName;
+        push(std::move(event));
+    }
+    void tableOpened(const QString &statement) override
+    {
+        Event event(Event::Kind::TableOpened);
+        event.text = statement;
+        push(std::move(event));
+    }
+    void rowsRead(qint64 rows) override
+    {
+        Event event(Event::Kind::RowsRead);
+        event.rows = rows;
+        push(std::move(event));
+    }
+    void findingFound(const report::Finding &finding) override
+    {
+        Event event(Event::Kind::Finding);
+        event.finding = finding;
+        push(std::move(event));
+    }
+    void logLine(const QString &line) override
+    {
+        Event event(Event::Kind::Line);
+        event.text = line;
+        push(std::move(event));
+    }
+    // The end is pushed by the worker once the job has returned (ended()),
+    // so that whoever receives it may destroy the job.
+    void runEnded(const RunOutcome &) override {}
+    void ended(const RunOutcome &outcome)
+    {
+        Event event(Event::Kind::RunEnded);
+        event.outcome = outcome;
+        push(std::move(event));
+    }
+
+    std::vector<Event> take()
+    {
+        std::lock_guard lock(mutex_);
+        posted_ = false;
+        return std::exchange(events_, {});
+    }
+
+private:
+    void push(Event &&event)
+    {
+        std::lock_guard lock(mutex_);
+        events_.push_back(std::move(event));
+        if (!posted_) {
+            posted_ = true;
+            QMetaObject::invokeMethod(&runner_, &CheckRunner::deliver, Qt::QueuedConnection);
+        }
+    }
+
+    CheckRunner &runner_;
+    std::mutex mutex_;
+    std::vector<Event> events_;
+    bool posted_ = false;
+};
+
+// Lives on the worker thread; the jobs run there as its queued calls.
+class CheckRunner::Worker : public QObject {};
+
+CheckRunner::CheckRunner(QObject *parent) : QObject(parent), queue_(std::make_unique<Queue>(*this))
+{
+    qRegisterMetaType<check::RunOutcome>();
+    qRegisterMetaType<report::Finding>();
+    thread_.setObjectName(QStringLiteral("check"));
+    worker_ = new Worker;
+    worker_->moveToThread(&thread_);
+    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    thread_.start();
+}
+
+CheckRunner::~CheckRunner()
+{
+    // The thread ends once the job it runs has returned.
+    thread_.quit();
+    if (running_ && job_) {
+        job_->requestStop();
+        if (!thread_.wait(kAbortAfterMs))
+            job_->abortConnection();
+    }
+    thread_.wait();
+}
+
+bool CheckRunner::start(db::Connection &connection, const platform::FormatSettings &formats)
+{
+    if (running_)
+        return false;
+    running_ = true;
+    stopping_ = false;
+    job_ = std::make_unique<CheckJob>(connection, formats, *queue_);
+    CheckJob *job = job_.get();
+    Queue *queue = queue_.get();
+    QMetaObject::invokeMethod(
+        worker_,
+        [job, queue] {
+            job->run();
+            queue->ended(job->outcome());
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void CheckRunner::stop()
+{
+    if (!running_ || stopping_)
+        return;
+    stopping_ = true;
+    job_->requestStop();
+    // A server that does not answer the cancel gets its attachment cut.
+    QTimer::singleShot(kAbortAfterMs, this, [this, job = job_.get()] {
+        if (running_ && job_.get() == job)
+            job->abortConnection();
+    });
+}
+
+void CheckRunner::setFormats(const platform::FormatSettings &formats)
+{
+    if (job_ && running_)
+        job_->setFormats(formats);
+}
+
+void CheckRunner::deliver()
+{
+    std::vector<Event> events = queue_->take();
+    // Lines and findings between two other events go out as one batch each:
+    // the findings of the batch, then the lines (those of the findings and
+    // the closing ones). Each kind keeps its order.
+    QStringList lines;
+    QList<report::Finding> findings;
+    auto flush = [&] {
+        if (!findings.isEmpty())
+            emit findingsFound(std::exchange(findings, {}));
+        if (!lines.isEmpty())
+            emit linesAppended(std::exchange(lines, {}));
+    };
+    for (Event &event : events) {
+        if (event.kind == Event::Kind::Line) {
+            lines << std::move(event.text);
+            continue;
+        }
+        if (event.kind == Event::Kind::Finding) {
+            findings << std::move(event.finding);
+            continue;
+        }
+        flush();
+        switch (event.kind) {
+        case Event::Kind::RunStarted: emit runStarted(event.count); break;
+        case Event::Kind::TableStarted: emit tableStarted(event.number, event.count, event.text); break;
+        case Event::Kind::TableOpened: emit tableOpened(event.text); break;
+        case Event::Kind::RowsRead: emit rowsRead(event.rows); break;
+        case Event::Kind::RunEnded:
+            // The job has returned: the worker is done with it and with the connection.
+            running_ = false;
+            job_.reset();
+            emit runEnded(event.outcome);
+            break;
+        case Event::Kind::Finding:
+        case Event::Kind::Line: break;
+        }
+    }
+    flush();
+}
+
+}  // namespace check

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+namespace check {
+
+// How a run ended, and how far it came.
+struct RunOutcome {
+    enum class Status {
+        Done,     // every table read; the log ends with "Klar."
+        Stopped,  // asked to stop; the log keeps what it had
+        Failed,   // an error ended it; the log keeps what it had
+    };
+    Status status = Status::Done;
+    QString error;          // the error's text when Failed
+    bool connectionLost = false;  // the error was the attachment's loss
+    bool started = false;   // the table list was read and the log cleared
+    QString failedTable;    // the table being read when it failed, if any
+    int tableCount = 0;     // tables to read
+    int tablesRead = 0;     // tables read to their end
+    qint64 rows = 0;
+    qint64 findings = 0;
+    qint64 elapsedMs = 0;
+    // The regional formats the last table was read with.
+    QString dateFormat;
+    QString timeFormat;
+};
+
+}  // namespace check
+
+Q_DECLARE_METATYPE(check::RunOutcome)

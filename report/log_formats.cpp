@@ -1,0 +1,156 @@
+#include "report/log_formats.h"
+
+#include "report/log_file.h"
+
+
+namespace report {
+
+namespace {
+
+class TextEncoder final : public LogEncoder {
+public:
+    QByteArray logLines(const QStringList &lines) override { return logFileBytes(lines); }
+};
+
+const QStringList kCsvHeader{
+    QStringLiteral("table"),  QStringLiteral("key1"), QStringLiteral("value1"), QStringLiteral("key2"),
+    QStringLiteral("value2"), QStringLiteral("key3"), QStringLiteral("value3"), QStringLiteral("column"),
+    QStringLiteral("text"),   QStringLiteral("stored"),
+};
+
+QByteArray csvRecord(const QStringList &fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString &field : fields)
+        quoted << csvField(field);
+    return (quoted.join(u',') + QStringLiteral("\r\n")).toUtf8();
+}
+
+class CsvEncoder final : public LogEncoder {
+public:
+    QByteArray begin() override { return csvRecord(kCsvHeader); }
+    QByteArray findings(const QList<Finding> &findings) override
+    {
+        QByteArray bytes;
+        for (const Finding &f : findings)
+            bytes += csvRecord({f.table, f.keyNames[0], f.keyValues[0], f.keyNames[1], f.keyValues[1], f.keyNames[2],
+                                f.keyValues[2], f.column, f.text, f.stored});
+        return bytes;
+    }
+};
+
+// A JSON string: quotes and backslashes escaped, control characters as
+// \u escapes, everything else as it is (the output is UTF-8).
+QString jsonString(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"': out += QStringLiteral("\\\""); break;
+        case u'\\': out += QStringLiteral("\\\\"); break;
+        case u'\n': out += QStringLiteral("\\n"); break;
+        case u'\r': out += QStringLiteral("\\r"); break;
+        case u'\t': out += QStringLiteral("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+            else
+                out += c;
+        }
+    }
+    out += u'"';
+    return out;
+}
+
+// Members in the order given, so that a line reads the same every time
+// ("type" first); values are JSON already.
+QByteArray jsonLine(std::initializer_list<std::pair<const char *, QString>> members)
+{
+    QString line = QStringLiteral("{");
+    for (const auto &[name, value] : members) {
+        if (line.size() > 1)
+            line += u',';
+        line += u'"' + QLatin1String(name) + QStringLiteral("\":") + value;
+    }
+    line += QStringLiteral("}\n");
+    return line.toUtf8();
+}
+
+class JsonlEncoder final : public LogEncoder {
+public:
+    QByteArray findings(const QList<Finding> &findings) override
+    {
+        QByteArray bytes;
+        for (const Finding &f : findings) {
+            QStringList keys;
+            for (std::size_t i = 0; i < f.keyNames.size(); ++i)
+                if (!f.keyNames[i].isEmpty())
+                    keys << QStringLiteral("{\"name\":%1,\"value\":%2}")
+                                .arg(jsonString(f.keyNames[i]), jsonString(f.keyValues[i]));
+            bytes += jsonLine({
+                {"type", jsonString(QStringLiteral("finding"))},
+                {"table", jsonString(f.table)},
+                {"keys", u'[' + keys.join(u',') + u']'},
+                {"column", jsonString(f.column)},
+                {"text", jsonString(f.text)},
+                {"stored", jsonString(f.stored)},
+            });
+        }
+        return bytes;
+    }
+    QByteArray end(const RunSummary &s) override
+    {
+        QByteArray line = jsonLine({
+            {"type", jsonString(QStringLiteral("summary"))},
+            {"database", jsonString(s.database)},
+            {"dateFormat", jsonString(s.dateFormat)},
+            {"timeFormat", jsonString(s.timeFormat)},
+            {"tables", QString::number(s.tableCount)},
+            {"tablesRead", QString::number(s.tablesRead)},
+            {"rows", QString::number(s.rows)},
+            {"findings", QString::number(s.findings)},
+            {"seconds", QString::number(s.seconds, 'f', 3)},
+            {"outcome", jsonString(s.outcome)},
+            {"error", s.error.isEmpty() ? QStringLiteral("null") : jsonString(s.error)},
+        });
+        return line;
+    }
+};
+
+}  // namespace
+
+std::optional<OutputFormat> outputFormatNamed(const QString &name)
+{
+    if (name == u"text")
+        return OutputFormat::Text;
+    if (name == u"csv")
+        return OutputFormat::Csv;
+    if (name == u"jsonl")
+        return OutputFormat::Jsonl;
+    return std::nullopt;
+}
+
+std::unique_ptr<LogEncoder> makeLogEncoder(OutputFormat format)
+{
+    switch (format) {
+    case OutputFormat::Text: return std::make_unique<TextEncoder>();
+    case OutputFormat::Csv: return std::make_unique<CsvEncoder>();
+    case OutputFormat::Jsonl: return std::make_unique<JsonlEncoder>();
+    }
+    return std::make_unique<TextEncoder>();
+}
+
+QString csvField(const QString &text)
+{
+    const bool quote = text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
+    if (!quote)
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+}  // namespace report

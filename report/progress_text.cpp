@@ -1,0 +1,54 @@
+#include "report/progress_text.h"
+
+namespace report {
+
+namespace {
+
+// One thing, many things: Swedish puts the plural on the noun.
+QString counted(const QLocale &locale, qint64 count, const char *one, const char *many)
+{
+    return locale.toString(count) + u' ' + QString::fromUtf8(count == 1 ? one : many);
+}
+
+}  // namespace
+
+QString elapsedText(qint64 ms)
+{
+    const qint64 seconds = ms / 1000;
+    const qint64 hours = seconds / 3600;
+    const qint64 minutes = seconds / 60 % 60;
+    const QString mmss = QStringLiteral("%1:%2").arg(hours > 0 ? QStringLiteral("%1").arg(minutes, 2, 10, QChar(u'0'))
+                                                               : QString::number(minutes))
+                             .arg(seconds % 60, 2, 10, QChar(u'0'));
+    return hours > 0 ? QString::number(hours) + u':' + mmss : mmss;
+}
+
+QString runningText(const Progress &p, const QLocale &locale)
+{
+    const QString separator = QStringLiteral(" · ");
+    return QStringLiteral("Tabell %1 av %2").arg(locale.toString(p.table), locale.toString(p.tableCount)) + separator +
+           counted(locale, p.rows, "rad", "rader") + separator +
+           counted(locale, p.findings, "felaktigt datum", "felaktiga datum") + separator + elapsedText(p.elapsedMs);
+}
+
+QString doneText(const Progress &p, const QLocale &locale)
+{
+    const QString seconds = locale.toString(double(p.elapsedMs) / 1000.0, 'f', 1);
+    return QStringLiteral("Klar på %1 s: ").arg(seconds) + counted(locale, p.tablesRead, "tabell", "tabeller") +
+           QStringLiteral(", ") + counted(locale, p.rows, "rad", "rader") + QStringLiteral(", ") +
+           counted(locale, p.findings, "felaktigt datum", "felaktiga datum");
+}
+
+QString stoppedText(qint64 elapsedMs)
+{
+    return QStringLiteral("Stoppad efter ") + elapsedText(elapsedMs);
+}
+
+QString failedText(const QString &tableName)
+{
+    if (tableName.isEmpty())
+        return QStringLiteral("Avbruten av ett fel");
+    return QStringLiteral("Avbruten av ett fel i tabellen ") + tableName;
+}
+
+}  // namespace report
