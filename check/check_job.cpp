@@ -205,6 +205,11 @@ void CheckJob::readTable(db::Dataset &dataset, int number, const QString &tableN
                 continue;
             reportFinding(dataset, tableName, keys, keyFields, index, firstInTable);
             firstInTable = false;
+            // A stop may come from whoever heard of the finding.
+            if (stopRequested()) {
+                countRows(rows);
+                return;
+            }
         }
         ++rows;
         if (++rowsSinceClock == kRowsPerClockCheck) {

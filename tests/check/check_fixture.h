@@ -1,11 +1,11 @@
 #pragma once
 
-#include "check/check_log.h"
-#include "check/date_check.h"
+#include "check/check_job.h"
+#include "db/connection.h"
 #include "platform/format_settings.h"
-#include "tests/db/db_fixture.h"
-#include "tests/support/memory_log.h"
+#include "tests/support/recording_listener.h"
 #include "tests/support/swedish_formats.h"
+#include "tests/support/test_database.h"
 
 #include <QStringList>
 
@@ -21,13 +21,11 @@ private:
     fbtest::ScopedFormats formats_{swedishFormats()};
 };
 
-using fbtest::MemoryLog;
-
-// A database, the program's connection set on it, a log and the check, with
-// hooks that record what a run asked of its surroundings.
+// A database, a connection to it and a listener that keeps what a run told.
+// run() runs one check job on this thread with the process formats.
 class CheckRun : public InjectedFormats {
 protected:
-    explicit CheckRun(int dialect = 1) : database(options(dialect)) {}
+    explicit CheckRun(int dialect = 1) : database(options(dialect)) { connection.DBName = database.path(); }
 
     static fbtest::TestDatabase::Options options(int dialect)
     {
@@ -36,33 +34,35 @@ protected:
         return o;
     }
 
-    void run()
+    void connect()
     {
         database.disconnect();
-        if (!set.Database.Connected())
-            set.connect();
-        check.RunCheck();
+        if (!connection.Connected())
+            connection.setConnected(true);
+    }
+
+    // Connects when needed and runs the check once; the outcome is returned
+    // and kept in log.outcome.
+    check::RunOutcome run()
+    {
+        connect();
+        return runJob();
+    }
+
+    check::RunOutcome runJob()
+    {
+        check::CheckJob job(connection, platform::currentFormatSettings(), log);
+        current = &job;
+        job.run();
+        current = nullptr;
+        return log.outcome;
     }
 
     fbtest::TestDatabase database;
-    dbtest::ConnectionSet set{database.path()};
-    MemoryLog log;
-    QStringList progress;
-    int messagePoints = 0;
-    int started = 0;
-    int ended = 0;
-    std::function<void()> atMessagePoint;
-    check::DateCheck check{set.Database, set.Transaction, set.qryKoll, log,
-                           check::CheckHooks{
-                               [this] {
-                                   ++messagePoints;
-                                   if (atMessagePoint)
-                                       atMessagePoint();
-                               },
-                               [this](const QString &text) { progress << text; },
-                               [this] { ++started; },
-                               [this] { ++ended; },
-                           }};
+    db::Connection connection{QStringLiteral("Form1.Database")};
+    fbtest::RecordingListener log;
+    // The job of the run in progress, for listeners that stop it.
+    check::CheckJob *current = nullptr;
 };
 
 class CheckRunDialect3 : public CheckRun {

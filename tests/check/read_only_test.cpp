@@ -1,3 +1,5 @@
+#include "db/dataset.h"
+#include "db/transaction.h"
 #include "tests/check/check_fixture.h"
 #include "tests/support/qt_printers.h"
 
@@ -45,12 +47,11 @@ TEST_F(CheckRun, TheRunChangesNothing)
         "create table KUNDER (NR integer not null primary key, NAMN varchar(40), SKAPAD date)",
         "insert into KUNDER values (1, 'Åsa', '2014-06-05 09:30:00')",
     });
-    database.disconnect();
-    set.connect();
-    const QByteArray before = contentDigest(set.Database);
+    connect();
+    const QByteArray before = contentDigest(connection);
     run();
     ASSERT_GT(log.lines.size(), 100);
-    EXPECT_EQ(contentDigest(set.Database), before);
+    EXPECT_EQ(contentDigest(connection), before);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(CheckRun, TableNamesOfTheLongestLength)
     run();
     ASSERT_EQ(log.lines.size(), 3);
     EXPECT_EQ(log.lines[0], name.left(20) + blanks(63));
-    EXPECT_EQ(progress, QStringList{"select * from " + name + "\r\n"});
+    EXPECT_EQ(log.statements, QStringList{"select * from " + name + "\r\n"});
 }
 
 // Many small tables: the cost of a table itself (statements, metadata) must
@@ -81,7 +81,7 @@ TEST_F(CheckRun, TwoThousandSmallTables)
     run();
     const double perTableMs = double(timer.elapsed()) / kTables;
     EXPECT_EQ(log.lines, (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
-    EXPECT_EQ(progress.size(), kTables);
+    EXPECT_EQ(log.statements.size(), kTables);
     EXPECT_LT(perTableMs, 20.0);
     RecordProperty("per_table_ms_x100", int(perTableMs * 100));
     std::printf("%d tables checked, %.2f ms per table\n", kTables, perTableMs);

@@ -1,3 +1,5 @@
+#include "db/dataset.h"
+#include "db/transaction.h"
 #include "tests/check/check_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/process_memory.h"
@@ -42,20 +44,24 @@ TEST_F(CheckRun, TwoHundredRunsInOneProcess)
     long afterWarmUp = 0;
     long peak = 0;
     for (int i = 1; i < kRuns; ++i) {
-        check.RunCheck();
+        runJob();
         ASSERT_EQ(log.lines, firstLog) << "run " << i;
         if (i == 20)
             afterWarmUp = fbtest::residentKb();
         if (i > 20)
             peak = std::max(peak, fbtest::residentKb());
     }
-    EXPECT_EQ(handlesLeftBehind(set.Database), std::make_pair(QString("0"), QString("0")));
-    EXPECT_FALSE(set.Transaction.Active());
-    // The monitoring query does see a dataset left open.
-    set.open("select * from KUNDER");
-    EXPECT_EQ(handlesLeftBehind(set.Database), std::make_pair(QString("1"), QString("1")));
-    set.qryKoll.Close();
-    set.Transaction.Rollback();
+    EXPECT_EQ(handlesLeftBehind(connection), std::make_pair(QString("0"), QString("0")));
+    {
+        // The monitoring query does see a dataset left open.
+        db::DbTransaction transaction(connection, {"read", "read_committed", "rec_version", "nowait"});
+        db::Dataset open;
+        open.setDatabase(&connection);
+        open.setTransaction(&transaction);
+        open.SelectSQL = QStringList{"select * from KUNDER"};
+        open.Open();
+        EXPECT_EQ(handlesLeftBehind(connection), std::make_pair(QString("1"), QString("1")));
+    }
     if (fbtest::kResidentMemoryIsMeaningful) {
         EXPECT_LT(peak - afterWarmUp, 1024) << "kB grown between run 20 and run " << kRuns;
     }

@@ -1,5 +1,4 @@
-#include "check/date_check.h"
-#include "check/finding_lines.h"
+#include "report/finding_lines.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +20,7 @@ class KeyFieldChoice : public testing::TestWithParam<KeyCase> {};
 TEST_P(KeyFieldChoice, FromTheKeyListAndAktid)
 {
     const KeyCase &c = GetParam();
-    const check::KeyFields keys = check::chooseKeyFields(c.list, c.hasAktid);
+    const report::KeyFields keys = report::chooseKeyFields(c.list, c.hasAktid);
     EXPECT_EQ(keys.first, c.first);
     EXPECT_EQ(keys.second, c.second);
     EXPECT_EQ(keys.third, c.third);
@@ -53,19 +52,19 @@ TEST(PadField, FillsOrCutsToTheWidth)
         {"Åsa", "Åsa                 "},
     };
     for (const auto &[text, expected] : cases) {
-        EXPECT_EQ(check::DateCheck::PadField(text, 20), expected);
-        EXPECT_EQ(check::DateCheck::PadField(text, 20).size(), 20);
+        EXPECT_EQ(report::padField(text, 20), expected);
+        EXPECT_EQ(report::padField(text, 20).size(), 20);
     }
-    EXPECT_EQ(check::DateCheck::PadField("abc", 2), "ab");
+    EXPECT_EQ(report::padField("abc", 2), "ab");
 }
 
 TEST(Lines, WorkedExampleByteForByte)
 {
-    const QString header = check::headerLine("ORDERS", check::chooseKeyFields("ORDERNO", true));
+    const QString header = report::headerLine("ORDERS", report::chooseKeyFields("ORDERNO", true));
     EXPECT_EQ(header, "ORDERS" + QString(14, ' ') + " " + "ORDERNO" + QString(13, ' ') + " " + "AKTID" +
                           QString(15, ' ') + " " + QString(20, ' '));
     EXPECT_EQ(header.size(), 83);
-    const QString line = check::findingLine("512", "77", "", "DELIVERED", "2014-06-05 9:30:00");
+    const QString line = report::findingLine("512", "77", "", "DELIVERED", "2014-06-05 9:30:00");
     EXPECT_EQ(line, QString(21, ' ') + "512" + QString(17, ' ') + " " + "77" + QString(18, ' ') + " " +
                         QString(20, ' ') + " " + "DELIVERED=2014-06-05 9:30:00");
     EXPECT_EQ(line.size(), 112);
@@ -73,15 +72,15 @@ TEST(Lines, WorkedExampleByteForByte)
 
 TEST(Lines, NoKeyNoAktid)
 {
-    EXPECT_EQ(check::headerLine("PRICELIST", check::chooseKeyFields("", false)), "PRICELIST" + QString(74, ' '));
-    EXPECT_EQ(check::findingLine("", "", "", "VALIDFROM", "x"), QString(84, ' ') + "VALIDFROM=x");
+    EXPECT_EQ(report::headerLine("PRICELIST", report::chooseKeyFields("", false)), "PRICELIST" + QString(74, ' '));
+    EXPECT_EQ(report::findingLine("", "", "", "VALIDFROM", "x"), QString(84, ' ') + "VALIDFROM=x");
 }
 
 TEST(Lines, LongFieldNameAndValueAreNeverCut)
 {
     const QString field(40, 'F');
     const QString value(35, 'v');
-    const QString line = check::findingLine("1", "2", "3", field, value);
+    const QString line = report::findingLine("1", "2", "3", field, value);
     EXPECT_EQ(line.size(), 84 + 40 + 1 + 35);
     EXPECT_TRUE(line.endsWith(field + "=" + value));
 }
@@ -96,10 +95,10 @@ TEST(Lines, KeyValuesAreCutToTheFieldWidth)
 {
     const QString longKey = QStringLiteral("Åkerström & Söner AB, Storgatan 1");
     const QString exact(20, u'x');
-    const QString line = check::findingLine(longKey, exact, "7", "D", "2014-06-05 9:30:00");
+    const QString line = report::findingLine(longKey, exact, "7", "D", "2014-06-05 9:30:00");
     EXPECT_EQ(line, QString(20, ' ') + " " + longKey.left(20) + " " + exact + " " + "7" + QString(19, ' ') + " " +
                         "D=2014-06-05 9:30:00");
-    EXPECT_EQ(line.mid(21, 20), check::padField(longKey, 20));
+    EXPECT_EQ(line.mid(21, 20), report::padField(longKey, 20));
 }
 
 }  // namespace

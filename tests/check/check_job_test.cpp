@@ -1,9 +1,13 @@
-#include "check/check_error.h"
-#include "db/database_error.h"
+#include "db/dataset.h"
+#include "db/transaction.h"
 #include "tests/check/check_fixture.h"
 #include "tests/support/qt_printers.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -14,13 +18,60 @@ const QStringList kNothingFound{"Klar.", "Hittade inga felaktiga datum"};
 
 QString blanks(int n) { return QString(n, u' '); }
 
+using Status = check::RunOutcome::Status;
+
+// Transactions of the attachment besides the one that asks: none is left
+// after a run, whatever ended it.
+int otherTransactions(db::Connection &connection)
+{
+    db::DbTransaction transaction(connection, {"read", "read_committed", "rec_version", "nowait"});
+    db::Dataset monitor;
+    monitor.setDatabase(&connection);
+    monitor.setTransaction(&transaction);
+    monitor.SelectSQL = QStringList{"select count(*) from mon$transactions where mon$attachment_id = current_connection "
+                                    "and mon$transaction_id <> current_transaction"};
+    monitor.Open();
+    return monitor.Fields(0).AsString().toInt();
+}
+
 TEST_F(CheckRun, NoUserTables)
 {
-    run();
+    EXPECT_EQ(run().status, Status::Done);
     EXPECT_EQ(log.lines, kNothingFound);
-    EXPECT_EQ(started, 1);
-    EXPECT_EQ(ended, 1);
-    EXPECT_TRUE(progress.isEmpty());
+    EXPECT_EQ(log.started, 1);
+    EXPECT_EQ(log.ended, 1);
+    EXPECT_TRUE(log.statements.isEmpty());
+}
+
+TEST_F(CheckRun, EventsComeInTheirOrder)
+{
+    platform::setCurrentFormatSettings(checktest::swedishFormats(false));
+    database.execute({
+        "create table A (NR integer not null primary key, D date, E date)",
+        "insert into A values (1, '2014-06-05 09:30:00', '2014-06-05 08:00:00')",
+        "insert into A values (2, '2014-06-05 10:30:00', null)",
+        "create table B (D date)",
+        "create table C$X (D date)",
+    });
+    const check::RunOutcome outcome = run();
+    QStringList events = log.events;
+    events.removeAll("rows");  // told by the clock, not by the data
+    EXPECT_EQ(events, (QStringList{"started", "table", "opened", "finding", "line", "line", "finding", "line", "table",
+                                   "opened", "line", "ended"}));
+    EXPECT_EQ(outcome.status, Status::Done);
+    EXPECT_EQ(outcome.tableCount, 2);  // C$X is never read
+    EXPECT_EQ(outcome.tablesRead, 2);
+    EXPECT_EQ(outcome.rows, 2);
+    EXPECT_EQ(outcome.findings, 2);
+    EXPECT_TRUE(outcome.failedTable.isEmpty());
+    ASSERT_EQ(log.findings.size(), 2);
+    const report::Finding &second = log.findings[1];
+    EXPECT_EQ(second.table, "A");
+    EXPECT_EQ(second.keyNames, (std::array<QString, 3>{"NR", "", ""}));
+    EXPECT_EQ(second.keyValues, (std::array<QString, 3>{"1", "", ""}));
+    EXPECT_EQ(second.column, "E");
+    EXPECT_EQ(second.text, "2014-06-05 8:00:00");
+    EXPECT_EQ(second.stored, "2014-06-05T08:00:00");
 }
 
 TEST_F(CheckRun, AllCleanShowsTheLastTableRead)
@@ -33,8 +84,8 @@ TEST_F(CheckRun, AllCleanShowsTheLastTableRead)
     });
     run();
     EXPECT_EQ(log.lines, kNothingFound);
-    EXPECT_EQ(progress, (QStringList{"select * from A_TABELL\r\n", "select * from B_TABELL\r\n"}));
-    EXPECT_FALSE(set.Transaction.Active());  // no transaction held between runs
+    EXPECT_EQ(log.statements, (QStringList{"select * from A_TABELL\r\n", "select * from B_TABELL\r\n"}));
+    EXPECT_EQ(otherTransactions(connection), 0);  // no transaction held between runs
 }
 
 TEST_F(CheckRun, WorkedExampleWithHoursWithoutLeadingZero)
@@ -132,7 +183,7 @@ TEST_F(CheckRun, TablesWithDollarAreSkippedAndTablesReadInNameOrder)
     ASSERT_EQ(log.lines.size(), 5);
     EXPECT_TRUE(log.lines[0].startsWith("ALFA "));
     EXPECT_TRUE(log.lines[2].startsWith("ZETA "));
-    EXPECT_EQ(progress, (QStringList{"select * from ALFA\r\n", "select * from ZETA\r\n"}));
+    EXPECT_EQ(log.statements, (QStringList{"select * from ALFA\r\n", "select * from ZETA\r\n"}));
 }
 
 TEST_F(CheckRun, TwoFindingsInARowInColumnOrderUnderOneHeader)
@@ -192,24 +243,29 @@ TEST_F(CheckRun, AFailingThirdTableEndsTheRunWithTheLinesSoFar)
         "insert into T3 (A) values (1)",
         "insert into T4 values ('2014-06-05 09:30:00')",
     });
-    EXPECT_THROW(run(), db::DatabaseError);
+    const check::RunOutcome outcome = run();
+    EXPECT_EQ(outcome.status, Status::Failed);
+    EXPECT_TRUE(outcome.error.contains("conversion error")) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.failedTable, "T3");
+    EXPECT_EQ(outcome.tablesRead, 2);
     ASSERT_EQ(log.lines.size(), 4);
     EXPECT_TRUE(log.lines[0].startsWith("T1 "));
     EXPECT_TRUE(log.lines[2].startsWith("T2 "));
-    EXPECT_EQ(progress.last(), "select * from T2\r\n");
-    EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(set.Transaction.Active());
-    EXPECT_FALSE(check.running());
+    EXPECT_EQ(log.statements.last(), "select * from T2\r\n");
+    EXPECT_EQ(log.ended, 1);
+    EXPECT_EQ(otherTransactions(connection), 0);
 }
 
 TEST_F(CheckRun, NotOpenLeavesTheLogAlone)
 {
     log.lines = QStringList{"from an earlier run"};
-    EXPECT_THROW(check.RunCheck(), db::DatabaseError);
+    const check::RunOutcome outcome = runJob();
+    EXPECT_EQ(outcome.status, Status::Failed);
+    EXPECT_FALSE(outcome.started);
+    EXPECT_EQ(outcome.error, "Form1.Database: Cannot perform operation -- DB is not open.");
     EXPECT_EQ(log.lines, QStringList{"from an earlier run"});
-    EXPECT_EQ(started, 0);
-    EXPECT_EQ(ended, 0);
-    EXPECT_FALSE(check.running());
+    EXPECT_EQ(log.started, 0);
+    EXPECT_EQ(log.events, QStringList{"ended"});
 }
 
 TEST_F(CheckRun, SecondRunUsesTheKeyColumnsFoundInTheFirst)
@@ -221,13 +277,13 @@ TEST_F(CheckRun, SecondRunUsesTheKeyColumnsFoundInTheFirst)
     });
     run();
     ASSERT_TRUE(log.lines[0].startsWith("T" + blanks(19) + " A "));
-    set.Database.setConnected(false);
+    connection.setConnected(false);
     database.execute({"alter table T drop constraint PK_T", "alter table T add constraint PK_T primary key (B)"});
     run();
     EXPECT_TRUE(log.lines[0].startsWith("T" + blanks(19) + " A ")) << log.lines[0].toStdString();
 }
 
-TEST_F(CheckRun, StopAtAMessagePointKeepsTheLogAndEndsTheTransaction)
+TEST_F(CheckRun, AStopKeepsTheLogAndEndsTheTransaction)
 {
     platform::setCurrentFormatSettings(checktest::swedishFormats(false));
     database.execute({
@@ -237,40 +293,33 @@ TEST_F(CheckRun, StopAtAMessagePointKeepsTheLogAndEndsTheTransaction)
         "create table U (D date)",
         "insert into U values ('2014-06-05 09:30:00')",
     });
-    atMessagePoint = [this] {
-        if (log.lines.size() == 2)
-            check.requestStop();
+    log.atEvent = [this] {
+        if (log.lines.size() == 2 && current)
+            current->requestStop();
     };
-    run();
+    const check::RunOutcome outcome = run();
+    EXPECT_EQ(outcome.status, Status::Stopped);
+    EXPECT_TRUE(outcome.error.isEmpty());
     EXPECT_EQ(log.lines.size(), 2);  // header and the first finding; no "Klar."
-    EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(set.Transaction.Active());
-    EXPECT_FALSE(check.running());
-}
-
-TEST_F(CheckRun, ASecondStartDuringARunIsRefused)
-{
-    database.execute({"create table T (D date)", "insert into T values ('2014-06-05')"});
-    int nested = 0;
-    atMessagePoint = [&] {
-        ++nested;
-        check.RunCheck();  // as a click on "Kör" at a message point would
-    };
-    run();
-    EXPECT_EQ(started, 1);
-    EXPECT_EQ(log.lines, kNothingFound);
-    EXPECT_GE(nested, 1);
+    EXPECT_EQ(log.ended, 1);
+    log.atEvent = nullptr;
+    EXPECT_EQ(otherTransactions(connection), 0);
+    // The cancel the stop sent does not reach into the next run.
+    EXPECT_EQ(runJob().status, Status::Done);
+    EXPECT_EQ(log.lines.size(), 6);
 }
 
 TEST_F(CheckRun, TheRunReadsInAReadOnlyTransaction)
 {
     database.execute({"create table T (D date)", "insert into T values ('2014-06-05')"});
     QString readOnly;
-    atMessagePoint = [&] {
+    log.atEvent = [&] {
+        if (log.events.last() != "opened")
+            return;
         // Another transaction of the same attachment looks at the run's one.
-        db::DbTransaction other(set.Database, {"read", "read_committed", "rec_version", "nowait"});
+        db::DbTransaction other(connection, {"read", "read_committed", "rec_version", "nowait"});
         db::Dataset monitor;
-        monitor.setDatabase(&set.Database);
+        monitor.setDatabase(&connection);
         monitor.setTransaction(&other);
         monitor.SelectSQL = QStringList{"select mon$read_only from mon$transactions "
                                         "where mon$attachment_id = current_connection "
@@ -284,17 +333,26 @@ TEST_F(CheckRun, TheRunReadsInAReadOnlyTransaction)
     EXPECT_EQ(readOnly, "1");
 }
 
-TEST_F(CheckRun, LongTablesStillLetMessagesThrough)
+TEST_F(CheckRun, RowsReadAreToldAtMostTenTimesASecond)
 {
     database.execute({
         "create table T (NR integer, D date)",
         "execute block as declare i integer = 0; begin while (i < 400000) do begin "
         "insert into T values (:i, '2014-06-05'); i = i + 1; end end",
     });
-    run();
+    QElapsedTimer clock;
+    std::vector<qint64> told;
+    log.atEvent = [&] {
+        if (log.events.last() == "rows")
+            told.push_back(clock.elapsed());
+    };
+    clock.start();
+    const check::RunOutcome outcome = run();
     EXPECT_EQ(log.lines, kNothingFound);
-    // One point when the table opens; the rest come from the clock while reading.
-    EXPECT_GE(messagePoints, 2);
+    EXPECT_EQ(outcome.rows, 400000);
+    ASSERT_FALSE(told.empty());
+    for (std::size_t i = 1; i < told.size(); ++i)
+        EXPECT_GE(told[i] - told[i - 1], 99) << "event " << i;
 }
 
 TEST_F(CheckRunDialect3, ANameDialectOneCannotWriteEndsTheRunBeforeReadingAnotherTable)
@@ -306,16 +364,13 @@ TEST_F(CheckRunDialect3, ANameDialectOneCannotWriteEndsTheRunBeforeReadingAnothe
         "insert into A values ('2014-06-05 09:30:00')",
         "insert into \"A B\" values ('2014-06-05 09:30:00')",
     });
-    try {
-        run();
-        FAIL() << "no error";
-    } catch (const check::CheckError &error) {
-        EXPECT_TRUE(error.message().contains("\"A B\"")) << error.what();
-    }
+    const check::RunOutcome outcome = run();
+    EXPECT_EQ(outcome.status, Status::Failed);
+    EXPECT_TRUE(outcome.error.contains("\"A B\"")) << outcome.error.toStdString();
     // Table A once, from its own statement; "select * from A B" was never sent.
     EXPECT_EQ(log.lines.size(), 2);
-    EXPECT_EQ(progress, QStringList{"select * from A\r\n"});
-    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(log.statements, QStringList{"select * from A\r\n"});
+    EXPECT_EQ(log.ended, 1);
 }
 
 TEST_F(CheckRunDialect3, ALowerCaseNameIsNotReadAsItsUpperCaseTwin)
@@ -324,8 +379,8 @@ TEST_F(CheckRunDialect3, ALowerCaseNameIsNotReadAsItsUpperCaseTwin)
         "create table \"orders\" (D timestamp)",
         "create table ORDERS (D timestamp)",
     });
-    EXPECT_THROW(run(), check::CheckError);
-    EXPECT_EQ(progress, QStringList{"select * from ORDERS\r\n"});
+    EXPECT_EQ(run().status, Status::Failed);
+    EXPECT_EQ(log.statements, QStringList{"select * from ORDERS\r\n"});
 }
 
 TEST_F(CheckRunDialect3, LowerCaseAktidKeyShowsTheValueTwice)

@@ -1,0 +1,290 @@
+#include "check/check_job.h"
+#include "check/check_runner.h"
+#include "db/connection.h"
+#include "tests/support/core_application.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/recording_listener.h"
+#include "tests/support/swedish_formats.h"
+#include "tests/support/test_database.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Status = check::RunOutcome::Status;
+
+// What a runner's signals brought to the test's thread, in order.
+struct Received {
+    QStringList events;
+    QStringList lines;
+    QList<report::Finding> findings;
+    int lineBatches = 0;
+    check::RunOutcome outcome;
+    bool ended = false;
+    QList<QThread *> threads;  // the threads the signals arrived on
+
+    explicit Received(check::CheckRunner &runner)
+    {
+        auto note = [this](const QString &event) {
+            events << event;
+            threads << QThread::currentThread();
+        };
+        QObject::connect(&runner, &check::CheckRunner::runStarted, [=](int tables) {
+            note(QStringLiteral("started %1").arg(tables));
+        });
+        QObject::connect(&runner, &check::CheckRunner::tableStarted, [=](int number, int count, const QString &name) {
+            note(QStringLiteral("table %1/%2 %3").arg(number).arg(count).arg(name));
+        });
+        QObject::connect(&runner, &check::CheckRunner::tableOpened,
+                         [=](const QString &statement) { note(QStringLiteral("opened ") + statement.trimmed()); });
+        QObject::connect(&runner, &check::CheckRunner::findingsFound,
+                         [this](const QList<report::Finding> &batch) { findings << batch; });
+        QObject::connect(&runner, &check::CheckRunner::linesAppended, [this, note](const QStringList &batch) {
+            lines << batch;
+            ++lineBatches;
+            note(QStringLiteral("lines"));
+        });
+        QObject::connect(&runner, &check::CheckRunner::runEnded, [this, note](const check::RunOutcome &result) {
+            outcome = result;
+            ended = true;
+            note(QStringLiteral("ended"));
+        });
+    }
+
+    // Events without the lines batches, whose number depends on timing.
+    QStringList eventsWithoutLines() const
+    {
+        QStringList kept;
+        for (const QString &event : events)
+            if (event != u"lines")
+                kept << event;
+        return kept;
+    }
+};
+
+class Runner : public testing::Test {
+protected:
+    Runner()
+    {
+        fbtest::ensureCoreApplication();
+        connection.DBName = database.path();
+    }
+
+    void connect()
+    {
+        database.disconnect();
+        connection.setConnected(true);
+    }
+
+    bool waitForEnd(Received &received, int ms = 60000)
+    {
+        return fbtest::waitUntil([&] { return received.ended; }, ms);
+    }
+
+    // The log of the same check run on this thread, to compare with.
+    QStringList linesOfAJobHere()
+    {
+        fbtest::RecordingListener listener;
+        check::CheckJob job(connection, platform::currentFormatSettings(), listener);
+        job.run();
+        return listener.lines;
+    }
+
+    fbtest::ScopedFormats formats{fbtest::swedishFormats(false)};
+    fbtest::TestDatabase database;
+    db::Connection connection{QStringLiteral("Form1.Database")};
+};
+
+TEST_F(Runner, RunsOffTheCallersThreadWhichStaysFreeAndHearsEverythingInOrder)
+{
+    database.execute({
+        "create table A_LONG (NR integer not null primary key, D date)",
+        "execute block as declare i integer = 0; begin while (i < 300000) do begin "
+        "insert into A_LONG values (:i, '2014-06-05'); i = i + 1; end end",
+        "create table B_FEW (NR integer not null primary key, AKTID integer, D date)",
+        "insert into B_FEW values (1, 7, '2014-06-05 09:30:00')",
+        "insert into B_FEW values (2, 8, '2014-06-05 10:30:00')",
+    });
+    connect();
+    check::CheckRunner runner;
+    Received received(runner);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+
+    ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
+    EXPECT_TRUE(runner.isRunning());
+    EXPECT_FALSE(received.ended) << "start() waited for the run";
+    ASSERT_TRUE(waitForEnd(received));
+    EXPECT_FALSE(runner.isRunning());
+
+    EXPECT_EQ(received.outcome.status, Status::Done);
+    EXPECT_EQ(received.outcome.rows, 300002);
+    EXPECT_EQ(received.outcome.tablesRead, 2);
+    const QStringList events = received.eventsWithoutLines();
+    ASSERT_GE(events.size(), 6);
+    EXPECT_EQ(events.mid(0, 3),
+              (QStringList{"started 2", "table 1/2 A_LONG", "opened select * from A_LONG"}));
+    EXPECT_EQ(events.mid(events.size() - 3),
+              (QStringList{"table 2/2 B_FEW", "opened select * from B_FEW", "ended"}));
+    EXPECT_EQ(received.events.last(), "ended");
+    EXPECT_EQ(received.lines, linesOfAJobHere());
+    ASSERT_EQ(received.findings.size(), 1);
+    EXPECT_EQ(received.findings[0].keyNames[0], "NR");
+    EXPECT_EQ(received.findings[0].keyValues[1], "7");
+    EXPECT_EQ(received.findings[0].stored, "2014-06-05T09:30:00");
+    // Every signal arrived on this thread, and this thread's timers kept running meanwhile.
+    for (QThread *thread : std::as_const(received.threads))
+        EXPECT_EQ(thread, QThread::currentThread());
+    EXPECT_GE(ticks, 3);
+}
+
+TEST_F(Runner, ASecondStartDuringARunIsRefused)
+{
+    database.execute({
+        "create table T (NR integer, D date)",
+        "execute block as declare i integer = 0; begin while (i < 100000) do begin "
+        "insert into T values (:i, '2014-06-05'); i = i + 1; end end",
+    });
+    connect();
+    check::CheckRunner runner;
+    Received received(runner);
+    ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
+    EXPECT_FALSE(runner.start(connection, platform::currentFormatSettings()));
+    ASSERT_TRUE(waitForEnd(received));
+    EXPECT_EQ(received.events.count(QStringLiteral("ended")), 1);
+    EXPECT_EQ(received.lines, (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
+    // Once it has ended, the next one starts.
+    received.ended = false;
+    EXPECT_TRUE(runner.start(connection, platform::currentFormatSettings()));
+    EXPECT_TRUE(waitForEnd(received));
+}
+
+TEST_F(Runner, ManyLinesArriveInBatchesAndInOrder)
+{
+    database.execute({
+        "create table BIG (ID integer not null primary key, D date)",
+        "execute block as declare i integer = 0; begin while (i < 20000) do begin "
+        "insert into BIG values (:i, '2014-06-05 09:30:00'); i = i + 1; end end",
+    });
+    connect();
+    check::CheckRunner runner;
+    Received received(runner);
+    // This thread is slow to take what comes, as a busy window would be.
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout, [] { QThread::msleep(20); });
+    busy.start(0);
+    ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
+    ASSERT_TRUE(waitForEnd(received));
+    busy.stop();
+    ASSERT_EQ(received.lines.size(), 20002);
+    EXPECT_EQ(received.findings.size(), 20000);
+    EXPECT_LT(received.lineBatches, 2000) << "lines came one by one";
+    EXPECT_EQ(received.lines, linesOfAJobHere());
+}
+
+TEST_F(Runner, FormatsChangedDuringARunApplyFromTheNextTable)
+{
+    // A is long enough for this thread to hear of it before the job reaches B.
+    database.execute({
+        "create table A (D date)",
+        "create table B (D date)",
+        "insert into A values ('2014-06-05 09:30:00')",
+        "execute block as declare i integer = 0; begin while (i < 200000) do begin "
+        "insert into A values ('2014-06-05'); i = i + 1; end end",
+        "insert into B values ('2014-06-05 09:30:00')",
+    });
+    connect();
+    check::CheckRunner runner;
+    Received received(runner);
+    platform::FormatSettings leadingZero = fbtest::swedishFormats(true);
+    QObject::connect(&runner, &check::CheckRunner::tableOpened, [&](const QString &statement) {
+        if (statement.contains(u"from A"))
+            runner.setFormats(leadingZero);  // 09:30:00: 19 characters, no finding
+    });
+    ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
+    ASSERT_TRUE(waitForEnd(received));
+    // The job may read A before this thread has set the formats; B is read with them.
+    EXPECT_EQ(received.lines.size(), 3);
+    EXPECT_TRUE(received.lines[0].startsWith(u"A "));
+    EXPECT_EQ(received.outcome.timeFormat, "hh:mm:ss");
+}
+
+// Each row takes the server a while: the count in the computed column joins
+// a table with itself. A cancelled fetch ends at once.
+void makeSlowTable(fbtest::TestDatabase &database)
+{
+    database.execute({
+        "create table A_SMALL (NR integer not null primary key, D date)",
+        "execute block as declare i integer = 0; begin while (i < 3000) do begin "
+        "insert into A_SMALL values (:i, '2014-06-05 09:30:00'); i = i + 1; end end",
+        "create table B_SLOW (NR integer not null primary key, D date, "
+        "C computed by ((select count(*) from A_SMALL x, A_SMALL y, A_SMALL z)))",
+        "insert into B_SLOW (NR, D) values (1, '2014-06-05')",
+        "insert into B_SLOW (NR, D) values (2, '2014-06-05')",
+    });
+}
+
+TEST_F(Runner, StopEndsARunWithinASecondAlsoInTheMiddleOfAFetch)
+{
+    makeSlowTable(database);
+    connect();
+    check::CheckRunner runner;
+    Received received(runner);
+    QElapsedTimer sinceStop;
+    QObject::connect(&runner, &check::CheckRunner::tableStarted, [&](int, int, const QString &name) {
+        if (name == u"B_SLOW")
+            QTimer::singleShot(300, &runner, [&] {
+                sinceStop.start();
+                runner.stop();
+            });
+    });
+    ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
+    ASSERT_TRUE(waitForEnd(received, 30000));
+    ASSERT_TRUE(sinceStop.isValid()) << "the run never reached the slow table";
+    const qint64 stopMs = sinceStop.elapsed();
+    EXPECT_LT(stopMs, 1000);
+    std::printf("stopped in %lld ms\n", static_cast<long long>(stopMs));
+    EXPECT_EQ(received.outcome.status, Status::Stopped);
+    EXPECT_EQ(received.lines.size(), 3001);  // the small table's lines stay
+    EXPECT_FALSE(received.lines.contains(QStringLiteral("Klar.")));
+    // The attachment stays usable: the cancel does not reach into the next run.
+    EXPECT_FALSE(connection.isLost());
+    database.execute("delete from B_SLOW");
+    received.ended = false;
+    ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
+    ASSERT_TRUE(waitForEnd(received));
+    EXPECT_EQ(received.outcome.status, Status::Done);
+}
+
+TEST_F(Runner, DestroyedDuringARunItStopsTheRunFirst)
+{
+    makeSlowTable(database);
+    connect();
+    QElapsedTimer clock;
+    {
+        check::CheckRunner runner;
+        Received received(runner);
+        bool slow = false;
+        QObject::connect(&runner, &check::CheckRunner::tableStarted,
+                         [&](int, int, const QString &name) { slow = slow || name == u"B_SLOW"; });
+        ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
+        ASSERT_TRUE(fbtest::waitUntil([&] { return slow; }, 30000));
+        clock.start();
+    }
+    EXPECT_LT(clock.elapsed(), 1500);
+    // The job is gone and the connection is free for the next user.
+    check::CheckRunner again;
+    Received received(again);
+    database.execute("delete from B_SLOW");
+    ASSERT_TRUE(again.start(connection, platform::currentFormatSettings()));
+    ASSERT_TRUE(waitForEnd(received));
+    EXPECT_EQ(received.outcome.status, Status::Done);
+}
+
+}  // namespace
