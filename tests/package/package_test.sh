@@ -66,13 +66,14 @@ expected_clean_log() {
 }
 
 # The program without the caller's environment: C formats, no display, no
-# Firebird credentials. Sets status, and leaves stdout and stderr in files.
+# Firebird credentials. Sets status (124 when it ran for over a minute), and
+# leaves stdout and stderr in files.
 run_program() {
   local dir=$1
   shift
   status=0
   env -i PATH=/usr/bin:/bin HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" LC_ALL=C \
-    "$@" >"$dir/stdout" 2>"$dir/stderr" </dev/null || status=$?
+    timeout -k 5 60 "$@" >"$dir/stdout" 2>"$dir/stderr" </dev/null || status=$?
 }
 
 same_bytes() {
@@ -303,7 +304,10 @@ step_install() {
   installed || fail "not installed after apt-get install"
   [[ $(readlink -f /usr/bin/datumkontroll) == /opt/tovek/datumkontroll ]] || fail "/usr/bin/datumkontroll"
   [[ $(command -v datumkontroll) == /usr/bin/datumkontroll ]] || fail "datumkontroll is not found on the PATH"
-  [[ $(man -w datumkontroll) == /usr/share/man/man1/datumkontroll.1.gz ]] || fail "man -w datumkontroll"
+  # (Unless this system's dpkg leaves manual pages out.)
+  if ! grep -rqs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d; then
+    [[ $(man -w datumkontroll) == /usr/share/man/man1/datumkontroll.1.gz ]] || fail "man -w datumkontroll"
+  fi
 
   # Through the link: the program finds tovek.ini beside its real file.
   printf '[COMMON]\r\nDatabaseName=%s\r\n' "$work/findings.fdb" >/opt/tovek/tovek.ini
