@@ -10,6 +10,8 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
   fonts-liberation
   xvfb xauth
+  # the Debian package (icons, dependencies) and its checks
+  librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 if [[ ${DK_WITH_FUZZING:-0} == 1 ]]; then
   packages+=(clang libclang-rt-14-dev)
