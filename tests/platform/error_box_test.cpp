@@ -1,3 +1,4 @@
+#include "platform/error.h"
 #include "platform/error_box.h"
 
 #include "tests/support/qt_printers.h"

@@ -4,7 +4,13 @@
 
 #include <QLocale>
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <vector>
 
@@ -182,7 +188,7 @@ TEST(CurrentFormatSettings, StartAsTheSystemLocale)
     EXPECT_EQ(platform::formatSettingsGeneration(), 0u) << "reading is no change";
 }
 
-TEST(CurrentFormatSettings, EveryChangeCountsAndReloadRestoresTheSystem)
+TEST(CurrentFormatSettings, EveryChangeCountsAndReloadKeepsAFixedSeparator)
 {
     const FormatSettings system = platform::formatSettingsFromLocale(QLocale::system());
     const FormatSettings unusual = unusualSettings();
@@ -200,13 +206,18 @@ TEST(CurrentFormatSettings, EveryChangeCountsAndReloadRestoresTheSystem)
     EXPECT_EQ(platform::formatSettingsGeneration(), start + 2);
 
     platform::reloadFormatSettings();
-    EXPECT_EQ(platform::currentFormatSettings(), system);
+    FormatSettings systemWithPoint = system;
+    systemWithPoint.DecimalSeparator = u'.';
+    EXPECT_EQ(platform::currentFormatSettings(), systemWithPoint);
     EXPECT_EQ(platform::formatSettingsGeneration(), start + 3);
 
     platform::setDecimalSeparator(u'~');
     platform::reloadFormatSettings();
-    EXPECT_EQ(platform::currentFormatSettings().DecimalSeparator, system.DecimalSeparator)
-        << "a reload brings the system's decimal separator back";
+    FormatSettings systemWithFixedSeparator = system;
+    systemWithFixedSeparator.DecimalSeparator = u'~';
+    EXPECT_EQ(platform::currentFormatSettings(), systemWithFixedSeparator)
+        << "a reload brings the system's formats back and keeps the separator start-up fixed";
+    EXPECT_EQ(platform::decimalSeparator(), u'~');
     EXPECT_EQ(platform::formatSettingsGeneration(), start + 5);
 }
 
@@ -219,6 +230,46 @@ TEST(CurrentFormatSettings, DecimalSeparatorBeforeFirstReadKeepsTheRest)
     FormatSettings expected = system;
     expected.DecimalSeparator = u'~';
     EXPECT_EQ(platform::currentFormatSettings(), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The check reads the settings on its worker thread while the window's
+// thread may replace them: every read sees one whole set or the other.
+TEST(CurrentFormatSettings, ReadersOnOtherThreadsSeeWholeSettings)
+{
+    const FormatSettings saved = platform::currentFormatSettings();
+    const FormatSettings first = unusualSettings();
+    FormatSettings second = platform::formatSettingsFromLocale(QLocale(QLocale::Swedish, QLocale::Sweden));
+    second.DecimalSeparator = u'.';
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::atomic<long> reads{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i)
+        readers.emplace_back([&] {
+            while (!done) {
+                const FormatSettings seen = platform::currentFormatSettings();
+                if (seen != first && seen != second)
+                    ++torn;
+                const QChar separator = platform::decimalSeparator();
+                if (separator != first.DecimalSeparator && separator != second.DecimalSeparator)
+                    ++torn;
+                ++reads;
+            }
+        });
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; clock.elapsed() < 300; ++i)
+        platform::setCurrentFormatSettings(i % 2 == 0 ? first : second);
+    done = true;
+    for (std::thread &reader : readers)
+        reader.join();
+    platform::setCurrentFormatSettings(saved);
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GT(reads.load(), 100);
 }
 
 }  // namespace

@@ -1,0 +1,175 @@
+#include "db/database_error.h"
+#include "db/date_time_renderer.h"
+#include "tests/db/db_fixture.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <ibase.h>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+// A dataset and a transaction that outlive their connection: the connection
+// closes them as it goes, and their own destruction later touches nothing of
+// it (AddressSanitizer sees any such touch).
+TEST(Lifetime, DatasetAndTransactionMayOutliveTheirConnection)
+{
+    fbtest::TestDatabase database;
+    database.disconnect();
+    db::DbTransaction transaction;
+    db::Dataset dataset;
+    {
+        db::Connection connection;
+        connection.DBName = database.path();
+        connection.setConnected(true);
+        transaction.setDefaultDatabase(&connection);
+        dataset.setDatabase(&connection);
+        dataset.setTransaction(&transaction);
+        dataset.SelectSQL = QStringList{"select * from rdb$database"};
+        dataset.Open();
+        ASSERT_TRUE(dataset.Active());
+        ASSERT_TRUE(transaction.Active());
+    }
+    EXPECT_FALSE(dataset.Active());
+    EXPECT_FALSE(transaction.Active());
+    EXPECT_EQ(dataset.database(), nullptr);
+    EXPECT_EQ(transaction.DefaultDatabase(), nullptr);
+}
+
+// The renderer is shared with the dataset, so it lives as long as the
+// dataset uses it, whoever made it.
+TEST(Lifetime, TheDatasetKeepsItsRendererAlive)
+{
+    class Marker final : public db::DateTimeRenderer {
+    public:
+        QString dateTimeText(const db::DateTimeValue &) const override { return QStringLiteral("marked"); }
+        QString dateText(const db::DateTimeValue &) const override { return {}; }
+        QString timeText(const db::DateTimeValue &) const override { return {}; }
+    };
+    fbtest::TestDatabase database;
+    database.execute({"create table T (D date)", "insert into T values ('2014-06-05')"});
+    dbtest::ConnectionSet set(database.path());
+    set.connect();
+    {
+        auto renderer = std::make_shared<Marker>();
+        set.qryKoll.setDateTimeRenderer(renderer);
+    }
+    set.open("select * from T");
+    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "marked");
+}
+
+// Text over an ISO8859_1 connection is the suite's Windows-1252: its bytes
+// 0x80-0x9F are "€", "–", curly quotes and the like, as over WIN1252.
+TEST(Text, CharacterSetsOfTheSuiteAreReadAsWindows1252)
+{
+    fbtest::TestDatabase database;
+    database.execute({
+        "create table T (L varchar(10) character set ISO8859_1, W varchar(10) character set WIN1252)",
+        "insert into T values (_ISO8859_1 x'809693943F', _WIN1252 x'809693943F')",
+    });
+    const QString expected = QString::fromUtf8("€–“”?");
+    // Each connection reads the column of its own character set; the server
+    // cannot carry "€" into the other one.
+    const struct {
+        const char *characterSet;
+        const char *column;
+    } rows[] = {{"iso8859_1", "L"}, {"WIN1252", "W"}};
+    for (const auto &row : rows) {
+        dbtest::ConnectionSet set(database.path());
+        set.Database.DBParams = QStringList{"user_name=SYSDBA", QStringLiteral("lc_ctype=%1").arg(row.characterSet)};
+        set.connect();
+        // The text goes back in the same bytes, or the row is not found.
+        set.open(QStringLiteral("select %1 from T where %1 = '%2'").arg(row.column, expected));
+        ASSERT_FALSE(set.qryKoll.Eof()) << row.characterSet;
+        EXPECT_EQ(set.qryKoll.Fields(0).AsString(), expected) << row.characterSet;
+    }
+}
+
+// A statement that takes the server long: the count joins a table with itself.
+class LongStatement : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        database.execute({
+            "create table N (I integer)",
+            "execute block as declare i integer = 0; begin while (i < 3000) do begin "
+            "insert into N values (:i); i = i + 1; end end",
+        });
+        set.connect();
+    }
+    static constexpr const char *kSlow = "select count(*) from N a, N b, N c";
+
+    fbtest::TestDatabase database;
+    dbtest::ConnectionSet set{database.path()};
+};
+
+TEST_F(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
+{
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        set.Database.cancelOperation(db::Connection::Cancel::Raise);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    long code = 0;
+    try {
+        set.open(kSlow);
+    } catch (const db::DatabaseError &error) {
+        code = error.engineCode();
+        EXPECT_FALSE(error.connectionLost());
+    }
+    canceller.join();
+    EXPECT_EQ(code, isc_cancelled);
+    EXPECT_LT(clock.elapsed(), 1300);
+    EXPECT_FALSE(set.Database.isLost());
+    set.Transaction.rollbackQuietly();
+    set.open("select 'still here' from rdb$database");
+    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "still here");
+}
+
+TEST_F(LongStatement, ACancelNobodyTookIsDroppedByDisablingAndEnabling)
+{
+    set.Database.cancelOperation(db::Connection::Cancel::Raise);
+    set.Database.cancelOperation(db::Connection::Cancel::Disable);
+    set.Database.cancelOperation(db::Connection::Cancel::Enable);
+    set.open("select 'not cancelled' from rdb$database");
+    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "not cancelled");
+}
+
+TEST_F(LongStatement, AbortCutsTheAttachment)
+{
+    std::thread aborter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        set.Database.cancelOperation(db::Connection::Cancel::Abort);
+    });
+    bool lost = false;
+    try {
+        set.open(kSlow);
+    } catch (const db::DatabaseError &error) {
+        lost = error.connectionLost();
+    }
+    aborter.join();
+    EXPECT_TRUE(set.Database.isLost());
+    EXPECT_TRUE(lost);
+    // Given back and made anew, it works again.
+    set.Database.setConnected(false);
+    set.connect();
+    EXPECT_FALSE(set.Database.isLost());
+    set.open("select 'again' from rdb$database");
+    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "again");
+}
+
+TEST(Cancel, DoesNothingWithoutAnAttachment)
+{
+    db::Connection connection;
+    connection.cancelOperation(db::Connection::Cancel::Raise);
+    connection.cancelOperation(db::Connection::Cancel::Abort);
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_FALSE(connection.isLost());
+}
+
+}  // namespace
