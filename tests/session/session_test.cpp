@@ -1,1 +1,127 @@
+#include "db/database_error.h"
+#include "platform/format_settings.h"
+#include "session/session.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/swedish_formats.h"
+#include "tests/support/test_database.h"
 
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SessionStart : public testing::Test {
+protected:
+    SessionStart() : folder_(QDir(fbtest::scratchFolder()).filePath(QUuid::createUuid().toString(QUuid::Id128)))
+    {
+        QDir().mkpath(folder_);
+        options.settingsFile = folder_ + QStringLiteral("/tovek.ini");
+        // Loading it would fail loudly, so a test sees any attempt.
+        options.clientLibraryName = QStringLiteral("libnot-a-client-library.so");
+    }
+    ~SessionStart() override { QDir(folder_).removeRecursively(); }
+
+    void writeSettings(const QByteArray &bytes)
+    {
+        QFile file(options.settingsFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QString folder_;
+    session::SessionOptions options;
+    fbtest::ScopedFormats formats{fbtest::swedishFormats()};
+};
+
+TEST_F(SessionStart, DefaultsAreTheFileBesideTheProgramAndThePlatformsClient)
+{
+    const session::SessionOptions defaults;
+    EXPECT_TRUE(defaults.settingsFile.endsWith(QStringLiteral("/tovek.ini")));
+    EXPECT_TRUE(defaults.databaseName.isEmpty());
+    EXPECT_TRUE(defaults.defaultPassword.isEmpty());
+    EXPECT_EQ(session::kMissingSettingsMessage,
+              QString::fromUtf8("Se till att detta program ligger i samma mapp som tovek.ini "
+                                "(dvs där övriga Tovek-program ligger)"));
+}
+
+TEST_F(SessionStart, DatabaseNameAndPasswordFromTheSettingsFile)
+{
+    const struct {
+        const char *name;
+        QByteArray ini;  // null: no file
+        QString databaseOption;
+        QString defaultPassword;
+        bool ready;
+        QString databaseName;
+        QString password;
+    } rows[] = {
+        {"no file", QByteArray(), "", "", false, "", ""},
+        {"no file, database on the command line", QByteArray(), "/db/x.fdb", "", true, "/db/x.fdb", ""},
+        {"empty name", "[COMMON]\r\nDatabaseName=\r\n", "", "", false, "", ""},
+        {"name, no password", "[COMMON]\r\nDatabaseName=/db/a.fdb\r\n", "", "", true, "/db/a.fdb", ""},
+        {"default password stays without an entry", "[COMMON]\r\nDatabaseName=/db/a.fdb\r\n", "", "env", true,
+         "/db/a.fdb", "env"},
+        {"an entry overrides the default", "[COMMON]\r\nDatabaseName=/db/a.fdb\r\n[PASSWORD]\r\nSYSDBA=fil\r\n", "",
+         "env", true, "/db/a.fdb", "fil"},
+        {"an empty entry leaves no password", "[COMMON]\r\nDatabaseName=/db/a.fdb\r\n[PASSWORD]\r\nSYSDBA=\r\n", "",
+         "env", true, "/db/a.fdb", ""},
+        {"the command line's database wins", "[COMMON]\r\nDatabaseName=/db/a.fdb\r\n", "host/3050:/db/b.fdb", "",
+         true, "host/3050:/db/b.fdb", ""},
+    };
+    for (const auto &row : rows) {
+        QFile::remove(options.settingsFile);
+        if (!row.ini.isNull())
+            writeSettings(row.ini);
+        options.databaseName = row.databaseOption;
+        options.defaultPassword = row.defaultPassword;
+        session::Session session(options);
+        platform::FormatSettings comma = platform::currentFormatSettings();
+        comma.DecimalSeparator = u',';
+        platform::setCurrentFormatSettings(comma);
+        EXPECT_EQ(session.readSettings(), row.ready) << row.name;
+        EXPECT_EQ(session.databaseName(), row.databaseName) << row.name;
+        EXPECT_EQ(session.connection().ConnectParams.Password(), row.password) << row.name;
+        EXPECT_EQ(session.connection().ConnectParams.UserName(), "SYSDBA") << row.name;
+        EXPECT_EQ(platform::decimalSeparator(), u'.') << row.name;
+        EXPECT_FALSE(session.isConnected()) << row.name;
+    }
+}
+
+TEST_F(SessionStart, ConnectsAndConnectsAgainAfterALostAttachment)
+{
+    fbtest::TestDatabase database;
+    database.disconnect();
+    writeSettings("[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n");
+    options.clientLibraryName = session::SessionOptions().clientLibraryName;
+    session::Session session(options);
+    ASSERT_TRUE(session.readSettings());
+    session.connect();
+    EXPECT_TRUE(session.isConnected());
+    session.connection().cancelOperation(db::Connection::Cancel::Abort);
+    EXPECT_FALSE(session.isConnected());
+    session.connect();
+    EXPECT_TRUE(session.isConnected());
+    QStringList tables;
+    session.connection().GetTableNames(tables, false);
+    EXPECT_TRUE(tables.isEmpty());
+}
+
+TEST_F(SessionStart, AFailedAttachCarriesTheClientsText)
+{
+    writeSettings("[COMMON]\r\nDatabaseName=" + (folder_ + "/saknas.fdb").toUtf8() + "\r\n");
+    options.clientLibraryName = session::SessionOptions().clientLibraryName;
+    session::Session session(options);
+    ASSERT_TRUE(session.readSettings());
+    try {
+        session.connect();
+        FAIL() << "attached";
+    } catch (const db::DatabaseError &error) {
+        EXPECT_TRUE(error.message().contains("saknas.fdb")) << error.what();
+    }
+    EXPECT_FALSE(session.isConnected());
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "report/log_file.h"
+#include "report/log_formats.h"
+#include "tests/support/qt_printers.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+report::Finding sampleFinding()
+{
+    report::Finding f;
+    f.table = QStringLiteral("ORDRAR");
+    f.keyNames = {QStringLiteral("ORDERNR"), QStringLiteral("AKTID"), QString()};
+    f.keyValues = {QStringLiteral("512"), QStringLiteral("77"), QString()};
+    f.column = QStringLiteral("LEVERERAD");
+    f.text = QStringLiteral("2014-06-05 9:30:00");
+    f.stored = QStringLiteral("2014-06-05T09:30:00");
+    return f;
+}
+
+TEST(LogFormats, NamedOnTheCommandLine)
+{
+    EXPECT_EQ(report::outputFormatNamed("text"), report::OutputFormat::Text);
+    EXPECT_EQ(report::outputFormatNamed("csv"), report::OutputFormat::Csv);
+    EXPECT_EQ(report::outputFormatNamed("jsonl"), report::OutputFormat::Jsonl);
+    EXPECT_EQ(report::outputFormatNamed("CSV"), std::nullopt);
+    EXPECT_EQ(report::outputFormatNamed(""), std::nullopt);
+}
+
+TEST(LogFormats, TextIsTheSavedLogsBytesAndNothingElse)
+{
+    auto text = report::makeLogEncoder(report::OutputFormat::Text);
+    const QStringList lines{"ORDRAR  ", QString::fromUtf8("  Åsa €"), "Klar."};
+    EXPECT_EQ(text->begin(), "");
+    EXPECT_EQ(text->findings({sampleFinding()}), "");
+    EXPECT_EQ(text->logLines(lines), report::logFileBytes(lines));
+    EXPECT_EQ(text->end({}), "");
+}
+
+TEST(LogFormats, CsvFieldsAreQuotedWhereRfc4180AsksIt)
+{
+    const struct {
+        QString text;
+        QString field;
+    } rows[] = {
+        {"plain", "plain"},
+        {"", ""},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+        {"line\nfeed", "\"line\nfeed\""},
+        {" blanks kept ", " blanks kept "},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(report::csvField(row.text), row.field) << row.text.toStdString();
+}
+
+TEST(LogFormats, CsvHasAHeaderRowAndOneUtf8RecordPerFinding)
+{
+    auto csv = report::makeLogEncoder(report::OutputFormat::Csv);
+    report::Finding odd = sampleFinding();
+    odd.table = QStringLiteral("KUNDER");
+    odd.keyValues = {QStringLiteral("Åkerström, Söner"), QStringLiteral("\"7\""), QString()};
+    const QByteArray bytes = csv->begin() + csv->findings({sampleFinding(), odd}) + csv->logLines({"Klar."}) +
+                             csv->end({});
+    EXPECT_EQ(bytes, QString::fromUtf8("table,key1,value1,key2,value2,key3,value3,column,text,stored\r\n"
+                                       "ORDRAR,ORDERNR,512,AKTID,77,,,LEVERERAD,2014-06-05 9:30:00,2014-06-05T09:30:00\r\n"
+                                       "KUNDER,ORDERNR,\"Åkerström, Söner\",AKTID,\"\"\"7\"\"\",,,LEVERERAD,"
+                                       "2014-06-05 9:30:00,2014-06-05T09:30:00\r\n")
+                         .toUtf8());
+}
+
+TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
+{
+    auto jsonl = report::makeLogEncoder(report::OutputFormat::Jsonl);
+    report::Finding odd = sampleFinding();
+    odd.column = QString::fromUtf8("KOL\"\\\n\x01Ö");
+    report::RunSummary summary;
+    summary.database = QStringLiteral("/data/tovek åäö.fdb");
+    summary.dateFormat = QStringLiteral("yyyy-MM-dd");
+    summary.timeFormat = QStringLiteral("h:mm:ss");
+    summary.tableCount = 6;
+    summary.tablesRead = 6;
+    summary.rows = 12345678901;
+    summary.findings = 2;
+    summary.seconds = 4.25;
+    summary.outcome = QStringLiteral("done");
+    const QByteArray bytes = jsonl->begin() + jsonl->findings({sampleFinding(), odd}) + jsonl->logLines({"Klar."}) +
+                             jsonl->end(summary);
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[0], "{\"type\":\"finding\",\"table\":\"ORDRAR\",\"keys\":[{\"name\":\"ORDERNR\",\"value\":\"512\"},"
+                        "{\"name\":\"AKTID\",\"value\":\"77\"}],\"column\":\"LEVERERAD\",\"text\":\"2014-06-05 9:30:00\","
+                        "\"stored\":\"2014-06-05T09:30:00\"}");
+    // Every line is JSON that a reader takes back to the same values.
+    QJsonParseError error;
+    const QJsonObject second = QJsonDocument::fromJson(lines[1], &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << lines[1].toStdString();
+    EXPECT_EQ(second.value("column").toString(), odd.column);
+    const QJsonObject last = QJsonDocument::fromJson(lines[2], &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << lines[2].toStdString();
+    EXPECT_EQ(last.value("type").toString(), "summary");
+    EXPECT_EQ(last.value("database").toString(), summary.database);
+    EXPECT_EQ(last.value("dateFormat").toString(), "yyyy-MM-dd");
+    EXPECT_EQ(last.value("timeFormat").toString(), "h:mm:ss");
+    EXPECT_EQ(last.value("tables").toInt(), 6);
+    EXPECT_EQ(last.value("rows").toInteger(), 12345678901);
+    EXPECT_EQ(last.value("findings").toInt(), 2);
+    EXPECT_DOUBLE_EQ(last.value("seconds").toDouble(), 4.25);
+    EXPECT_EQ(last.value("outcome").toString(), "done");
+    EXPECT_TRUE(last.value("error").isNull());
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include "report/progress_text.h"
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgressText, ElapsedTime)
+{
+    const std::pair<qint64, QString> rows[] = {
+        {0, "0:00"}, {999, "0:00"}, {42000, "0:42"}, {60000, "1:00"}, {725000, "12:05"}, {3723000, "1:02:03"},
+        {36000000, "10:00:00"},
+    };
+    for (const auto &[ms, text] : rows)
+        EXPECT_EQ(report::elapsedText(ms), text) << ms;
+}
+
+TEST(ProgressText, NumbersInTheLocalesFormAndSwedishWords)
+{
+    const QLocale swedish(QLocale::Swedish, QLocale::Sweden);
+    const QString group = swedish.groupSeparator();
+    report::Progress p;
+    p.table = 3;
+    p.tableCount = 10;
+    p.tablesRead = 2;
+    p.rows = 1234567;
+    p.findings = 12;
+    p.elapsedMs = 42000;
+    EXPECT_EQ(report::runningText(p, swedish),
+              "Tabell 3 av 10 · 1" + group + "234" + group + "567 rader · 12 felaktiga datum · 0:42");
+    p.rows = 1;
+    p.findings = 1;
+    EXPECT_EQ(report::runningText(p, QLocale::c()), "Tabell 3 av 10 · 1 rad · 1 felaktigt datum · 0:42");
+
+    report::Progress done;
+    done.tableCount = 10;
+    done.tablesRead = 10;
+    done.rows = 2000000;
+    done.findings = 12;
+    done.elapsedMs = 4240;
+    EXPECT_EQ(report::doneText(done, swedish),
+              "Klar på 4,2 s: 10 tabeller, 2" + group + "000" + group + "000 rader, 12 felaktiga datum");
+    done.tablesRead = 1;
+    done.rows = 0;
+    done.findings = 0;
+    EXPECT_EQ(report::doneText(done, QLocale::c()), "Klar på 4.2 s: 1 tabell, 0 rader, 0 felaktiga datum");
+
+    EXPECT_EQ(report::stoppedText(42000), "Stoppad efter 0:42");
+    EXPECT_EQ(report::failedText("ORDRAR"), "Avbruten av ett fel i tabellen ORDRAR");
+    EXPECT_EQ(report::failedText(""), "Avbruten av ett fel");
+}
+
+}  // namespace
