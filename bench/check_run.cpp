@@ -1,27 +1,32 @@
-// The check itself, without the window: check::DateCheck over every table
-// with a log that keeps its lines in memory and hooks that do nothing.
+// The check itself, without the window: one check::CheckJob over every table,
+// run on this thread, with a listener that keeps the log's lines in memory.
 //
 //   check_run DATABASE [PASSWORD]
 //
-// Prints "lines=N seconds=S hwm_kb=K": the log's line count, the time of
-// RunCheck (the attachment is made before the clock starts) and the peak
-// resident memory of the process at the end.
+// Prints "lines=N seconds=S hwm_kb=K": the log's line count, the time of the
+// run (the attachment is made before the clock starts) and the peak resident
+// memory of the process at the end.
 
 #include "bench/bench_formats.h"
 #include "bench/measure.h"
-#include "check/check_log.h"
-#include "check/date_check.h"
+#include "check/check_job.h"
+#include "check/check_listener.h"
 #include "db/connection.h"
-#include "db/database_error.h"
-#include "db/dataset.h"
-#include "db/transaction.h"
-#include "tests/support/memory_log.h"
+#include "platform/error.h"
 
 #include <QStringList>
 
 namespace {
 
-using fbtest::MemoryLog;
+// The log as a front end keeps it.
+class LinesInMemory : public check::CheckListener {
+public:
+    void runStarted(int) override { lines.clear(); }
+    void logLine(const QString &line) override { lines << line; }
+    void runEnded(const check::RunOutcome &result) override { outcome = result; }
+    QStringList lines;
+    check::RunOutcome outcome;
+};
 
 }  // namespace
 
@@ -31,30 +36,23 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: check_run DATABASE [PASSWORD]\n");
         return 2;
     }
-    platform::setCurrentFormatSettings(bench::benchFormats());
     try {
-        db::Connection Database{QStringLiteral("Form1.Database")};
-        db::DbTransaction Transaction{QStringLiteral("Form1.Transaction")};
-        db::Dataset qryKoll{QStringLiteral("Form1.qryKoll")};
-        Database.DBName = QString::fromLocal8Bit(argv[1]);
+        db::Connection connection{QStringLiteral("Form1.Database")};
+        connection.DBName = QString::fromLocal8Bit(argv[1]);
         if (argc > 2)
-            Database.ConnectParams.setPassword(QString::fromLocal8Bit(argv[2]));
-        Database.DefaultTransaction = &Transaction;
-        Transaction.setDefaultDatabase(&Database);
-        qryKoll.setDatabase(&Database);
-        qryKoll.setTransaction(&Transaction);
-        Database.setConnected(true);
+            connection.ConnectParams.setPassword(QString::fromLocal8Bit(argv[2]));
+        connection.setConnected(true);
 
-        MemoryLog log;
-        check::DateCheck check(Database, Transaction, qryKoll, log);
+        LinesInMemory log;
+        check::CheckJob job(connection, bench::benchFormats(), log);
         const auto start = std::chrono::steady_clock::now();
-        check.RunCheck();
+        job.run();
         const double seconds = bench::secondsSince(start);
-        std::printf("lines=%d seconds=%.4f hwm_kb=%ld\n", log.Count(), seconds, bench::peakResidentKb());
-    } catch (const db::DatabaseError &error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    } catch (const std::exception &error) {
+        if (log.outcome.status != check::RunOutcome::Status::Done)
+            bench::fail("the run failed: " + log.outcome.error.toStdString());
+        std::printf("lines=%lld seconds=%.4f hwm_kb=%ld\n", static_cast<long long>(log.lines.size()), seconds,
+                    bench::peakResidentKb());
+    } catch (const platform::Error &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }

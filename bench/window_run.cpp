@@ -1,6 +1,6 @@
 // The whole program's run through its window, on whatever Qt platform the
 // environment names (offscreen in the benchmark): the application object,
-// TForm1 made from a tovek.ini that names the database, shown, and "Kör"
+// MainWindow made from a tovek.ini that names the database, shown, and "Kör"
 // handled as a click would, with the window showing the lines and letting
 // messages through as in the program.
 //
@@ -14,10 +14,10 @@
 #include "app/application.h"
 #include "bench/bench_formats.h"
 #include "bench/measure.h"
-#include "check/finding_lines.h"
+#include "report/finding_lines.h"
 #include "platform/format_settings.h"
-#include "window/log_file.h"
-#include "window/main_form.h"
+#include "report/log_file.h"
+#include "window/main_window.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,27 +70,28 @@ int runWindow(int argc, char **argv)
             text += "[PASSWORD]\r\nSYSDBA=" + QByteArray(argv[3]) + "\r\n";
         file.write(text);
     }
-    window::StartupOptions options;
-    options.settingsFolder = folder + u'/';
+    session::SessionOptions options;
+    options.settingsFile = folder + QStringLiteral("/tovek.ini");
     int lines = -1;
     double seconds = 0;
     {
-        window::TForm1 form(options);
+        window::MainWindow form(options);
         QFile::remove(ini);
         QDir().rmdir(folder);
-        if (form.terminateRequested() || !form.Database.Connected())
+        if (form.terminateRequested() || !form.session().isConnected())
             bench::fail("the window did not connect");
         form.show();
-        QTimer::singleShot(0, &form, [&] {
-            const auto start = std::chrono::steady_clock::now();
-            try {
-                form.Button1Click(form.Button1);
-            } catch (const std::exception &error) {
-                bench::fail(std::string("the run failed: ") + error.what());
-            }
+        auto start = std::chrono::steady_clock::now();
+        // The run ends when the window has shown its end: its last lines
+        // included, as the user sees them.
+        QObject::connect(&form, &window::MainWindow::runFinished, &form, [&] {
             seconds = bench::secondsSince(start);
-            lines = form.ListBox1->Count();
+            lines = form.logView->count();
             QCoreApplication::quit();
+        });
+        QTimer::singleShot(0, &form, [&] {
+            start = std::chrono::steady_clock::now();
+            form.runButton->click();
         });
         application.exec();
     }
@@ -106,11 +107,11 @@ QStringList logLines(int count)
     lines.reserve(count);
     for (int i = 0; i < count; ++i) {
         if (i % 5000 == 0) {
-            lines << check::headerLine(QStringLiteral("FAKTUROR_%1").arg(i / 5000),
-                                       check::KeyFields{QStringLiteral("ID"), QStringLiteral("AKTID"), QString()});
+            lines << report::headerLine(QStringLiteral("FAKTUROR_%1").arg(i / 5000),
+                                       report::KeyFields{QStringLiteral("ID"), QStringLiteral("AKTID"), QString()});
             continue;
         }
-        lines << check::findingLine(QString::number(i), QString::number(i / 7), QString(),
+        lines << report::findingLine(QString::number(i), QString::number(i / 7), QString(),
                                     i % 3 == 0 ? QStringLiteral("LEVERANSDATUM") : QStringLiteral("D1"),
                                     QStringLiteral("2014-06-%1 %2:30:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(1 + i % 9));
     }
@@ -148,12 +149,12 @@ int runSave(int argc, char **argv)
     QDir().mkpath(folder);
     const QStringList lines = logLines(count);
     // The plain write gets its bytes ready-made: it stands for the disk's share alone.
-    const QByteArray bytes = window::logFileBytes(lines);
+    const QByteArray bytes = report::logFileBytes(lines);
     const QString saved = folder + QStringLiteral("/saved.txt");
     const QByteArray plain = QFile::encodeName(folder + QStringLiteral("/plain.txt"));
     for (int r = 0; r < repetitions; ++r) {
         auto start = std::chrono::steady_clock::now();
-        window::saveLogFile(saved, lines);
+        report::saveLogFile(saved, lines);
         const double save = bench::secondsSince(start);
         start = std::chrono::steady_clock::now();
         plainWrite(plain, bytes, false);

@@ -6,12 +6,9 @@ namespace platform {
 
 // SIGTERM and SIGINT from the first moment of the process: the handler only
 // notes the signal, and onTerminationSignal's callback gets it on the event
-// loop. Call first thing in main().
+// loop. Call first thing in main(): the Firebird client, which sets handlers
+// of its own when it attaches, then calls ours from them.
 void catchTerminationSignals();
-
-// The Firebird client puts handlers of its own in place for these signals
-// when it attaches; this puts ours back. Call after each attachment.
-void reassertTerminationSignals();
 
 // Calls callback(signal) on the thread of the application object, at the
 // next turn of its event loop (also of a modal box's), for every signal

@@ -45,12 +45,6 @@ void catchTerminationSignals()
     installHandlers();
 }
 
-void reassertTerminationSignals()
-{
-    if (signalPipe[0] >= 0)
-        installHandlers();
-}
-
 void onTerminationSignal(std::function<void(int)> callback)
 {
     catchTerminationSignals();

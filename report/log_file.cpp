@@ -201,12 +201,24 @@ void LogFileWriter::writeFailed()
     throw StreamWriteError(nativePath_, reasonOf(*file_));
 }
 
+// A write that stops short (a disk that fills up) is tried again with the
+// rest, so that the failure comes with the system's reason for it.
+void LogFileWriter::writeAll(const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const qint64 written = file_->write(data, size);
+        if (written <= 0)
+            writeFailed();
+        data += written;
+        size -= written;
+    }
+}
+
 void LogFileWriter::flushBuffer()
 {
     if (used_ == 0)
         return;
-    if (file_->write(buffer_.constData(), used_) != used_)
-        writeFailed();
+    writeAll(buffer_.constData(), used_);
     used_ = 0;
 }
 
@@ -215,8 +227,7 @@ void LogFileWriter::write(QByteArrayView bytes)
     if (used_ + bytes.size() > buffer_.size())
         flushBuffer();
     if (bytes.size() >= buffer_.size()) {
-        if (file_->write(bytes.data(), bytes.size()) != bytes.size())
-            writeFailed();
+        writeAll(bytes.data(), bytes.size());
         return;
     }
     std::memcpy(buffer_.data() + used_, bytes.data(), std::size_t(bytes.size()));

@@ -40,6 +40,7 @@ public:
     const QString &nativePath() const { return nativePath_; }
 
 private:
+    void writeAll(const char *data, qsizetype size);
     void flushBuffer();
     [[noreturn]] void writeFailed();
 

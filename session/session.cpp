@@ -3,9 +3,6 @@
 #include "platform/format_settings.h"
 #include "platform/ini_file.h"
 #include "platform/os.h"
-#include "platform/termination_signals.h"
-
-#include <QScopeGuard>
 
 namespace session {
 
@@ -50,9 +47,6 @@ void Session::connect()
     // A lost attachment is given back first; then it is made anew.
     if (connection_.Connected() && connection_.isLost())
         connection_.setConnected(false);
-    // The client library sets handlers of its own for the termination
-    // signals when it attaches, also when the attempt fails.
-    auto keepSignals = qScopeGuard([] { platform::reassertTerminationSignals(); });
     connection_.setConnected(true);
 }
 

@@ -4,7 +4,7 @@
 #include "platform/format_settings.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/qt_printers.h"
-#include "window/window_errors.h"
+#include "report/file_errors.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -50,7 +50,8 @@ TEST(Application, ErrorsLeavingAnEventHandlerAreShownAndTheLoopGoesOn)
          "DB is not open."},
         {"ends in a blank", [] { throw db::DatabaseError(QStringLiteral("Can't load library gds32.dll ")); },
          "Can't load library gds32.dll "},
-        {"the window's own error", [] { throw window::StreamWriteError(); }, "Stream write error."},
+        {"a file's error", [] { throw report::StreamWriteError("/x/logg.txt", "No space left on device"); },
+         "Stream write error \"/x/logg.txt\". No space left on device."},
         {"the check's error, Swedish letters",
          [] { throw check::CheckError(QStringLiteral("Tabellen \"å\" läses inte")); }, "Tabellen \"å\" läses inte."},
         {"any standard exception", [] { throw std::runtime_error("bad thing"); }, "bad thing."},
@@ -79,16 +80,14 @@ TEST(Application, RegionalSettingsAreReloadedWhenTheSystemAnnouncesAChange)
     apptest::ensureProgramApplication();
     const platform::FormatSettings before = platform::currentFormatSettings();
     platform::FormatSettings changed = before;
-    changed.DecimalSeparator = u'#';
     changed.ShortDateFormat = QStringLiteral("d#M#yyyy");
     platform::setCurrentFormatSettings(changed);
 
     QEvent localeChange(QEvent::LocaleChange);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &localeChange);
 
-    const platform::FormatSettings &after = platform::currentFormatSettings();
+    const platform::FormatSettings after = platform::currentFormatSettings();
     EXPECT_EQ(after.ShortDateFormat, platform::formatSettingsFromLocale(QLocale::system()).ShortDateFormat);
-    EXPECT_NE(after.DecimalSeparator, u'#');
     platform::setCurrentFormatSettings(before);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/format_settings.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/own_server.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-using window::TForm1;
+using window::MainWindow;
 
 struct FaultFixture : guitest::FormFixture {
     FaultFixture()
@@ -28,33 +29,10 @@ struct FaultFixture : guitest::FormFixture {
     }
 };
 
-// A server of the test's own on loopback, which the test may kill.
-class OwnServer {
-public:
-    explicit OwnServer(const QString &stateFolder) : state_(stateFolder)
-    {
-        started_ = QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("start"), state_}) == 0;
-    }
-    ~OwnServer() { QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), state_}); }
-    bool started() const { return started_; }
-    QString address() const { return QStringLiteral("127.0.0.1/") + read(QStringLiteral("port")); }
-    QString password() const { return read(QStringLiteral("password")); }
-    void kill() const { ::kill(read(QStringLiteral("pid")).toInt(), SIGKILL); }
-
-private:
-    static QString script() { return QStringLiteral(DK_SOURCE_DIR "/scripts/fbserver.sh"); }
-    QString read(const QString &name) const
-    {
-        return QString::fromUtf8(guitest::readFile(state_ + u'/' + name)).trimmed();
-    }
-    QString state_;
-    bool started_ = false;
-};
-
 TEST(Faults, ServerKilledInTheMiddleOfAScan)
 {
     guitest::ScratchFolder serverFolder;
-    OwnServer server(serverFolder.file(QStringLiteral("server")));
+    fbtest::OwnServer server(serverFolder.file(QStringLiteral("server")));
     ASSERT_TRUE(server.started());
     // Hours without a leading zero: times before ten o'clock are findings.
     fbtest::ScopedFormats formats(fbtest::swedishFormats(false));
@@ -71,17 +49,17 @@ TEST(Faults, ServerKilledInTheMiddleOfAScan)
     database.disconnect();
 
     FaultFixture fixture;
-    TForm1 &form = fixture.createOn(database.connectionName(),
+    MainWindow &form = fixture.createOn(database.connectionName(),
                                     "[PASSWORD]\r\nSYSDBA=" + server.password().toUtf8() + "\r\n");
     ASSERT_TRUE(fixture.startupBoxes.empty());
-    ASSERT_TRUE(form.Database.Connected());
+    ASSERT_TRUE(form.session().isConnected());
     form.show();
 
     // Kill the server once the first findings are on screen.
     QTimer killer;
     bool killed = false;
     QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (!killed && form.ListBox1->Count() >= 3) {
+        if (!killed && form.logView->count() >= 3) {
             server.kill();
             killed = true;
         }
@@ -89,28 +67,28 @@ TEST(Faults, ServerKilledInTheMiddleOfAScan)
     killer.start(5);
     QElapsedTimer clock;
     clock.start();
-    auto boxes = guitest::closingBoxes([&] { form.Button1->click(); });
+    auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     killer.stop();
     ASSERT_TRUE(killed) << "the run ended before the server could be killed";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes.front().objectName, "platformErrorBox");
     EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("connection"), Qt::CaseInsensitive))
         << boxes.front().text.toStdString();
-    const QStringList lines = form.ListBox1->Lines();
+    const QStringList lines = form.logView->lines();
     EXPECT_GE(lines.size(), 3);
     EXPECT_TRUE(lines.front().startsWith(u"BIG "));
     EXPECT_FALSE(lines.contains(QStringLiteral("Klar.")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(form.Button1->isEnabled());
+    EXPECT_TRUE(form.runButton->isEnabled());
 
     // Again: a clear error, at once, and the lines of the broken run stay.
     clock.restart();
-    boxes = guitest::closingBoxes([&] { form.Button1->click(); });
+    boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     EXPECT_LT(clock.elapsed(), 10000);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(boxes.front().text.isEmpty());
-    EXPECT_EQ(form.ListBox1->Lines(), lines);
-    EXPECT_TRUE(form.Button1->isEnabled());
+    EXPECT_EQ(form.logView->lines(), lines);
+    EXPECT_TRUE(form.runButton->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -154,7 +132,7 @@ TEST(Faults, DatabasesThatCannotBeOpenedAreReportedAtStartup)
         FaultFixture fixture;
         QElapsedTimer clock;
         clock.start();
-        TForm1 &form = fixture.createOn(row.databaseName);
+        MainWindow &form = fixture.createOn(row.databaseName);
         EXPECT_LT(clock.elapsed(), 10000) << row.name;
         ASSERT_EQ(fixture.startupBoxes.size(), 1u) << row.name;
         const guitest::SeenBox &box = fixture.startupBoxes.front();
@@ -162,9 +140,9 @@ TEST(Faults, DatabasesThatCannotBeOpenedAreReportedAtStartup)
         EXPECT_TRUE(box.text.contains(row.expected)) << row.name << ": " << box.text.toStdString();
         EXPECT_FALSE(box.mainWindowVisible) << row.name;
         EXPECT_FALSE(form.terminateRequested()) << row.name;
-        EXPECT_FALSE(form.Database.Connected()) << row.name;
+        EXPECT_FALSE(form.session().isConnected()) << row.name;
         // The window runs on without a connection.
-        const auto boxes = guitest::closingBoxes([&] { form.Button1->click(); });
+        const auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
         ASSERT_EQ(boxes.size(), 1u) << row.name;
         EXPECT_EQ(boxes.front().text, "Form1.Database: Cannot perform operation -- DB is not open.") << row.name;
     }
@@ -180,10 +158,10 @@ TEST(Faults, TheSettingsFileIsNeverWritten)
     fixture.writeSettings(ini);
     const QString path = fixture.folder.file(QStringLiteral("tovek.ini"));
     const QDateTime modified = QFileInfo(path).lastModified();
-    TForm1 &form = fixture.create();
-    ASSERT_TRUE(form.Database.Connected());
-    guitest::closingBoxes([&] { form.Button1->click(); });
-    EXPECT_EQ(form.ListBox1->Lines(), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
+    MainWindow &form = fixture.create();
+    ASSERT_TRUE(form.session().isConnected());
+    guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
+    EXPECT_EQ(form.logView->lines(), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
     fixture.form.reset();
     EXPECT_EQ(guitest::readFile(path), ini);
     EXPECT_EQ(QFileInfo(path).lastModified(), modified);

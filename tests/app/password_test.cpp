@@ -14,7 +14,7 @@
 
 namespace {
 
-using window::TForm1;
+using window::MainWindow;
 
 // A database on the test run's server with one finding, and the settings
 // that name it with a password of the test's choosing.
@@ -59,29 +59,29 @@ TEST_F(PasswordOverServer, NotInErrorsLogOrSavedFile)
         guitest::FormFixture fixture;
         fixture.options.clientLibraryName = platform::defaultClientLibraryName();
         fixture.writeSettings(settings(wrong));
-        TForm1 &form = fixture.create();
+        MainWindow &form = fixture.create();
         ASSERT_EQ(fixture.startupBoxes.size(), 1u);
         const QString text = fixture.startupBoxes.front().text;
         EXPECT_TRUE(text.contains(QStringLiteral("Your user name and password are not defined"))) << text.toStdString();
         expectNoTraceOf(wrong, text.toUtf8(), "error box");
-        EXPECT_FALSE(form.Database.Connected());
+        EXPECT_FALSE(form.session().isConnected());
     }
     guitest::FormFixture fixture;
     fixture.options.clientLibraryName = platform::defaultClientLibraryName();
     fixture.writeSettings(settings(server.password));
-    TForm1 &form = fixture.create();
+    MainWindow &form = fixture.create();
     ASSERT_TRUE(fixture.startupBoxes.empty());
-    ASSERT_TRUE(form.Database.Connected());
-    const auto boxes = guitest::closingBoxes([&] { form.Button1->click(); });
+    ASSERT_TRUE(form.session().isConnected());
+    const auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     EXPECT_TRUE(boxes.empty());
     const QString saved = fixture.folder.file(QStringLiteral("logg.txt"));
-    form.SaveDialog1.chooser = [&](QWidget *, const window::SaveFileDialog &) { return saved; };
-    guitest::closingBoxes([&] { form.Button2->click(); });
+    form.saveDialog.chooser = [&](QWidget *, const window::SaveFileDialog &) { return saved; };
+    guitest::closingBoxes([&] { form.saveButton->click(); });
     const QByteArray file = guitest::readFile(saved);
     ASSERT_FALSE(file.isEmpty());
     expectNoTraceOf(server.password, file, "saved log");
-    expectNoTraceOf(server.password, form.ListBox1->Lines().join(u'\n').toUtf8(), "log");
-    expectNoTraceOf(server.password, form.Label3->text().toUtf8(), "progress label");
+    expectNoTraceOf(server.password, form.logView->lines().join(u'\n').toUtf8(), "log");
+    expectNoTraceOf(server.password, form.statementLabel->text().toUtf8(), "progress label");
 }
 
 // The real program, run as a child: its command line, standard output and
@@ -103,13 +103,17 @@ TEST_F(PasswordOverServer, NotOnTheCommandLineOrTheOutputOfTheProgram)
         const QByteArray commandLine = guitest::readFile(QStringLiteral("/proc/%1/cmdline").arg(child.processId()));
         EXPECT_FALSE(commandLine.isEmpty());
         expectNoTraceOf(password, commandLine, "command line");
-        // Asked to end as the system asks at log-out; a program still in its
-        // start-up error box is killed.
+        // Asked to end as the system asks at log-out, it ends, also from its
+        // start-up error box (the wrong password's).
         ::kill(pid_t(child.processId()), SIGTERM);
-        if (!child.waitForFinished(5000)) {
+        const bool ended = child.waitForFinished(5000);
+        EXPECT_TRUE(ended) << "SIGTERM did not end the program";
+        if (!ended) {
             child.kill();
             child.waitForFinished(5000);
         }
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
         expectNoTraceOf(password, child.readAllStandardOutput(), "standard output");
         expectNoTraceOf(password, child.readAllStandardError(), "standard error");
     }

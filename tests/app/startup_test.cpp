@@ -1,3 +1,5 @@
+#include "db/dataset.h"
+#include "db/transaction.h"
 #include "platform/format_settings.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/qt_printers.h"
@@ -48,7 +50,7 @@ TEST(Startup, WithoutADatabaseNameTheMessageIsShownAndTheProgramEnds)
             guitest::writeFile(elsewhere.file(QStringLiteral("tovek.ini")), "[COMMON]\r\nDatabaseName=/data/tovek.fdb\r\n");
         CurrentFolder current(elsewhere.path());
 
-        window::TForm1 &form = fixture.create();
+        window::MainWindow &form = fixture.create();
         // One box, the message: the client library (which cannot be loaded
         // here) was not asked for.
         ASSERT_EQ(fixture.startupBoxes.size(), 1u) << row.name;
@@ -58,8 +60,8 @@ TEST(Startup, WithoutADatabaseNameTheMessageIsShownAndTheProgramEnds)
         EXPECT_EQ(box.text, kMissingSettings) << row.name;
         EXPECT_FALSE(box.mainWindowVisible) << row.name;
         EXPECT_TRUE(form.terminateRequested()) << row.name;
-        EXPECT_FALSE(form.Database.Connected()) << row.name;
-        EXPECT_EQ(form.Database.DBName, "") << row.name;
+        EXPECT_FALSE(form.session().isConnected()) << row.name;
+        EXPECT_EQ(form.session().connection().DBName, "") << row.name;
     }
 }
 
@@ -82,11 +84,11 @@ TEST(Startup, PasswordComesFromTheSettingsFileOrStaysTheDeploymentDefault)
         StartupFixture fixture;
         fixture.options.defaultPassword = row.defaultPassword;
         fixture.writeSettings("[COMMON]\r\nDatabaseName=/data/tovek.fdb\r\n" + row.passwordSection);
-        window::TForm1 &form = fixture.create();
+        window::MainWindow &form = fixture.create();
 
-        EXPECT_EQ(form.Database.ConnectParams.UserName(), "SYSDBA") << row.name;
-        EXPECT_EQ(form.Database.ConnectParams.Password(), row.expected) << row.name;
-        const bool hasEntry = std::any_of(form.Database.DBParams.begin(), form.Database.DBParams.end(),
+        EXPECT_EQ(form.session().connection().ConnectParams.UserName(), "SYSDBA") << row.name;
+        EXPECT_EQ(form.session().connection().ConnectParams.Password(), row.expected) << row.name;
+        const bool hasEntry = std::any_of(form.session().connection().DBParams.begin(), form.session().connection().DBParams.end(),
                                           [](const QString &entry) { return entry.startsWith(u"password="); });
         EXPECT_EQ(hasEntry, !row.expected.isEmpty()) << row.name;
         // The attempt followed: the library that cannot be loaded says so.
@@ -103,10 +105,10 @@ TEST(Startup, LongValueIsCutAndAMissingLibraryIsNamedWithoutAPeriod)
         longName += QStringLiteral("åbcdefghij");
     longName.truncate(3000);
     fixture.writeSettings("[COMMON]\r\nDatabaseName=" + longName.toUtf8() + "\r\n");
-    window::TForm1 &form = fixture.create();
+    window::MainWindow &form = fixture.create();
 
-    EXPECT_EQ(form.Database.DBName.size(), 2047);
-    EXPECT_EQ(form.Database.DBName, longName.left(2047));
+    EXPECT_EQ(form.session().connection().DBName.size(), 2047);
+    EXPECT_EQ(form.session().connection().DBName, longName.left(2047));
     ASSERT_EQ(fixture.startupBoxes.size(), 1u);
     const guitest::SeenBox &box = fixture.startupBoxes.front();
     EXPECT_EQ(box.objectName, "platformErrorBox");
@@ -114,7 +116,7 @@ TEST(Startup, LongValueIsCutAndAMissingLibraryIsNamedWithoutAPeriod)
     EXPECT_EQ(box.text, "Can't load library libnot-a-client-library.so ");
     EXPECT_FALSE(box.mainWindowVisible);
     EXPECT_FALSE(form.terminateRequested());
-    EXPECT_FALSE(form.Database.Connected());
+    EXPECT_FALSE(form.session().isConnected());
 }
 
 TEST(Startup, FailedAttachIsShownBeforeTheWindowWhichThenRunsWithoutAConnection)
@@ -123,7 +125,7 @@ TEST(Startup, FailedAttachIsShownBeforeTheWindowWhichThenRunsWithoutAConnection)
     fixture.options.clientLibraryName = platform::defaultClientLibraryName();
     const QString missing = fixture.folder.file(QStringLiteral("saknas.fdb"));
     fixture.writeSettings("[COMMON]\r\nDatabaseName=" + missing.toUtf8() + "\r\n");
-    window::TForm1 &form = fixture.create();
+    window::MainWindow &form = fixture.create();
 
     ASSERT_EQ(fixture.startupBoxes.size(), 1u);
     const guitest::SeenBox &box = fixture.startupBoxes.front();
@@ -133,12 +135,12 @@ TEST(Startup, FailedAttachIsShownBeforeTheWindowWhichThenRunsWithoutAConnection)
     EXPECT_TRUE(box.text.contains(missing)) << box.text.toStdString();
     EXPECT_FALSE(box.mainWindowVisible);
     EXPECT_FALSE(form.terminateRequested());
-    EXPECT_FALSE(form.Database.Connected());
+    EXPECT_FALSE(form.session().isConnected());
 
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.ListBox1->Count(), 0);
-    EXPECT_EQ(form.Label3->text(), "");
+    EXPECT_EQ(form.logView->count(), 0);
+    EXPECT_EQ(form.statementLabel->text(), "");
 }
 
 TEST(Startup, ConnectsToTheNamedDatabaseWithThePointAsDecimalSeparator)
@@ -153,17 +155,26 @@ TEST(Startup, ConnectsToTheNamedDatabaseWithThePointAsDecimalSeparator)
 
     fixture.writeSettings("; the suite's settings\r\n[COMMON]\r\nDatabaseName=" + database.path().toUtf8() +
                           "\r\n[PASSWORD]\r\nSYSDBA=masterkey\r\n");
-    window::TForm1 &form = fixture.create();
+    window::MainWindow &form = fixture.create();
 
     EXPECT_TRUE(fixture.startupBoxes.empty());
-    EXPECT_TRUE(form.Database.Connected());
-    EXPECT_EQ(form.Database.DBName, database.path());
-    EXPECT_EQ(form.Database.ConnectParams.Password(), "masterkey");
+    EXPECT_TRUE(form.session().isConnected());
+    EXPECT_EQ(form.session().connection().DBName, database.path());
+    EXPECT_EQ(form.session().connection().ConnectParams.Password(), "masterkey");
     EXPECT_EQ(platform::currentFormatSettings().DecimalSeparator, u'.');
+    EXPECT_EQ(platform::decimalSeparator(), u'.');
     EXPECT_FALSE(form.terminateRequested());
-    // Nothing is read before "Kör".
-    EXPECT_FALSE(form.Transaction.Active());
-    EXPECT_FALSE(form.qryKoll.Active());
+    // Nothing is read before "Kör": the attachment holds no transaction.
+    {
+        db::DbTransaction look(form.session().connection(), {"read", "read_committed", "rec_version", "nowait"});
+        db::Dataset monitor;
+        monitor.setDatabase(&form.session().connection());
+        monitor.setTransaction(&look);
+        monitor.SelectSQL = QStringList{"select count(*) from mon$transactions where mon$attachment_id = "
+                                        "current_connection and mon$transaction_id <> current_transaction"};
+        monitor.Open();
+        EXPECT_EQ(monitor.Fields(0).AsString(), "0");
+    }
     platform::setCurrentFormatSettings(comma);
     platform::reloadFormatSettings();
 }

@@ -244,6 +244,7 @@ TEST(CurrentFormatSettings, ReadersOnOtherThreadsSeeWholeSettings)
     const FormatSettings first = unusualSettings();
     FormatSettings second = platform::formatSettingsFromLocale(QLocale(QLocale::Swedish, QLocale::Sweden));
     second.DecimalSeparator = u'.';
+    platform::setCurrentFormatSettings(first);
     std::atomic<bool> done{false};
     std::atomic<int> torn{0};
     std::atomic<long> reads{0};

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/os.h"
 #include "tests/window/gui_support.h"
-#include "window/main_form.h"
+#include "window/main_window.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace guitest {
@@ -13,34 +17,51 @@ namespace guitest {
 // whatever message or error boxes its start-up shows recorded and closed.
 struct FormFixture {
     ScratchFolder folder;
-    window::StartupOptions options;
-    std::unique_ptr<window::TForm1> form;
+    session::SessionOptions options;
+    std::unique_ptr<window::MainWindow> form;
     std::vector<SeenBox> startupBoxes;
 
     FormFixture()
     {
         ensureApplication();
-        options.settingsFolder = folder.path() + u'/';
+        options.settingsFile = folder.file(QStringLiteral("tovek.ini"));
         // Loading it would fail loudly, so a test sees any attempt.
         options.clientLibraryName = QStringLiteral("libnot-a-client-library.so");
     }
 
-    void writeSettings(const QByteArray &ini) { writeFile(folder.file(QStringLiteral("tovek.ini")), ini); }
+    void writeSettings(const QByteArray &ini) { writeFile(options.settingsFile, ini); }
 
     // A window started on the named database with the real client library;
     // more holds further lines of the settings file.
-    window::TForm1 &createOn(const QString &databaseName, const QByteArray &more = {})
+    window::MainWindow &createOn(const QString &databaseName, const QByteArray &more = {})
     {
         options.clientLibraryName = platform::defaultClientLibraryName();
         writeSettings("[COMMON]\r\nDatabaseName=" + databaseName.toUtf8() + "\r\n" + more);
         return create();
     }
 
-    window::TForm1 &create()
+    window::MainWindow &create()
     {
-        startupBoxes = closingBoxes([&] { form = std::make_unique<window::TForm1>(options); });
+        startupBoxes = closingBoxes([&] { form = std::make_unique<window::MainWindow>(options); });
         return *form;
     }
 };
+
+// Clicks "Kör" and lets the event loop turn until the window has shown how
+// the run ended (its error box included); false when that took over a minute.
+// press, when given, starts the run in its own way (a key, a timer).
+inline bool runToEnd(window::MainWindow &form, const std::function<void()> &press = {}, int ms = 60000)
+{
+    bool finished = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(&form, &window::MainWindow::runFinished, [&finished] { finished = true; });
+    if (press)
+        press();
+    else
+        form.runButton->click();
+    const bool inTime = QTest::qWaitFor([&] { return finished; }, ms);
+    QObject::disconnect(connection);
+    return inTime;
+}
 
 }  // namespace guitest

@@ -46,7 +46,7 @@ private:
 bool formVisible()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == u"Form1" && widget->isVisible())
+        if (widget->objectName() == u"mainWindow" && widget->isVisible())
             return true;
     return false;
 }

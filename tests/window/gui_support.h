@@ -22,7 +22,7 @@ struct SeenBox {
     QString objectName;
     QString title;
     QString text;
-    bool mainWindowVisible = false;  // was a window named Form1 on screen then?
+    bool mainWindowVisible = false;  // was the main window on screen then?
 };
 
 // Runs action; every modal message box that opens meanwhile is recorded and

@@ -1,6 +1,6 @@
 #include "tests/support/qt_printers.h"
 #include "tests/window/form_fixture.h"
-#include "window/main_form.h"
+#include "window/main_window.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -15,20 +15,20 @@
 
 namespace {
 
-using window::TForm1;
+using window::MainWindow;
 
 // A window without tovek.ini: FormCreate shows its message (closed by the
 // fixture) and the window stays unconnected, which is all the layout needs.
 struct UnconnectedForm {
     guitest::FormFixture fixture;
-    TForm1 *form;
+    MainWindow *form;
     UnconnectedForm() : form(&fixture.create()) {}
 };
 
 TEST(Layout, WindowCaptionSizeAndTitleBarButtons)
 {
     UnconnectedForm f;
-    TForm1 &form = *f.form;
+    MainWindow &form = *f.form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
@@ -43,48 +43,48 @@ TEST(Layout, WindowCaptionSizeAndTitleBarButtons)
     EXPECT_NE(form.minimumSize(), form.maximumSize());
 
     // Resizing moves and sizes nothing.
-    const QRect listBefore = form.ListBox1->geometry();
+    const QRect listBefore = form.logView->geometry();
     form.resize(500, 200);
-    EXPECT_EQ(form.ListBox1->geometry(), listBefore);
-    EXPECT_EQ(form.Button2->geometry(), QRect(933, 380, 75, 25));
+    EXPECT_EQ(form.logView->geometry(), listBefore);
+    EXPECT_EQ(form.saveButton->geometry(), QRect(933, 380, 75, 25));
 }
 
 TEST(Layout, ControlsStandAtTheirPlacesWithTheirTexts)
 {
     UnconnectedForm f;
-    TForm1 &form = *f.form;
-    const QFontMetrics tahoma(form.Label1->font());
-    const QFontMetrics bold(form.Label3->font());
-    const QFontMetrics fixed(form.Label2->font());
+    MainWindow &form = *f.form;
+    const QFontMetrics tahoma(form.titleLabel->font());
+    const QFontMetrics bold(form.statementLabel->font());
+    const QFontMetrics fixed(form.headingLabel->font());
 
     const struct {
         const char *name;
         QWidget *widget;
         QRect geometry;
     } rows[] = {
-        {"Label1", form.Label1, QRect(8, 8, tahoma.horizontalAdvance(form.Label1->text()), tahoma.height())},
+        {"titleLabel", form.titleLabel, QRect(8, 8, tahoma.horizontalAdvance(form.titleLabel->text()), tahoma.height())},
         // Empty, it is measured as one blank.
-        {"Label3", form.Label3, QRect(171, 8, bold.horizontalAdvance(u' '), bold.height())},
-        {"Label2", form.Label2, QRect(10, 57, 700, fixed.height())},
-        {"ListBox1", form.ListBox1, QRect(8, 74, 1000, 287)},
-        {"Button1", form.Button1, QRect(824, 380, 75, 25)},
-        {"Button2", form.Button2, QRect(933, 380, 75, 25)},
+        {"statementLabel", form.statementLabel, QRect(171, 8, bold.horizontalAdvance(u' '), bold.height())},
+        {"headingLabel", form.headingLabel, QRect(10, 57, 700, fixed.height())},
+        {"logView", form.logView, QRect(8, 74, 1000, 287)},
+        {"runButton", form.runButton, QRect(824, 380, 75, 25)},
+        {"saveButton", form.saveButton, QRect(933, 380, 75, 25)},
     };
     for (const auto &row : rows) {
         EXPECT_EQ(row.widget->objectName(), row.name);
         EXPECT_EQ(row.widget->geometry(), row.geometry) << row.name;
     }
 
-    EXPECT_EQ(form.Label1->text(), "Kontroll av datum i alla tabeller");
-    EXPECT_EQ(form.Label3->text(), "");
-    EXPECT_EQ(form.Button1->text(), "Kör");
-    EXPECT_EQ(form.Button2->text(), "Spara logg");
-    EXPECT_EQ(form.ListBox1->Count(), 0);
+    EXPECT_EQ(form.titleLabel->text(), "Kontroll av datum i alla tabeller");
+    EXPECT_EQ(form.statementLabel->text(), "");
+    EXPECT_EQ(form.runButton->text(), "Kör");
+    EXPECT_EQ(form.saveButton->text(), "Spara logg");
+    EXPECT_EQ(form.logView->count(), 0);
 }
 
 TEST(Layout, ColumnHeadingWordsStartAtTheColumnsOfTheLog)
 {
-    const QString heading = TForm1::ColumnHeading;
+    const QString heading = MainWindow::ColumnHeading;
     EXPECT_EQ(heading.size(), 100);
     const struct {
         const char *word;
@@ -103,16 +103,16 @@ TEST(Layout, ColumnHeadingWordsStartAtTheColumnsOfTheLog)
 TEST(Layout, FontsByNameSizeAndWeight)
 {
     UnconnectedForm f;
-    TForm1 &form = *f.form;
+    MainWindow &form = *f.form;
     const struct {
         const char *name;
         QWidget *widget;
         QString family;
         bool bold;
     } rows[] = {
-        {"Label1", form.Label1, "Tahoma", false},  {"Label3", form.Label3, "Tahoma", true},
-        {"Label2", form.Label2, "Courier New", false}, {"ListBox1", form.ListBox1, "Courier New", false},
-        {"Button1", form.Button1, "Tahoma", false}, {"Button2", form.Button2, "Tahoma", false},
+        {"titleLabel", form.titleLabel, "Tahoma", false},  {"statementLabel", form.statementLabel, "Tahoma", true},
+        {"headingLabel", form.headingLabel, "Courier New", false}, {"logView", form.logView, "Courier New", false},
+        {"runButton", form.runButton, "Tahoma", false}, {"saveButton", form.saveButton, "Tahoma", false},
     };
     for (const auto &row : rows) {
         const QFont font = row.widget->font();
@@ -125,10 +125,10 @@ TEST(Layout, FontsByNameSizeAndWeight)
 
     // The log's font must resolve to a fixed-pitch face with Courier New's
     // 7-pixel cells, or the columns do not line up.
-    const QFontInfo fixed(form.ListBox1->font());
+    const QFontInfo fixed(form.logView->font());
     EXPECT_TRUE(fixed.fixedPitch()) << fixed.family().toStdString();
     EXPECT_TRUE(fixed.family() == u"Courier New" || fixed.family() == u"Liberation Mono") << fixed.family().toStdString();
-    const QFontMetrics metrics(form.ListBox1->font());
+    const QFontMetrics metrics(form.logView->font());
     for (const QChar c : QStringLiteral("iW .Ä"))
         EXPECT_EQ(metrics.horizontalAdvance(c), 7) << QString(c).toStdString();
 }
@@ -147,21 +147,21 @@ std::set<int> inkColumns(const QImage &image, int top, int bottom, int left, int
 TEST(Layout, HeadingStandsOverTheColumnsOfTheLogLines)
 {
     UnconnectedForm f;
-    TForm1 &form = *f.form;
+    MainWindow &form = *f.form;
     // The heading itself as a log line must be drawn at exactly the same x
     // positions, pixel for pixel, as the heading above the list.
-    form.ListBox1->Append(TForm1::ColumnHeading);
-    form.ListBox1->Append(QStringLiteral("ORDERS               ORDERNO              AKTID"));
-    form.ListBox1->flushPending();
+    form.logView->appendLine(MainWindow::ColumnHeading);
+    form.logView->appendLine(QStringLiteral("ORDERS               ORDERNO              AKTID"));
+    form.logView->flushPending();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     const QImage image = guitest::paintedImage(&form);
 
-    const QRect heading = form.Label2->geometry();
-    const QPoint listTop = form.ListBox1->viewport()->mapTo(&form, QPoint(0, 0));
-    const QRect firstRow = form.ListBox1->visualRect(form.ListBox1->model()->index(0, 0)).translated(listTop);
+    const QRect heading = form.headingLabel->geometry();
+    const QPoint listTop = form.logView->viewport()->mapTo(&form, QPoint(0, 0));
+    const QRect firstRow = form.logView->visualRect(form.logView->model()->index(0, 0)).translated(listTop);
     ASSERT_EQ(firstRow.height(), 14);
-    const int right = listTop.x() + form.ListBox1->viewport()->width();
+    const int right = listTop.x() + form.logView->viewport()->width();
     const std::set<int> headingInk = inkColumns(image, heading.top(), heading.bottom() + 1, 0, right);
     const std::set<int> lineInk = inkColumns(image, firstRow.top(), firstRow.bottom() + 1, 0, right);
     ASSERT_FALSE(headingInk.empty());
@@ -181,25 +181,25 @@ TEST(Layout, HeadingStandsOverTheColumnsOfTheLogLines)
 TEST(Layout, LongLinesAreCutAtTheRightEdgeWithoutSidewaysScrolling)
 {
     UnconnectedForm f;
-    TForm1 &form = *f.form;
+    MainWindow &form = *f.form;
     const QString longLine = QString(200, u'W') + QStringLiteral("=2014-06-05 9:30:00");
     for (int i = 0; i < 100; ++i)
-        form.ListBox1->Append(longLine);
-    form.ListBox1->flushPending();
+        form.logView->appendLine(longLine);
+    form.logView->flushPending();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.ListBox1->setCurrentIndex(form.ListBox1->model()->index(5, 0));
-    form.ListBox1->scrollTo(form.ListBox1->model()->index(5, 0));
+    form.logView->setCurrentIndex(form.logView->model()->index(5, 0));
+    form.logView->scrollTo(form.logView->model()->index(5, 0));
 
-    EXPECT_EQ(form.ListBox1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(form.ListBox1->horizontalScrollBar()->maximum(), 0);
-    EXPECT_EQ(form.ListBox1->horizontalScrollBar()->value(), 0);
-    EXPECT_TRUE(form.ListBox1->verticalScrollBar()->isVisible());
-    EXPECT_EQ(form.ListBox1->geometry(), QRect(8, 74, 1000, 287));  // no shrinking to whole lines
+    EXPECT_EQ(form.logView->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(form.logView->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(form.logView->horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(form.logView->verticalScrollBar()->isVisible());
+    EXPECT_EQ(form.logView->geometry(), QRect(8, 74, 1000, 287));  // no shrinking to whole lines
 
     // The row is painted up to the viewport's right edge (no "..." leaving a gap).
-    const QImage image = guitest::paintedImage(form.ListBox1->viewport());
-    const QRect row = form.ListBox1->visualRect(form.ListBox1->model()->index(0, 0));
+    const QImage image = guitest::paintedImage(form.logView->viewport());
+    const QRect row = form.logView->visualRect(form.logView->model()->index(0, 0));
     const std::set<int> ink = inkColumns(image, row.top(), row.bottom() + 1, 0, image.width());
     ASSERT_FALSE(ink.empty());
     EXPECT_GE(*ink.rbegin(), image.width() - 8);
@@ -208,70 +208,70 @@ TEST(Layout, LongLinesAreCutAtTheRightEdgeWithoutSidewaysScrolling)
 TEST(Layout, ListTakesOneSelectedLineAtATime)
 {
     UnconnectedForm f;
-    TForm1 &form = *f.form;
+    MainWindow &form = *f.form;
     for (const char *line : {"a", "b", "c"})
-        form.ListBox1->Append(QString::fromLatin1(line));
-    form.ListBox1->flushPending();
+        form.logView->appendLine(QString::fromLatin1(line));
+    form.logView->flushPending();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // The user's clicks, a Ctrl-click and a Shift-click included, leave one line selected.
-    QWidget *viewport = form.ListBox1->viewport();
-    auto centre = [&](int row) { return form.ListBox1->visualRect(form.ListBox1->model()->index(row, 0)).center(); };
+    QWidget *viewport = form.logView->viewport();
+    auto centre = [&](int row) { return form.logView->visualRect(form.logView->model()->index(row, 0)).center(); };
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centre(0));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre(2));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, centre(1));
-    const QModelIndexList selected = form.ListBox1->selectionModel()->selectedRows();
+    const QModelIndexList selected = form.logView->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.front().row(), 1);
-    QTest::keyClick(form.ListBox1, Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(form.ListBox1->selectionModel()->selectedRows().size(), 1);
+    QTest::keyClick(form.logView, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(form.logView->selectionModel()->selectedRows().size(), 1);
     // Lines stay in the order appended.
-    EXPECT_EQ(form.ListBox1->model()->index(2, 0).data().toString(), "c");
+    EXPECT_EQ(form.logView->model()->index(2, 0).data().toString(), "c");
 }
 
 TEST(Layout, FocusStartsOnKorAndTabWalksKorListSpara)
 {
     UnconnectedForm f;
-    TForm1 &form = *f.form;
+    MainWindow &form = *f.form;
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    EXPECT_EQ(QApplication::focusWidget(), form.Button1);
+    EXPECT_EQ(QApplication::focusWidget(), form.runButton);
 
-    QWidget *const expected[] = {form.ListBox1, form.Button2, form.Button1, form.ListBox1};
+    QWidget *const expected[] = {form.logView, form.saveButton, form.runButton, form.logView};
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
     }
-    for (QWidget *label : {static_cast<QWidget *>(form.Label1), static_cast<QWidget *>(form.Label2),
-                           static_cast<QWidget *>(form.Label3)})
+    for (QWidget *label : {static_cast<QWidget *>(form.titleLabel), static_cast<QWidget *>(form.headingLabel),
+                           static_cast<QWidget *>(form.statementLabel)})
         EXPECT_EQ(label->focusPolicy(), Qt::NoFocus) << label->objectName().toStdString();
 }
 
 TEST(Layout, EnterPressesOnlyTheFocusedButton)
 {
     UnconnectedForm f;
-    TForm1 &form = *f.form;
+    MainWindow &form = *f.form;
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     // Keep the real handlers out: "Spara logg" would open the dialog.
-    form.Button1->disconnect();
-    form.Button2->disconnect();
-    QSignalSpy run(form.Button1, &QPushButton::clicked);
-    QSignalSpy save(form.Button2, &QPushButton::clicked);
+    form.runButton->disconnect();
+    form.saveButton->disconnect();
+    QSignalSpy run(form.runButton, &QPushButton::clicked);
+    QSignalSpy save(form.saveButton, &QPushButton::clicked);
 
-    EXPECT_FALSE(form.Button1->isDefault());
-    EXPECT_FALSE(form.Button2->isDefault());
-    form.ListBox1->setFocus();
+    EXPECT_FALSE(form.runButton->isDefault());
+    EXPECT_FALSE(form.saveButton->isDefault());
+    form.logView->setFocus();
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-        QTest::keyClick(form.ListBox1, key);
+        QTest::keyClick(form.logView, key);
     EXPECT_EQ(run.count(), 0);
     EXPECT_EQ(save.count(), 0);
 
-    form.Button2->setFocus();
-    QTest::keyClick(form.Button2, Qt::Key_Return);
-    QTest::keyClick(form.Button2, Qt::Key_Space);
+    form.saveButton->setFocus();
+    QTest::keyClick(form.saveButton, Qt::Key_Return);
+    QTest::keyClick(form.saveButton, Qt::Key_Space);
     EXPECT_EQ(save.count(), 2);
     EXPECT_EQ(run.count(), 0);
 }

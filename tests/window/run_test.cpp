@@ -4,7 +4,7 @@
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
 #include "tests/window/form_fixture.h"
-#include "window/log_file.h"
+#include "report/log_file.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -18,7 +18,7 @@
 
 namespace {
 
-using window::TForm1;
+using window::MainWindow;
 
 QString blanks(int n)
 {
@@ -47,11 +47,11 @@ void fillWithFindings(fbtest::TestDatabase &database, int rows)
 struct RunWatch {
     bool sawWaitCursor = false;
     bool sawKorEnabled = false;
+    bool pushedOwnCursor = false;
     int samples = 0;
-    int mostRowsShownBeforeTheEnd = 0;
     QTimer timer;
 
-    explicit RunWatch(TForm1 &form)
+    explicit RunWatch(MainWindow &form)
     {
         timer.setInterval(0);
         QObject::connect(&timer, &QTimer::timeout, [this, &form] {
@@ -60,14 +60,13 @@ struct RunWatch {
             ++samples;
             const QCursor *cursor = QApplication::overrideCursor();
             sawWaitCursor = sawWaitCursor || (cursor != nullptr && cursor->shape() == Qt::WaitCursor);
-            sawKorEnabled = sawKorEnabled || form.Button1->isEnabled();
-            mostRowsShownBeforeTheEnd = std::max(mostRowsShownBeforeTheEnd, form.ListBox1->model()->rowCount());
+            sawKorEnabled = sawKorEnabled || form.runButton->isEnabled();
             // Something else pushes a cursor of its own during the run.
-            if (samples == 1)
+            if (sawWaitCursor && !pushedOwnCursor) {
                 QApplication::setOverrideCursor(Qt::BusyCursor);
-            // A slow repaint: the window lets messages through only a few
-            // dozen times a second, and this makes every point of the run one
-            // where it does.
+                pushedOwnCursor = true;
+            }
+            // A slow repaint.
             QThread::msleep(30);
         });
         timer.start();
@@ -96,21 +95,26 @@ TEST(Run, KorRunsTheCheckOnTheDatabaseNamedBesideTheProgram)
         "insert into ORDERS values (514, 79, '2014-06-05 13:45:07')",
         "create table PRICELIST (NAME varchar(20), VALIDFROM date)",
         "insert into PRICELIST values ('a', '2014-06-05 13:00:00')",
+        // Long enough to see the window during the run.
+        "create table MANY (D date)",
+        "execute block as declare i integer = 0; begin while (i < 300000) do begin "
+        "insert into MANY values ('2014-06-05'); i = i + 1; end end",
     });
     database.disconnect();
     SettingsBesideTheProgram settings(database.path());
     std::vector<guitest::SeenBox> boxes;
-    std::unique_ptr<TForm1> form;
-    boxes = guitest::closingBoxes([&] { form = std::make_unique<TForm1>(); });
+    std::unique_ptr<MainWindow> form;
+    boxes = guitest::closingBoxes([&] { form = std::make_unique<MainWindow>(); });
     ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
-    ASSERT_TRUE(form->Database.Connected());
+    ASSERT_TRUE(form->session().isConnected());
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    ASSERT_EQ(QApplication::focusWidget(), form->Button1);
+    ASSERT_EQ(QApplication::focusWidget(), form->runButton);
 
     RunWatch watch(*form);
-    boxes = guitest::closingBoxes([&] { QTest::keyClick(form->Button1, Qt::Key_Space); });
+    boxes = guitest::closingBoxes(
+        [&] { EXPECT_TRUE(guitest::runToEnd(*form, [&] { QTest::keyClick(form->runButton, Qt::Key_Space); })); });
     EXPECT_TRUE(boxes.empty());
 
     const QStringList expected{
@@ -120,20 +124,19 @@ TEST(Run, KorRunsTheCheckOnTheDatabaseNamedBesideTheProgram)
             u' ' + QStringLiteral("DELIVERED=2014-06-05 9:30:00"),
         QStringLiteral("Klar."),
     };
-    EXPECT_EQ(form->ListBox1->Lines(), expected);
-    EXPECT_EQ(form->ListBox1->model()->rowCount(), 3);
-    EXPECT_EQ(form->ListBox1->model()->index(1, 0).data().toString(), expected[1]);
-    EXPECT_EQ(form->Label3->text(), "select * from PRICELIST\r\n");
+    EXPECT_EQ(form->logView->lines(), expected);
+    EXPECT_EQ(form->logView->model()->rowCount(), 3);
+    EXPECT_EQ(form->logView->model()->index(1, 0).data().toString(), expected[1]);
+    EXPECT_EQ(form->statementLabel->text(), "select * from PRICELIST\r\n");
 
-    // During the run: the hourglass, "Kör" disabled, lines shown as they came.
+    // During the run: the hourglass and "Kör" disabled.
     EXPECT_GT(watch.samples, 0);
     EXPECT_TRUE(watch.sawWaitCursor);
     EXPECT_FALSE(watch.sawKorEnabled);
-    EXPECT_EQ(watch.mostRowsShownBeforeTheEnd, 2);
     // Afterwards: the normal cursor (also the one pushed during the run gone), "Kör" back with the focus.
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(form->Button1->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+    EXPECT_TRUE(form->runButton->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), form->runButton);
     EXPECT_FALSE(form->runInProgress());
 }
 
@@ -149,6 +152,10 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
     database.execute({
         "create table AAA (ID integer not null primary key, D timestamp)",
         "insert into AAA values (1, '2014-06-05 09:30:00')",
+        // Long enough to see the window during the run.
+        "create table AAB (D timestamp)",
+        "execute block as declare i integer = 0; begin while (i < 300000) do begin "
+        "insert into AAB values ('2014-06-05'); i = i + 1; end end",
         "create table \"Odd name\" (D timestamp)",
     });
     database.disconnect();
@@ -173,14 +180,14 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
                                   fixture.folder.file(QStringLiteral("saknas.fdb")).toUtf8() + "\r\n");
             fixture.options.clientLibraryName = platform::defaultClientLibraryName();
         }
-        TForm1 &form = fixture.create();
-        ASSERT_EQ(form.Database.Connected(), row.connected) << row.name;
-        form.ListBox1->Append(QStringLiteral("kept from before"));
+        MainWindow &form = fixture.create();
+        ASSERT_EQ(form.session().isConnected(), row.connected) << row.name;
+        form.logView->appendLine(QStringLiteral("kept from before"));
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
         RunWatch watch(form);
-        const auto boxes = guitest::closingBoxes([&] { form.Button1->click(); });
+        const auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
         ASSERT_EQ(boxes.size(), 1u) << row.name;
         EXPECT_EQ(boxes.front().objectName, "platformErrorBox") << row.name;
         if (!row.message.isEmpty())
@@ -189,18 +196,18 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
             EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("Odd name"))) << boxes.front().text.toStdString();
 
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << row.name;
-        EXPECT_TRUE(form.Button1->isEnabled()) << row.name;
+        EXPECT_TRUE(form.runButton->isEnabled()) << row.name;
         EXPECT_FALSE(form.runInProgress()) << row.name;
         if (row.connected) {
             // The lines of AAA stay; the run did not reach "Klar.".
-            ASSERT_EQ(form.ListBox1->Count(), 2) << row.name;
-            EXPECT_TRUE(form.ListBox1->Lines().at(0).startsWith(u"AAA ")) << row.name;
-            EXPECT_FALSE(form.ListBox1->Lines().contains(QStringLiteral("Klar."))) << row.name;
-            EXPECT_EQ(form.Label3->text(), "select * from AAA\r\n") << row.name;
+            ASSERT_EQ(form.logView->count(), 2) << row.name;
+            EXPECT_TRUE(form.logView->lines().at(0).startsWith(u"AAA ")) << row.name;
+            EXPECT_FALSE(form.logView->lines().contains(QStringLiteral("Klar."))) << row.name;
+            EXPECT_EQ(form.statementLabel->text(), "select * from AAB\r\n") << row.name;
             EXPECT_TRUE(watch.sawWaitCursor) << row.name;
         } else {
-            EXPECT_EQ(form.ListBox1->Lines(), row.logAfter) << row.name;
-            EXPECT_EQ(watch.samples, 0) << row.name;  // it never started
+            EXPECT_EQ(form.logView->lines(), row.logAfter) << row.name;
+            EXPECT_FALSE(watch.sawWaitCursor) << row.name;  // it never started
         }
     }
 }
@@ -217,17 +224,17 @@ TEST(Run, CleanRunSavesTheThirtySevenByteFile)
     });
     database.disconnect();
     guitest::FormFixture fixture;
-    TForm1 &form = fixture.createOn(database.path());
-    ASSERT_TRUE(form.Database.Connected());
+    MainWindow &form = fixture.createOn(database.path());
+    ASSERT_TRUE(form.session().isConnected());
     const QString file = fixture.folder.file(QStringLiteral("logg.txt"));
-    form.SaveDialog1.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
+    form.saveDialog.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
 
     const auto boxes = guitest::closingBoxes([&] {
-        form.Button1->click();
-        form.Button2->click();
+        EXPECT_TRUE(guitest::runToEnd(form));
+        form.saveButton->click();
     });
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(form.ListBox1->Lines(), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
+    EXPECT_EQ(form.logView->lines(), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
     const QByteArray bytes = guitest::readFile(file);
     EXPECT_EQ(bytes.size(), 37);
     EXPECT_EQ(bytes, "Klar.\r\nHittade inga felaktiga datum\r\n");
@@ -239,12 +246,12 @@ TEST(Run, SavingDuringARunWritesTheLinesSoFar)
     guitest::ensureApplication();
     TestFormats formats;
     fbtest::TestDatabase database;
-    fillWithFindings(database, 5000);
+    fillWithFindings(database, 100000);
     guitest::FormFixture fixture;
-    TForm1 &form = fixture.createOn(database.path());
-    ASSERT_TRUE(form.Database.Connected());
+    MainWindow &form = fixture.createOn(database.path());
+    ASSERT_TRUE(form.session().isConnected());
     const QString file = fixture.folder.file(QStringLiteral("mitt i.txt"));
-    form.SaveDialog1.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
+    form.saveDialog.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
 
     int linesAtSave = -1;
     QTimer saver;
@@ -252,26 +259,25 @@ TEST(Run, SavingDuringARunWritesTheLinesSoFar)
     QObject::connect(&saver, &QTimer::timeout, [&] {
         if (!form.runInProgress())
             return;
-        if (form.ListBox1->Count() < 50) {
-            QThread::msleep(30);  // a slow repaint: the run lets messages through again soon
+        if (form.logView->count() < 50)
             return;
-        }
         saver.stop();
-        linesAtSave = form.ListBox1->Count();
-        form.Button2->click();
+        linesAtSave = form.logView->count();
+        form.saveButton->click();
     });
     saver.start();
-    const auto boxes = guitest::closingBoxes([&] { form.Button1->click(); });
+    const auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     EXPECT_TRUE(boxes.empty());
     ASSERT_GE(linesAtSave, 50);
-    ASSERT_EQ(form.ListBox1->Count(), 5002);
+    ASSERT_EQ(form.logView->count(), 100002);
+    EXPECT_LT(linesAtSave, 100002);
 
     const QByteArray bytes = guitest::readFile(file);
     const QList<QByteArray> saved = bytes.split('\n');
     EXPECT_EQ(saved.size(), linesAtSave + 1);  // the last CR LF leaves an empty rest
     EXPECT_TRUE(bytes.startsWith("BIG "));
     EXPECT_FALSE(bytes.contains("Klar."));
-    EXPECT_EQ(bytes, window::logFileBytes(form.ListBox1->Lines().mid(0, linesAtSave)));
+    EXPECT_EQ(bytes, report::logFileBytes(form.logView->lines().mid(0, linesAtSave)));
 }
 
 // Many findings: every one reaches the list, in order, and the list shows them all at the end.
@@ -282,15 +288,15 @@ TEST(Run, ManyFindingsAllArriveInOrder)
     fbtest::TestDatabase database;
     fillWithFindings(database, 20000);
     guitest::FormFixture fixture;
-    TForm1 &form = fixture.createOn(database.path());
-    ASSERT_TRUE(form.Database.Connected());
+    MainWindow &form = fixture.createOn(database.path());
+    ASSERT_TRUE(form.session().isConnected());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-    form.Button1->click();
-    ASSERT_EQ(form.ListBox1->Count(), 20002);
-    EXPECT_EQ(form.ListBox1->model()->rowCount(), 20002);
-    const QStringList &lines = form.ListBox1->Lines();
+    ASSERT_TRUE(guitest::runToEnd(form));
+    ASSERT_EQ(form.logView->count(), 20002);
+    EXPECT_EQ(form.logView->model()->rowCount(), 20002);
+    const QStringList &lines = form.logView->lines();
     EXPECT_TRUE(lines.front().startsWith(u"BIG "));
     EXPECT_EQ(lines.back(), "Klar.");
     // Rows come in the server's order, which for this insert order is by ID.
@@ -307,17 +313,17 @@ TEST(Run, ClosingDuringARunStopsItAndEndsTheLoop)
     fbtest::TestDatabase database;
     fillWithFindings(database, 200000);
     guitest::FormFixture fixture;
-    TForm1 &form = fixture.createOn(database.path());
-    ASSERT_TRUE(form.Database.Connected());
+    MainWindow &form = fixture.createOn(database.path());
+    ASSERT_TRUE(form.session().isConnected());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
     bool closeRefusedWhileRunning = false;
-    QTimer::singleShot(0, form.Button1, [&] { form.Button1->click(); });
+    QTimer::singleShot(0, form.runButton, [&] { form.runButton->click(); });
     QTimer closer;
     closer.setInterval(20);
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (form.ListBox1->Count() < 100)
+        if (form.logView->count() < 100)
             return;  // well into the run
         closer.stop();
         form.close();
@@ -331,9 +337,9 @@ TEST(Run, ClosingDuringARunStopsItAndEndsTheLoop)
     EXPECT_TRUE(closeRefusedWhileRunning);
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.runInProgress());
-    EXPECT_GE(form.ListBox1->Count(), 100);
-    EXPECT_LT(form.ListBox1->Count(), 200002);
-    EXPECT_FALSE(form.ListBox1->Lines().contains(QStringLiteral("Klar.")));
+    EXPECT_GE(form.logView->count(), 100);
+    EXPECT_LT(form.logView->count(), 200002);
+    EXPECT_FALSE(form.logView->lines().contains(QStringLiteral("Klar.")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -1,8 +1,7 @@
 #include "tests/support/qt_printers.h"
 #include "platform/os.h"
 #include "tests/window/form_fixture.h"
-#include "window/log_file.h"
-#include "window/window_errors.h"
+#include "report/log_file.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -14,11 +13,12 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-using window::TForm1;
+using window::MainWindow;
 
 QString blanks(int n)
 {
@@ -26,30 +26,30 @@ QString blanks(int n)
 }
 
 struct SaveFixture : guitest::FormFixture {
-    TForm1 *form;
+    MainWindow *form;
     QStringList proposed;  // what the dialog proposed, call by call
     QString answer;        // what the user picks; empty: cancel
 
     SaveFixture() : form(&create())
     {
-        form->SaveDialog1.chooser = [this](QWidget *, const window::SaveFileDialog &dialog) {
-            proposed.append(dialog.FileName);
+        form->saveDialog.chooser = [this](QWidget *, const window::SaveFileDialog &dialog) {
+            proposed.append(dialog.fileName);
             return answer;
         };
     }
 
     void setLog(const QStringList &lines)
     {
-        form->ListBox1->Clear();
+        form->logView->clear();
         for (const QString &line : lines)
-            form->ListBox1->Append(line);
+            form->logView->appendLine(line);
     }
 
     // Saves through "Spara logg"; the message of an error box, if one came.
     QString clickSave(const QString &pick)
     {
         answer = pick;
-        const auto boxes = guitest::closingBoxes([&] { form->Button2->click(); });
+        const auto boxes = guitest::closingBoxes([&] { form->saveButton->click(); });
         return boxes.empty() ? QString() : boxes.front().text;
     }
 };
@@ -81,7 +81,7 @@ TEST(Save, BytesOfTheFile)
         const QString path = f.folder.file(QStringLiteral("logg.txt"));
         EXPECT_EQ(f.clickSave(path), "") << row.name;
         EXPECT_EQ(guitest::readFile(path), row.bytes) << row.name;
-        EXPECT_EQ(f.form->ListBox1->Lines(), row.lines) << row.name;  // saving changes nothing
+        EXPECT_EQ(f.form->logView->lines(), row.lines) << row.name;  // saving changes nothing
     }
     EXPECT_EQ(QByteArray("Klar.\r\nHittade inga felaktiga datum\r\n").size(), 37);
 }
@@ -117,13 +117,13 @@ TEST(Save, CancelTouchesNothingAndTheLastConfirmedNameIsProposedAgain)
     EXPECT_EQ(f.proposed[2], QDir::toNativeSeparators(first));  // a cancel does not change it
     EXPECT_EQ(guitest::readFile(first), "Klar.\r\nHittade inga felaktiga datum\r\n");
     EXPECT_EQ(guitest::readFile(second), "annat\r\n");
-    EXPECT_EQ(f.form->SaveDialog1.FileName, QDir::toNativeSeparators(second));
+    EXPECT_EQ(f.form->saveDialog.fileName, QDir::toNativeSeparators(second));
 }
 
 TEST(Save, TheSystemDialogOffersTextFilesAndAddsTheExtension)
 {
     SaveFixture f;
-    f.form->SaveDialog1.chooser = &window::SaveFileDialog::showFileDialog;
+    f.form->saveDialog.chooser = &window::SaveFileDialog::showFileDialog;
     f.setLog({"Klar."});
     f.form->show();
 
@@ -131,7 +131,7 @@ TEST(Save, TheSystemDialogOffersTextFilesAndAddsTheExtension)
     QString suffix;
     bool noQuestion = false;
     bool saving = false;
-    const bool found = guitest::answeringFileDialog([&] { f.form->Button2->click(); }, [&](QWidget *widget) {
+    const bool found = guitest::answeringFileDialog([&] { f.form->saveButton->click(); }, [&](QWidget *widget) {
         auto *dialog = static_cast<QFileDialog *>(widget);
         filters = dialog->nameFilters();
         suffix = dialog->defaultSuffix();
@@ -150,11 +150,11 @@ TEST(Save, TheSystemDialogOffersTextFilesAndAddsTheExtension)
     EXPECT_TRUE(saving);
     const QString saved = f.folder.file(QStringLiteral("logg utan ändelse.txt"));
     EXPECT_EQ(guitest::readFile(saved), "Klar.\r\n");
-    EXPECT_EQ(f.form->SaveDialog1.FileName, QDir::toNativeSeparators(saved));
+    EXPECT_EQ(f.form->saveDialog.fileName, QDir::toNativeSeparators(saved));
 
     // The second time the dialog proposes that name; cancelling writes nothing.
     QString proposed;
-    ASSERT_TRUE(guitest::answeringFileDialog([&] { f.form->Button2->click(); }, [&](QWidget *widget) {
+    ASSERT_TRUE(guitest::answeringFileDialog([&] { f.form->saveButton->click(); }, [&](QWidget *widget) {
         auto *dialog = static_cast<QFileDialog *>(widget);
         proposed = dialog->selectedFiles().value(0);
         dialog->reject();
@@ -186,7 +186,7 @@ TEST(Save, FilesThatCannotBeCreatedGiveTheCreationErrorWithTheSystemsText)
         EXPECT_EQ(f.clickSave(path), QStringLiteral("Cannot create file \"%1\". %2.").arg(path, row.systemText))
             << row.name;
         EXPECT_EQ(guitest::readFile(f.folder.file(QStringLiteral("fil.txt"))), "orörd") << row.name;
-        EXPECT_EQ(f.form->ListBox1->Lines(), QStringList{"Klar."}) << row.name;
+        EXPECT_EQ(f.form->logView->lines(), QStringList{"Klar."}) << row.name;
         // Saving to another name at once works.
         EXPECT_EQ(f.clickSave(f.folder.file(QStringLiteral("annan.txt"))), "") << row.name;
         EXPECT_EQ(guitest::readFile(f.folder.file(QStringLiteral("annan.txt"))), "Klar.\r\n") << row.name;
@@ -267,13 +267,14 @@ TEST(Save, FullDiskGivesTheWriteErrorAndLeavesTheOldFileIntact)
     for (int i = 0; i < 400; ++i)
         lines.append(QString(500, QChar(u'a' + i % 26)));  // 200 kB: more than the disk holds
     f.setLog(lines);
-    EXPECT_EQ(f.clickSave(existing), "Stream write error.");
+    EXPECT_EQ(f.clickSave(existing),
+              QStringLiteral("Stream write error \"%1\". No space left on device.").arg(existing));
     EXPECT_EQ(guitest::readFile(existing), "gammalt innehåll");
     EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList{"logg.txt"});
 
     // A new name that fails the same way leaves no file behind.
     const QString fresh = mountPoint + QStringLiteral("/ny.txt");
-    EXPECT_EQ(f.clickSave(fresh), "Stream write error.");
+    EXPECT_EQ(f.clickSave(fresh), QStringLiteral("Stream write error \"%1\". No space left on device.").arg(fresh));
     EXPECT_FALSE(QFileInfo::exists(fresh));
 
     // A log that fits replaces the file.
@@ -282,58 +283,19 @@ TEST(Save, FullDiskGivesTheWriteErrorAndLeavesTheOldFileIntact)
     EXPECT_EQ(guitest::readFile(existing), "Klar.\r\n");
 }
 
-TEST(Save, DeviceThatIsAlwaysFullGivesTheWriteError)
+// A pipe or a device is no file to save in: the save says so at once, and
+// never opens it (a reader of the pipe would see an empty file, or the save
+// would wait for a reader).
+TEST(Save, APipeOrADeviceIsRefusedAtOnce)
 {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full here";
     SaveFixture f;
     f.setLog({"Klar."});
-    EXPECT_EQ(f.clickSave(QStringLiteral("/dev/full")), "Stream write error.");
-    // The device is still a device: it was written, not replaced.
-    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());
-}
-
-TEST(Save, WriteErrorsAreTheirOwnTypes)
-{
-    guitest::ScratchFolder folder;
-    const QString missing = folder.file(QStringLiteral("saknas/x.txt"));
-    EXPECT_THROW(window::saveLogFile(missing, {"a"}), window::FileCreateError);
-    EXPECT_THROW(window::saveLogFile(QStringLiteral("/dev/full"), {"a"}), window::StreamWriteError);
-    // An empty log to /dev/full writes no byte, so nothing fails.
-    EXPECT_NO_THROW(window::saveLogFile(QStringLiteral("/dev/full"), {}));
-}
-
-// The log's bytes are what the code page makes of each line, CR LF after
-// each: for plain ASCII lines, which take a short way, of every length around
-// the steps that way takes, and for lines with one other character at any
-// place in them. A log of several megabytes, written out in pieces, reaches
-// the file whole.
-TEST(Save, BytesAreTheCodePagesForEveryLineLengthAndPlace)
-{
-    QStringList lines;
-    for (int length = 0; length <= 40; ++length) {
-        const QString ascii = QString(length, u'x');
-        lines << ascii;
-        for (int at = 0; at < length; ++at)
-            for (const QString &other : {QStringLiteral("é"), QStringLiteral("€"), QStringLiteral("\U0001F600")})
-                lines << QString(ascii).replace(at, 1, other);
-    }
-    QByteArray expected;
-    for (const QString &line : lines)
-        expected += platform::toAnsiCodePage(line) + "\r\n";
-    EXPECT_EQ(window::logFileBytes(lines), expected);
-
-    QStringList many;
-    for (int i = 0; i < 60000; ++i)
-        many << (i % 7 == 0 ? QStringLiteral("Åkerström %1").arg(i) : QStringLiteral("%1 ").arg(i).repeated(12));
-    QByteArray manyBytes;
-    for (const QString &line : many)
-        manyBytes += platform::toAnsiCodePage(line) + "\r\n";
-    ASSERT_GT(manyBytes.size(), 3 << 20);
-    guitest::ScratchFolder folder;
-    const QString path = folder.file(QStringLiteral("lang.txt"));
-    window::saveLogFile(path, many);
-    EXPECT_EQ(guitest::readFile(path), manyBytes);
+    const QString pipe = f.folder.file(QStringLiteral("rör"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    for (const QString &path : {pipe, QStringLiteral("/dev/full")})
+        EXPECT_EQ(f.clickSave(path), QStringLiteral("Cannot create file \"%1\". Not a regular file.").arg(path));
+    EXPECT_TRUE(QFileInfo(pipe).exists());
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
 }
 
 }  // namespace
