@@ -64,6 +64,17 @@ void printTo(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// An error as the window's box shows it, on one line: the client's
+// description of a failure comes in several, which a log of a scheduled run
+// would tear apart.
+QString errorLine(const QString &message)
+{
+    QStringList parts = platform::withClosingPeriod(message).split(u'\n', Qt::SkipEmptyParts);
+    for (QString &part : parts)
+        part = part.trimmed();
+    return parts.join(QStringLiteral("; ")) + u'\n';
+}
+
 // One line on standard error, named after the program.
 int fail(const QString &message)
 {
@@ -207,7 +218,7 @@ private:
                                                  : report::failedText(outcome.failedTable));
         }
         if (!error.isEmpty())
-            printTo(stderr, platform::withClosingPeriod(error) + u'\n');
+            printTo(stderr, errorLine(error));
         QCoreApplication::exit(status);
     }
 
@@ -292,7 +303,7 @@ int runCommandLine(int argc, char **argv)
         CommandLineRun run(session, *out, options);
         return run.exec();
     } catch (...) {
-        printTo(stderr, platform::withClosingPeriod(platform::currentExceptionText()) + u'\n');
+        printTo(stderr, errorLine(platform::currentExceptionText()));
         return kFailed;
     }
 }

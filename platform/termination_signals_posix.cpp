@@ -45,6 +45,12 @@ void catchTerminationSignals()
     installHandlers();
 }
 
+void reassertTerminationSignals()
+{
+    if (signalPipe[0] >= 0)
+        installHandlers();
+}
+
 void onTerminationSignal(std::function<void(int)> callback)
 {
     catchTerminationSignals();

@@ -3,6 +3,9 @@
 #include "platform/format_settings.h"
 #include "platform/ini_file.h"
 #include "platform/os.h"
+#include "platform/termination_signals.h"
+
+#include <QScopeGuard>
 
 namespace session {
 
@@ -47,6 +50,8 @@ void Session::connect()
     // A lost attachment is given back first; then it is made anew.
     if (connection_.Connected() && connection_.isLost())
         connection_.setConnected(false);
+    // Also after a failed attempt: the client sets its handlers while it tries.
+    auto keepSignals = qScopeGuard([] { platform::reassertTerminationSignals(); });
     connection_.setConnected(true);
 }
 

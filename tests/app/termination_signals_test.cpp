@@ -1,5 +1,7 @@
 #include "platform/termination_signals.h"
+#include "session/session.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/test_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,6 +34,35 @@ TEST(TerminationSignals, ArriveAsACallOnTheEventLoop)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_EQ(caught.size(), before + 1) << "signal " << signal;
         EXPECT_EQ(caught.last(), signal);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The client library sets a handler of its own when it attaches; start-up
+// puts the program's back, so that the client never starts its own shutdown
+// on a signal while the program ends in order.
+TEST(TerminationSignals, StayTheProgramsAfterAnAttachment)
+{
+    platform::catchTerminationSignals();
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &before), 0);
+    fbtest::TestDatabase database;
+    database.disconnect();
+    guitest::ScratchFolder folder;
+    guitest::writeFile(folder.file("tovek.ini"), "[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n");
+    session::SessionOptions options;
+    options.settingsFile = folder.file("tovek.ini");
+    session::Session session(options);
+    ASSERT_TRUE(session.readSettings());
+    session.connect();
+    ASSERT_TRUE(session.isConnected());
+    for (const int signal : {SIGTERM, SIGINT}) {
+        struct sigaction after {};
+        ASSERT_EQ(::sigaction(signal, nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, before.sa_handler) << signal;
     }
 }
 

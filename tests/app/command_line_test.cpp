@@ -1,0 +1,343 @@
+#include "platform/format_settings.h"
+#include "report/log_file.h"
+#include "tests/app/app_test_support.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/swedish_formats.h"
+#include "tests/support/test_database.h"
+#include "tests/support/test_server.h"
+#include "tests/window/form_fixture.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// What the program did, run as a child.
+struct Ran {
+    int status = -1;
+    bool crashed = false;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The environment of a server or a script: no display, no Qt platform.
+QProcessEnvironment withoutDesktop()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ISC_PASSWORD", "ISC_USER"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+Ran runProgram(const QString &program, const QStringList &arguments, QProcessEnvironment environment = withoutDesktop(),
+               const std::function<void(QProcess &)> &meanwhile = {})
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(program, arguments);
+    Ran ran;
+    if (!child.waitForStarted(10000))
+        return ran;
+    if (meanwhile)
+        meanwhile(child);
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    ran.crashed = child.exitStatus() == QProcess::CrashExit;
+    ran.status = ran.crashed ? -1 : child.exitCode();
+    ran.out = child.readAllStandardOutput();
+    ran.err = child.readAllStandardError();
+    return ran;
+}
+
+const QString kProgram = QStringLiteral(DK_PROGRAM);
+
+// A database with findings under some regional formats and none under
+// others, and key values that the suite's programs store in Windows-1252
+// ("€" as byte 0x80, "–" as 0x96), which the log must keep as those bytes.
+class CommandLine : public testing::Test {
+protected:
+    CommandLine()
+    {
+        guitest::ensureApplication();
+        const QString euroKey = QStringLiteral("Pris ") + QChar(0x80) + QStringLiteral(" ") + QChar(0x96) +
+                                QStringLiteral(" 1");
+        database.execute({
+            "create table ORDRAR (ORDERNR integer not null primary key, AKTID integer, LEVERERAD date, BETALD date)",
+            "insert into ORDRAR values (512, 77, '2014-06-05 09:30:00', '2014-06-05')",
+            "insert into ORDRAR values (513, 78, '2014-06-15 13:45:07', '2014-12-24')",
+            "insert into ORDRAR values (514, 79, null, '2014-06-05 00:00:00.5')",
+            "create table PRISLISTA (NAMN varchar(20) not null primary key, GILTIG date)",
+            "insert into PRISLISTA values ('" + euroKey + "', '2014-01-12 08:00:00')",
+        });
+        database.disconnect();
+        settings = folder.file(QStringLiteral("tovek.ini"));
+        guitest::writeFile(settings, "[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n");
+    }
+
+    QStringList check(const QStringList &more = {}) const
+    {
+        return QStringList{QStringLiteral("--check"), QStringLiteral("--settings"), settings} + more;
+    }
+
+    fbtest::TestDatabase database;
+    guitest::ScratchFolder folder;
+    QString settings;
+};
+
+// What "Spara logg" writes after "Kör" in the window, under the formats.
+QByteArray savedByTheWindow(const QString &databasePath, const platform::FormatSettings &formats)
+{
+    fbtest::ScopedFormats scoped(formats);
+    guitest::FormFixture fixture;
+    window::MainWindow &form = fixture.createOn(databasePath);
+    if (!form.session().isConnected())
+        return "<not connected>";
+    platform::FormatSettings withPoint = formats;
+    withPoint.DecimalSeparator = u'.';
+    platform::setCurrentFormatSettings(withPoint);
+    if (!guitest::runToEnd(form))
+        return "<run did not end>";
+    const QString file = fixture.folder.file(QStringLiteral("logg.txt"));
+    form.saveDialog.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
+    form.saveButton->click();
+    return guitest::readFile(file);
+}
+
+TEST_F(CommandLine, TextIsByteForByteWhatSparaLoggSavesUnderTheSameRegionalSettings)
+{
+    const struct {
+        const char *name;
+        const char *environment;  // LC_ALL of the child
+        QLocale locale;
+        bool findings;
+    } rows[] = {
+        {"C", "C", QLocale::c(), true},
+        {"Swedish", "sv_SE.UTF-8", QLocale(QLocale::Swedish, QLocale::Sweden), false},
+        {"US English", "en_US.UTF-8", QLocale(QLocale::English, QLocale::UnitedStates), true},
+    };
+    for (const auto &row : rows) {
+        QProcessEnvironment environment = withoutDesktop();
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(row.environment));
+        const Ran ran = runProgram(kProgram, check(), environment);
+        const QByteArray window = savedByTheWindow(database.path(), platform::formatSettingsFromLocale(row.locale));
+        EXPECT_EQ(ran.status, row.findings ? 1 : 0) << row.name << ": " << ran.err.toStdString();
+        EXPECT_EQ(ran.err, "") << row.name;
+        EXPECT_EQ(ran.out, window) << row.name;
+        EXPECT_TRUE(ran.out.endsWith(row.findings ? "Klar.\r\n" : "Klar.\r\nHittade inga felaktiga datum\r\n"))
+            << row.name;
+        if (row.findings) {
+            // The key of the price list's row, in the bytes the database holds.
+            EXPECT_TRUE(ran.out.contains("Pris \x80 \x96 1")) << row.name;
+        }
+    }
+}
+
+TEST_F(CommandLine, CsvAndJsonLinesCarryEachFindingAndASummary)
+{
+    QProcessEnvironment environment = withoutDesktop();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    const Ran csv = runProgram(kProgram, check({"--format", "csv"}), environment);
+    EXPECT_EQ(csv.status, 1) << csv.err.toStdString();
+    const QList<QByteArray> records = csv.out.split('\n');
+    ASSERT_GE(records.size(), 3);
+    EXPECT_EQ(records[0], "table,key1,value1,key2,value2,key3,value3,column,text,stored\r");
+    EXPECT_EQ(records[1], "ORDRAR,ORDERNR,512,AKTID,77,,,LEVERERAD,6/5/14 9:30:00 AM,2014-06-05T09:30:00\r");
+    EXPECT_TRUE(csv.out.contains(QString::fromUtf8("PRISLISTA,NAMN,Pris € – 1,,,,,GILTIG").toUtf8()))
+        << csv.out.toStdString();
+
+    const Ran jsonl = runProgram(kProgram, check({"--format", "jsonl"}), environment);
+    EXPECT_EQ(jsonl.status, 1) << jsonl.err.toStdString();
+    QList<QByteArray> lines = jsonl.out.split('\n');
+    ASSERT_EQ(lines.takeLast(), "");
+    ASSERT_EQ(lines.size(), records.size() - 2 + 1);  // a finding per CSV record, then the summary
+    const QJsonObject first = QJsonDocument::fromJson(lines.first()).object();
+    EXPECT_EQ(first.value("type").toString(), "finding");
+    EXPECT_EQ(first.value("column").toString(), "LEVERERAD");
+    EXPECT_EQ(first.value("stored").toString(), "2014-06-05T09:30:00");
+    const QJsonObject summary = QJsonDocument::fromJson(lines.last()).object();
+    EXPECT_EQ(summary.value("type").toString(), "summary");
+    EXPECT_EQ(summary.value("database").toString(), database.path());
+    EXPECT_EQ(summary.value("dateFormat").toString(), "M/d/yy");
+    EXPECT_EQ(summary.value("timeFormat").toString(), "h:mm:ss AMPM");
+    EXPECT_EQ(summary.value("tables").toInt(), 2);
+    EXPECT_EQ(summary.value("rows").toInt(), 4);
+    EXPECT_EQ(summary.value("findings").toInt(), lines.size() - 1);
+    EXPECT_EQ(summary.value("outcome").toString(), "done");
+    EXPECT_GE(summary.value("seconds").toDouble(), 0.0);
+}
+
+TEST_F(CommandLine, OutputFileIsWrittenLikeSparaLoggAndOnlyWhenTheRunIsWhole)
+{
+    const QString output = folder.file(QStringLiteral("logg.txt"));
+    guitest::writeFile(output, "gammalt");
+    QProcessEnvironment environment = withoutDesktop();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    const Ran stdoutRun = runProgram(kProgram, check(), environment);
+    const Ran fileRun = runProgram(kProgram, check({"--output", output}), environment);
+    EXPECT_EQ(fileRun.status, 1);
+    EXPECT_EQ(fileRun.out, "");
+    EXPECT_EQ(guitest::readFile(output), stdoutRun.out);
+
+    // A run that fails half-way leaves the old file as it was and no other file.
+    guitest::writeFile(output, "gammalt");
+    fbtest::TestDatabase::Options dialect3;
+    dialect3.dialect = 3;
+    fbtest::TestDatabase broken(dialect3);
+    broken.execute({"create table A (D timestamp)", "insert into A values ('2014-06-05 09:30:00')",
+                    "create table \"Odd name\" (D timestamp)"});
+    broken.disconnect();
+    const Ran failed = runProgram(kProgram, check({"--database", broken.path(), "--output", output}), environment);
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_TRUE(failed.err.contains("Odd name")) << failed.err.toStdString();
+    EXPECT_EQ(failed.err.count('\n'), 1) << failed.err.toStdString();
+    EXPECT_EQ(guitest::readFile(output), "gammalt");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"logg.txt", "tovek.ini"}));
+}
+
+TEST_F(CommandLine, BadInputGivesOneLineAndStatusTwo)
+{
+    guitest::writeFile(folder.file(QStringLiteral("utan-namn.ini")), "[COMMON]\r\n");
+    const QString unreadable = folder.file(QStringLiteral("oläsbar.ini"));
+    guitest::writeFile(unreadable, "[COMMON]\r\nDatabaseName=x\r\n");
+    QFile::setPermissions(unreadable, QFileDevice::Permissions());
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char *name;
+        QStringList arguments;
+        QString says;
+    } rows[] = {
+        {"unknown option", {"--check", "--snabb"}, "snabb"},
+        {"no --check", {"--settings", settings}, "--check"},
+        {"unknown format", check({"--format", "xml"}), "xml"},
+        {"a word that is no option", {"--check", "extra"}, "extra"},
+        {"settings file missing", {"--check", "--settings", folder.file("saknas.ini")}, "saknas.ini"},
+        {"no DatabaseName", {"--check", "--settings", folder.file("utan-namn.ini")}, "tovek.ini"},
+        {"database cannot be opened", check({"--database", folder.file("saknas.fdb")}), "saknas.fdb"},
+        {"output folder missing", check({"--output", folder.file("saknas/logg.txt")}), "No such file or directory"},
+        {"output is a pipe or device", check({"--output", "/dev/full"}), "Not a regular file"},
+        {"settings file unreadable", {"--check", "--settings", unreadable}, root ? "" : "Permission denied"},
+    };
+    for (const auto &row : rows) {
+        if (QString(row.says).isEmpty())
+            continue;  // root reads any file
+        const Ran ran = runProgram(kProgram, row.arguments);
+        EXPECT_FALSE(ran.crashed) << row.name;
+        EXPECT_EQ(ran.status, 2) << row.name;
+        EXPECT_EQ(ran.out, "") << row.name;
+        EXPECT_EQ(ran.err.count('\n'), 1) << row.name << ": " << ran.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(ran.err).contains(row.says)) << row.name << ": " << ran.err.toStdString();
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList({"logg*"}, QDir::Files), QStringList{});
+}
+
+TEST(CommandLineWithoutDatabase, HelpVersionAndNoDisplayNeedNoDesktop)
+{
+    const Ran help = runProgram(kProgram, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char *word : {"--check", "--settings", "--database", "--output", "--format", "--quiet", "ISC_PASSWORD",
+                             "130", "143"})
+        EXPECT_TRUE(help.out.contains(word)) << word;
+    const Ran version = runProgram(kProgram, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "datumkontroll " DK_VERSION "\n");
+    const Ran bare = runProgram(kProgram, {});
+    EXPECT_FALSE(bare.crashed);
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.err.count('\n'), 1) << bare.err.toStdString();
+    EXPECT_TRUE(bare.err.contains("--check")) << bare.err.toStdString();
+}
+
+// Stopped by a signal, the program says so in its status; a file it was
+// writing is not left behind.
+TEST_F(CommandLine, SignalsStopTheRunWithTheirStatus)
+{
+    database.execute({
+        "create table A_SMALL (NR integer not null primary key)",
+        "execute block as declare i integer = 0; begin while (i < 3000) do begin "
+        "insert into A_SMALL values (:i); i = i + 1; end end",
+        "create table B_SLOW (NR integer, D date, C computed by ((select count(*) from A_SMALL x, A_SMALL y, A_SMALL z)))",
+        "insert into B_SLOW (NR, D) values (1, '2014-06-05')",
+    });
+    database.disconnect();
+    const QString output = folder.file(QStringLiteral("avbruten.txt"));
+    // Three times each: the client's own handling of these signals once
+    // raced the program's end and crashed it now and then.
+    for (const int signal : {SIGINT, SIGTERM, SIGINT, SIGTERM, SIGINT, SIGTERM}) {
+        QElapsedTimer sinceSignal;
+        const Ran ran = runProgram(kProgram, check({"--output", output}), withoutDesktop(), [&](QProcess &child) {
+            QTest::qWait(800);
+            sinceSignal.start();
+            ::kill(pid_t(child.processId()), signal);
+        });
+        EXPECT_LT(sinceSignal.elapsed(), 1500) << signal;
+        EXPECT_FALSE(ran.crashed) << signal;
+        EXPECT_EQ(ran.status, 128 + signal) << ran.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output)) << signal;
+    }
+}
+
+// Progress only where someone watches: a terminal on standard error.
+TEST_F(CommandLine, ProgressOnlyOnATerminal)
+{
+    const Ran plain = runProgram(kProgram, check());
+    EXPECT_EQ(plain.err, "");
+    // script(1) gives the program a terminal; its output comes back through it.
+    QString command = QStringLiteral("'%1' --check --settings '%2' > /dev/null").arg(kProgram, settings);
+    const Ran terminal = runProgram(QStringLiteral("script"), {"-qec", command, "/dev/null"});
+    EXPECT_EQ(terminal.status, 1) << terminal.out.toStdString();
+    EXPECT_TRUE(terminal.out.contains("Klar p")) << terminal.out.toStdString();
+    EXPECT_TRUE(terminal.out.contains("2 tabeller")) << terminal.out.toStdString();
+    const Ran quiet =
+        runProgram(QStringLiteral("script"), {"-qec", command.replace("--check", "--check --quiet"), "/dev/null"});
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_FALSE(quiet.out.contains("Klar p")) << quiet.out.toStdString();
+}
+
+// The password comes from the settings file or ISC_PASSWORD, and shows
+// nowhere: not in the output, the errors or the process's command line.
+TEST(CommandLineOverServer, PasswordFromTheEnvironmentAndNeverShown)
+{
+    const fbtest::TestServer server = fbtest::testServer();
+    if (!server.available())
+        GTEST_SKIP() << "no test server running";
+    fbtest::TestDatabase::Options options;
+    options.serverAddress = server.address;
+    options.password = server.password;
+    fbtest::TestDatabase database(options);
+    database.execute({"create table T (NR integer not null primary key, D date)",
+                      "insert into T values (1, '2014-06-05 09:30:00')"});
+    database.disconnect();
+    guitest::ScratchFolder folder;
+    const QString settings = folder.file(QStringLiteral("tovek.ini"));
+    guitest::writeFile(settings, "[COMMON]\r\nDatabaseName=" + database.connectionName().toUtf8() + "\r\n");
+    for (const QString &password : {server.password, QStringLiteral("Fel-") + server.password.left(6) + "-xyz"}) {
+        QProcessEnvironment environment = withoutDesktop();
+        environment.insert(QStringLiteral("ISC_PASSWORD"), password);
+        QByteArray commandLine;
+        const Ran ran = runProgram(kProgram, {"--check", "--settings", settings, "--format", "jsonl"}, environment,
+                                   [&](QProcess &child) {
+                                       commandLine = guitest::readFile(
+                                           QStringLiteral("/proc/%1/cmdline").arg(child.processId()));
+                                   });
+        const bool right = password == server.password;
+        EXPECT_EQ(ran.status, right ? 0 : 2) << ran.err.toStdString();
+        if (!right) {
+            EXPECT_TRUE(ran.err.contains("password")) << ran.err.toStdString();
+        }
+        for (const QByteArray &where : {ran.out, ran.err, commandLine}) {
+            EXPECT_FALSE(where.contains(password.toUtf8()));
+            EXPECT_FALSE(where.contains(password.left(8).toUtf8()));
+        }
+    }
+}
+
+}  // namespace
