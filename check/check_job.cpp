@@ -132,10 +132,26 @@ void CheckJob::endRun()
     listener_.runEnded(outcome_);
 }
 
+QStringList CheckJob::tableNames()
+{
+    if (connect_ && (!connection_.Connected() || connection_.isLost()))
+        connect_();
+    QStringList names;
+    try {
+        connection_.GetTableNames(names, false);
+    } catch (const db::DatabaseError &error) {
+        // The first call after a server restart is the one that finds out.
+        if (!connect_ || !(error.connectionLost() || connection_.isLost()) || stopRequested())
+            throw;
+        connect_();
+        connection_.GetTableNames(names, false);
+    }
+    return names;
+}
+
 void CheckJob::readTables()
 {
-    QStringList names;
-    connection_.GetTableNames(names, false);
+    const QStringList names = tableNames();
     QStringList tables;
     for (const QString &name : std::as_const(names))
         if (!name.contains(u'$'))

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,6 +48,13 @@ public:
     // From any thread: formats for the tables the run has not begun yet.
     void setFormats(const platform::FormatSettings &formats);
 
+    // Makes the attachment anew. When given, the run calls it first when the
+    // connection is not open or is known lost, and once more when reading
+    // the table list finds the attachment gone (a server restarted since the
+    // last run); its errors end the run before it starts.
+    using Connect = std::function<void()>;
+    void setConnect(Connect connect) { connect_ = std::move(connect); }
+
     const RunOutcome &outcome() const { return outcome_; }
 
 private:
@@ -55,6 +63,7 @@ private:
     struct RowKeys;
 
     void readTables();
+    QStringList tableNames();
     void readTable(db::Dataset &dataset, int number, const QString &tableName);
     void reportFinding(db::Dataset &dataset, const QString &tableName, RowKeys &keys, const QString &keyFields,
                        int fieldIndex, bool firstInTable);
@@ -65,6 +74,7 @@ private:
 
     db::Connection &connection_;
     CheckListener &listener_;
+    Connect connect_;
     std::shared_ptr<DateTimeText> text_;
     RunOutcome outcome_;
     QElapsedTimer clock_;

@@ -128,13 +128,15 @@ CheckRunner::~CheckRunner()
     thread_.wait();
 }
 
-bool CheckRunner::start(db::Connection &connection, const platform::FormatSettings &formats)
+bool CheckRunner::start(db::Connection &connection, const platform::FormatSettings &formats,
+                        std::function<void()> connect)
 {
     if (running_)
         return false;
     running_ = true;
     stopping_ = false;
     job_ = std::make_unique<CheckJob>(connection, formats, *queue_);
+    job_->setConnect(std::move(connect));
     CheckJob *job = job_.get();
     Queue *queue = queue_.get();
     QMetaObject::invokeMethod(

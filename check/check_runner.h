@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -33,8 +34,11 @@ public:
     ~CheckRunner() override;
 
     // Starts a run on the connection, which nothing else may use until
-    // runEnded; false, doing nothing, while a run is in progress.
-    bool start(db::Connection &connection, const platform::FormatSettings &formats);
+    // runEnded; false, doing nothing, while a run is in progress. connect,
+    // when given, makes the attachment anew where the run needs it (see
+    // CheckJob::setConnect); it runs on the worker thread.
+    bool start(db::Connection &connection, const platform::FormatSettings &formats,
+               std::function<void()> connect = {});
     // Returns at once; the run ends within a second, also when a client call
     // waits on a server that does not answer (the attachment is then cut).
     void stop();

@@ -2,6 +2,8 @@
 # A throwaway Firebird 3 SuperServer on loopback for the test suite.
 #
 #   fbserver.sh start   STATE_DIR   (re)start a private server rooted at STATE_DIR
+#   fbserver.sh restart STATE_DIR   stop and start it again with the same port,
+#                                   password and databases (a server restart)
 #   fbserver.sh stop    STATE_DIR   stop it; harmless when nothing runs
 #   fbserver.sh address STATE_DIR   print 127.0.0.1/PORT of the running server
 #
@@ -30,7 +32,7 @@ die() {
 }
 
 usage() {
-    printf 'usage: %s start|stop|address STATE_DIR\n' "${0##*/}" >&2
+    printf 'usage: %s start|restart|stop|address STATE_DIR\n' "${0##*/}" >&2
     exit 2
 }
 
@@ -376,6 +378,23 @@ cmd_start() {
     printf 'fbserver: ready on 127.0.0.1/%s (pid %s, %s ms)\n' "$port" "$pid" $(($(now_ms) - t0))
 }
 
+cmd_restart() {
+    local t0 deadline port pid
+    t0=$(now_ms)
+    deadline=$((t0 + START_TIMEOUT * 1000))
+    [[ -f $STATE/port && -f $STATE/security3.fdb ]] || die "no server started for $STATE"
+    read -r port <"$STATE/port" || true  # written without a line break
+    [[ $port =~ ^[0-9]+$ ]] || die "no server started for $STATE"
+    stop_server
+    rm -rf "$STATE/lock" "$STATE/tmp"
+    mkdir -p "$STATE/lock" "$STATE/tmp"
+    launch_server
+    pid=$SERVER_PID
+    printf '%s' "$pid" >"$STATE/pid"
+    await_listen "$pid" "$port" "$deadline" || fail_start "port $port was taken while the server restarted"
+    printf 'fbserver: restarted on 127.0.0.1/%s (pid %s, %s ms)\n' "$port" "$pid" $(($(now_ms) - t0))
+}
+
 cmd_address() {
     local port=''
     if [[ -f $STATE/port ]]; then
@@ -390,7 +409,7 @@ ACTION=$1
 [[ -n $2 ]] || usage
 
 case $ACTION in
-start)
+start | restart)
     check_installed
     mkdir -p -- "$2"
     ;;
@@ -411,6 +430,7 @@ flock 9
 
 case $ACTION in
 start) cmd_start ;;
+restart) cmd_restart ;;
 stop)
     stop_server
     ;;

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev
   firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
-  fonts-liberation
+  fonts-liberation qt6-translations-l10n
   xvfb xauth
   # the Debian package (icons, dependencies) and its checks
   librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db

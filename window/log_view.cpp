@@ -3,6 +3,8 @@
 #include "window/log_line_delegate.h"
 #include "window/log_model.h"
 
+#include <QScrollBar>
+
 namespace window {
 
 LogView::LogView(QWidget *parent) : QListView(parent), model_(new LogModel(this)), delegate_(new LogLineDelegate(this))
@@ -50,10 +52,17 @@ const QStringList &LogView::lines() const
     return model_->lines();
 }
 
+// The newest line comes into view, unless the user has scrolled up to read.
 void LogView::flushPending()
 {
     flushTimer_.stop();
+    if (!model_->hasPending())
+        return;
+    const QScrollBar *bar = verticalScrollBar();
+    const bool followingTheEnd = bar->value() == bar->maximum();
     model_->flush();
+    if (followingTheEnd)
+        scrollToBottom();
 }
 
 void LogView::setTextIndent(int pixels)

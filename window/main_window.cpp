@@ -10,12 +10,38 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QTimer>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QScreen>
+#include <QShortcut>
 
 namespace window {
 
 const QString MainWindow::ColumnHeading = QStringLiteral(
     "TABELL               FÄLT1                FÄLT2                FÄLT3                FEL KOLUMN/VÄRDE");
+
+namespace {
+
+// Places in the designed client area (kDesignedSize). The list and the
+// progress text take what the window gives beyond it; the buttons keep their
+// distance to the lower right corner.
+constexpr int kMargin = 8;
+constexpr int kListTop = 74;
+constexpr int kListBottomGap = 52;      // 413 - 74 - 287
+constexpr int kButtonBottomGap = 33;    // 413 - 380
+constexpr int kRunButtonRightGap = 192;  // 1016 - 824
+constexpr int kSaveButtonRightGap = 83;  // 1016 - 933
+constexpr QSize kButtonSize{75, 25};
+// The band between the title line and the column heading.
+constexpr int kBandTop = 31;
+constexpr int kBandHeight = 17;
+constexpr int kProgressBarWidth = 200;
+
+const QString kRunText = QStringLiteral("Kör");
+const QString kStopText = QStringLiteral("Stoppa");
+
+}  // namespace
 
 MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -26,19 +52,31 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
       headingLabel(new AutoSizeLabel(this)),
       saveButton(new PushButton(this)),
       statementLabel(new AutoSizeLabel(this)),
+      progressBar(new QProgressBar(this)),
+      progressLabel(new QLabel(this)),
       session_(options),
-      runner_(new check::CheckRunner(this))
+      runner_(new check::CheckRunner(this)),
+      stopShortcut_(new QShortcut(QKeySequence(Qt::Key_Escape), this))
 {
     setObjectName(QStringLiteral("mainWindow"));
     placeControls();
 
     connect(runButton, &QPushButton::clicked, this, [this] { runHandler(this, [this] { runClicked(); }); });
     connect(saveButton, &QPushButton::clicked, this, [this] { runHandler(this, [this] { saveClicked(); }); });
+    stopShortcut_->setEnabled(false);
+    connect(stopShortcut_, &QShortcut::activated, runner_, &check::CheckRunner::stop);
 
     connect(runner_, &check::CheckRunner::runStarted, this, &MainWindow::onRunStarted);
+    connect(runner_, &check::CheckRunner::tableStarted, this,
+            [this](int number, int count, const QString &) { onTableStarted(number, count); });
     connect(runner_, &check::CheckRunner::tableOpened, statementLabel, &AutoSizeLabel::setText);
+    connect(runner_, &check::CheckRunner::rowsRead, this, [this](qint64 rows) { progress_.rows = rows; });
+    connect(runner_, &check::CheckRunner::findingsFound, this,
+            [this](const QList<report::Finding> &findings) { progress_.findings += findings.size(); });
     connect(runner_, &check::CheckRunner::linesAppended, this, &MainWindow::onLinesAppended);
     connect(runner_, &check::CheckRunner::runEnded, this, &MainWindow::onRunEnded);
+    progressTimer_.setInterval(LogView::kFlushIntervalMs);
+    connect(&progressTimer_, &QTimer::timeout, this, &MainWindow::showProgress);
 
     // The window is not on screen yet, so a box of start-up has no parent.
     runHandler(nullptr, [this] { startUp(); });
@@ -50,9 +88,8 @@ void MainWindow::placeControls()
 {
     setWindowTitle(QStringLiteral("Kontroll"));
     setFont(windowFont());
-    // Client area; the frame stays sizeable, and the controls keep their
-    // places when it is resized.
-    resize(1016, 413);
+    setMinimumSize(kMinimumSize);
+    resize(kDesignedSize);
 
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     titleLabel->move(8, 8);
@@ -62,35 +99,80 @@ void MainWindow::placeControls()
     statementLabel->setFont(boldWindowFont());
     statementLabel->move(171, 8);
 
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setTextVisible(false);
+    progressBar->setRange(0, 1);
+    progressBar->setValue(0);
+    progressLabel->setObjectName(QStringLiteral("progressLabel"));
+    progressLabel->setTextFormat(Qt::PlainText);
+
     logView->setObjectName(QStringLiteral("logView"));
     logView->setFont(fixedFont());
-    logView->setGeometry(8, 74, 1000, 287);
 
     headingLabel->setObjectName(QStringLiteral("headingLabel"));
     headingLabel->setFont(fixedFont());
     headingLabel->move(10, 57);
     headingLabel->setText(ColumnHeading);
+
+    runButton->setObjectName(QStringLiteral("runButton"));
+    runButton->setText(kRunText);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setText(QStringLiteral("Spara logg"));
+    layOut();
     // The first character of every log line stands under the first of the heading.
     logView->setTextIndent(qMax(0, headingLabel->x() - logView->x() - logView->frameWidth()));
-
-    const struct {
-        PushButton *button;
-        const char *name;
-        QString text;
-        int left;
-    } buttons[] = {
-        {runButton, "runButton", QStringLiteral("Kör"), 824},
-        {saveButton, "saveButton", QStringLiteral("Spara logg"), 933},
-    };
-    for (const auto &b : buttons) {
-        b.button->setObjectName(QString::fromLatin1(b.name));
-        b.button->setText(b.text);
-        b.button->setGeometry(b.left, 380, 75, 25);
-    }
 
     setTabOrder(runButton, logView);
     setTabOrder(logView, saveButton);
     runButton->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::layOut()
+{
+    const int w = width();
+    const int h = height();
+    logView->setGeometry(kMargin, kListTop, w - 2 * kMargin, h - kListTop - kListBottomGap);
+    runButton->setGeometry(QRect(QPoint(w - kRunButtonRightGap, h - kButtonBottomGap), kButtonSize));
+    saveButton->setGeometry(QRect(QPoint(w - kSaveButtonRightGap, h - kButtonBottomGap), kButtonSize));
+    progressBar->setGeometry(kMargin, kBandTop, kProgressBarWidth, kBandHeight);
+    const int textLeft = kMargin + kProgressBarWidth + kMargin;
+    progressLabel->setGeometry(textLeft, kBandTop, qMax(0, w - textLeft - kMargin), kBandHeight);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    layOut();
+    QWidget::resizeEvent(event);
+}
+
+// A screen too small for the designed size (a laptop at 150 % or 200 %)
+// gets the window as large as its free area allows, all of it on screen.
+void MainWindow::fitIntoScreen()
+{
+    const QScreen *shownOn = screen();
+    if (shownOn == nullptr)
+        return;
+    const QRect available = shownOn->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize room = available.size() - frame;
+    const QSize fitted = kDesignedSize.boundedTo(room).expandedTo(minimumSize());
+    if (fitted != size())
+        resize(fitted);
+    QRect outer = frameGeometry();
+    if (!available.contains(outer)) {
+        outer.moveLeft(qBound(available.left(), outer.left(), qMax(available.left(), available.right() - outer.width() + 1)));
+        outer.moveTop(qBound(available.top(), outer.top(), qMax(available.top(), available.bottom() - outer.height() + 1)));
+        move(outer.topLeft());
+    }
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!fitted_) {
+        fitted_ = true;
+        fitIntoScreen();
+    }
 }
 
 // Reads tovek.ini and opens the connection; with no database name it shows
@@ -112,19 +194,54 @@ bool MainWindow::runInProgress() const
 
 void MainWindow::runClicked()
 {
-    if (runner_->isRunning())
+    if (runner_->isRunning()) {
+        runner_->stop();
         return;
-    runHadFocus_ = runButton->hasFocus();
-    // A second run cannot start inside this one; the button says so.
-    runButton->setEnabled(false);
-    runner_->start(session_.connection(), platform::currentFormatSettings());
+    }
+    // A connection that failed at start or was lost since is made again,
+    // on the run's thread, with the settings read at start.
+    session::Session *session = &session_;
+    runner_->start(session_.connection(), platform::currentFormatSettings(), [session] { session->connect(); });
+    setRunning(true);
 }
 
-void MainWindow::onRunStarted(int)
+void MainWindow::setRunning(bool running)
+{
+    runButton->setText(running ? kStopText : kRunText);
+    stopShortcut_->setEnabled(running);
+    if (running) {
+        runClock_.start();
+        progress_ = {};
+        progressTimer_.start();
+    } else {
+        progressTimer_.stop();
+    }
+}
+
+void MainWindow::onRunStarted(int tableCount)
 {
     logView->clear();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    progress_.tableCount = tableCount;
+    progressBar->setRange(0, qMax(1, tableCount));
+    progressBar->setValue(0);
+    showProgress();
+    // Busy, not frozen: the window takes input during the run.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
     cursorSet_ = true;
+}
+
+void MainWindow::onTableStarted(int number, int tableCount)
+{
+    progress_.table = number;
+    progress_.tableCount = tableCount;
+    progress_.tablesRead = number - 1;
+    progressBar->setValue(progress_.tablesRead);
+}
+
+void MainWindow::showProgress()
+{
+    progress_.elapsedMs = runClock_.elapsed();
+    progressLabel->setText(report::runningText(progress_, QLocale::system()));
 }
 
 void MainWindow::onLinesAppended(const QStringList &lines)
@@ -132,7 +249,7 @@ void MainWindow::onLinesAppended(const QStringList &lines)
     try {
         logView->appendLines(lines);
     } catch (...) {
-        // The log is full: the run ends, and its end shows this error.
+        // The log is full: the run ends, and the error says why.
         runner_->stop();
         showCurrentException(this);
     }
@@ -140,17 +257,30 @@ void MainWindow::onLinesAppended(const QStringList &lines)
 
 void MainWindow::onRunEnded(const check::RunOutcome &outcome)
 {
+    setRunning(false);
     logView->flushPending();
-    // The normal cursor after a run, whatever was set during it.
     if (cursorSet_) {
+        // The normal cursor after a run, whatever was set during it.
         while (QApplication::overrideCursor() != nullptr)
             QApplication::restoreOverrideCursor();
         cursorSet_ = false;
     }
-    runButton->setEnabled(true);
-    if (runHadFocus_)
-        runButton->setFocus(Qt::OtherFocusReason);
-    runHadFocus_ = false;
+    progress_.tablesRead = outcome.tablesRead;
+    progress_.rows = outcome.rows;
+    progress_.findings = outcome.findings;
+    progress_.elapsedMs = outcome.elapsedMs;
+    switch (outcome.status) {
+    case check::RunOutcome::Status::Done:
+        progressBar->setValue(progressBar->maximum());
+        progressLabel->setText(report::doneText(progress_, QLocale::system()));
+        break;
+    case check::RunOutcome::Status::Stopped:
+        progressLabel->setText(report::stoppedText(outcome.elapsedMs));
+        break;
+    case check::RunOutcome::Status::Failed:
+        progressLabel->setText(report::failedText(outcome.failedTable));
+        break;
+    }
     if (closeAfterRun_) {
         closeAfterRun_ = false;
         QTimer::singleShot(0, this, &QWidget::close);

@@ -1,13 +1,20 @@
 #pragma once
 
 #include "check/run_outcome.h"
+#include "report/progress_text.h"
 #include "session/session.h"
 #include "window/auto_size_label.h"
 #include "window/log_view.h"
 #include "window/push_button.h"
 #include "window/save_file_dialog.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QShortcut;
 
 namespace check {
 class CheckRunner;
@@ -15,15 +22,16 @@ class CheckRunner;
 
 namespace window {
 
-// The program's one window: the title line, the statement label, the log
-// under its column heading, and the buttons "Kör" and "Spara logg". The check
-// runs on a worker thread, so the window stays responsive during a run.
+// The program's one window: the title line, the statement label, the band
+// that tells how far a run has come, the log under its column heading, and
+// the buttons "Kör" (which reads "Stoppa" during a run) and "Spara logg".
+// The check runs on a worker thread, so the window stays responsive.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // Reads the settings file and opens the connection before returning; an
     // error there is shown in an error box and the window is made all the
-    // same, without a connection.
+    // same, without a connection (a run attaches again).
     explicit MainWindow(const session::SessionOptions &options = {}, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -34,8 +42,10 @@ public:
     SaveFileDialog saveDialog;
     PushButton *saveButton;
     AutoSizeLabel *statementLabel;
+    QProgressBar *progressBar;
+    QLabel *progressLabel;
 
-    // "Kör": starts the date check.
+    // "Kör": starts the date check; "Stoppa" during a run: stops it.
     void runClicked();
     // "Spara logg": writes the log to a file the user chooses.
     void saveClicked();
@@ -46,6 +56,9 @@ public:
     bool runInProgress() const;
 
     static const QString ColumnHeading;
+    // The client area as the window is laid out, and the least it shrinks to.
+    static constexpr QSize kDesignedSize{1016, 413};
+    static constexpr QSize kMinimumSize{560, 240};
 
 signals:
     // A run has ended and the window shows how (after any error box).
@@ -54,20 +67,31 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void placeControls();
+    void layOut();
+    void fitIntoScreen();
     void startUp();
     void onRunStarted(int tableCount);
+    void onTableStarted(int number, int tableCount);
     void onLinesAppended(const QStringList &lines);
     void onRunEnded(const check::RunOutcome &outcome);
+    void showProgress();
+    void setRunning(bool running);
 
     session::Session session_;
     check::CheckRunner *runner_;
+    QShortcut *stopShortcut_;
+    QTimer progressTimer_;
+    QElapsedTimer runClock_;
+    report::Progress progress_;
     bool terminateRequested_ = false;
     bool closeAfterRun_ = false;
-    bool runHadFocus_ = false;
     bool cursorSet_ = false;
+    bool fitted_ = false;
 };
 
 }  // namespace window

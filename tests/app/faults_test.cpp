@@ -141,10 +141,12 @@ TEST(Faults, DatabasesThatCannotBeOpenedAreReportedAtStartup)
         EXPECT_FALSE(box.mainWindowVisible) << row.name;
         EXPECT_FALSE(form.terminateRequested()) << row.name;
         EXPECT_FALSE(form.session().isConnected()) << row.name;
-        // The window runs on without a connection.
+        // The window runs on without a connection; "Kör" tries to attach
+        // again and shows the client's reason once more.
         const auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
         ASSERT_EQ(boxes.size(), 1u) << row.name;
-        EXPECT_EQ(boxes.front().text, "Form1.Database: Cannot perform operation -- DB is not open.") << row.name;
+        EXPECT_TRUE(boxes.front().text.contains(row.expected)) << row.name << ": " << boxes.front().text.toStdString();
+        EXPECT_FALSE(form.session().isConnected()) << row.name;
     }
 }
 

@@ -27,7 +27,8 @@ OwnServer::~OwnServer()
 
 bool OwnServer::restart()
 {
-    started_ = QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("start"), state_}) == 0;
+    thaw();
+    started_ = QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("restart"), state_}) == 0;
     return started_;
 }
 

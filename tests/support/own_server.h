@@ -20,7 +20,8 @@ public:
     void kill() const;
     void freeze() const;
     void thaw() const;
-    // Starts it again after kill() (same folder, port and password).
+    // Stops it (if it still runs) and starts it again with the same port,
+    // password and databases: what a restarted server looks like to a client.
     bool restart();
 
 private:

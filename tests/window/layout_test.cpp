@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QLabel>
+#include <QProgressBar>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -41,12 +43,71 @@ TEST(Layout, WindowCaptionSizeAndTitleBarButtons)
     EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
     // Sizeable: nothing pins the size.
     EXPECT_NE(form.minimumSize(), form.maximumSize());
+}
 
-    // Resizing moves and sizes nothing.
-    const QRect listBefore = form.logView->geometry();
-    form.resize(500, 200);
-    EXPECT_EQ(form.logView->geometry(), listBefore);
-    EXPECT_EQ(form.saveButton->geometry(), QRect(933, 380, 75, 25));
+// Every control lies wholly inside the window and on no other.
+void expectEveryControlInsideAndApart(MainWindow &form, const char *when)
+{
+    const QRect inside = form.rect();
+    const std::vector<QWidget *> controls{form.titleLabel, form.statementLabel, form.progressBar, form.progressLabel,
+                                          form.headingLabel, form.logView, form.runButton, form.saveButton};
+    for (QWidget *control : controls) {
+        EXPECT_TRUE(control->isVisible()) << when << ": " << control->objectName().toStdString();
+        // The heading is text over the list's columns: where the window is
+        // narrower than its 700 pixels it is cut at the edge, as the lines are.
+        const QRect shown = control == form.headingLabel
+                                ? control->geometry().intersected(QRect(0, 0, inside.width(), inside.height()))
+                                : control->geometry();
+        EXPECT_FALSE(shown.isEmpty()) << when << ": " << control->objectName().toStdString();
+        EXPECT_TRUE(inside.contains(shown))
+            << when << ": " << control->objectName().toStdString() << " at " << control->geometry().x() << ","
+            << control->geometry().y() << " " << control->width() << "x" << control->height();
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            QRect a = controls[i]->geometry().intersected(inside);
+            QRect b = controls[j]->geometry().intersected(inside);
+            EXPECT_FALSE(a.intersects(b)) << when << ": " << controls[i]->objectName().toStdString() << " and "
+                                          << controls[j]->objectName().toStdString();
+        }
+}
+
+// The list and the band follow the window's size, the buttons its lower
+// right corner, the heading stays over the columns; the window shrinks no
+// further than keeps every control in view.
+TEST(Layout, ResizingKeepsEveryControlInViewAndTheListGrows)
+{
+    UnconnectedForm f;
+    MainWindow &form = *f.form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    expectEveryControlInsideAndApart(form, "as opened");
+    EXPECT_GE(form.progressBar->y(), form.titleLabel->geometry().bottom()) << "the band is below the title line";
+    EXPECT_LT(form.progressLabel->geometry().bottom(), form.headingLabel->y()) << "and above the heading";
+
+    const int indent = form.logView->textIndent();
+    const struct {
+        const char *name;
+        QSize asked;
+        QSize got;
+    } rows[] = {
+        {"larger", QSize(1600, 900), QSize(1600, 900)},
+        {"smaller", QSize(700, 300), QSize(700, 300)},
+        {"below the minimum", QSize(200, 100), MainWindow::kMinimumSize},
+        {"back as designed", QSize(1016, 413), QSize(1016, 413)},
+    };
+    for (const auto &row : rows) {
+        form.resize(row.asked);
+        QTest::qWait(20);
+        EXPECT_EQ(form.size(), row.got) << row.name;
+        const QSize size = form.size();
+        EXPECT_EQ(form.logView->geometry(), QRect(8, 74, size.width() - 16, size.height() - 74 - 52)) << row.name;
+        EXPECT_EQ(form.runButton->geometry(), QRect(size.width() - 192, size.height() - 33, 75, 25)) << row.name;
+        EXPECT_EQ(form.saveButton->geometry(), QRect(size.width() - 83, size.height() - 33, 75, 25)) << row.name;
+        EXPECT_EQ(form.headingLabel->pos(), QPoint(10, 57)) << row.name;
+        EXPECT_EQ(form.logView->textIndent(), indent) << row.name;
+        expectEveryControlInsideAndApart(form, row.name);
+    }
 }
 
 TEST(Layout, ControlsStandAtTheirPlacesWithTheirTexts)
@@ -69,6 +130,9 @@ TEST(Layout, ControlsStandAtTheirPlacesWithTheirTexts)
         {"logView", form.logView, QRect(8, 74, 1000, 287)},
         {"runButton", form.runButton, QRect(824, 380, 75, 25)},
         {"saveButton", form.saveButton, QRect(933, 380, 75, 25)},
+        // The band between the title line and the heading.
+        {"progressBar", form.progressBar, QRect(8, 31, 200, 17)},
+        {"progressLabel", form.progressLabel, QRect(216, 31, 792, 17)},
     };
     for (const auto &row : rows) {
         EXPECT_EQ(row.widget->objectName(), row.name);
@@ -80,6 +144,8 @@ TEST(Layout, ControlsStandAtTheirPlacesWithTheirTexts)
     EXPECT_EQ(form.runButton->text(), "Kör");
     EXPECT_EQ(form.saveButton->text(), "Spara logg");
     EXPECT_EQ(form.logView->count(), 0);
+    EXPECT_EQ(form.progressLabel->text(), "");
+    EXPECT_EQ(form.progressBar->value(), 0);
 }
 
 TEST(Layout, ColumnHeadingWordsStartAtTheColumnsOfTheLog)

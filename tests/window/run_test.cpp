@@ -45,8 +45,8 @@ void fillWithFindings(fbtest::TestDatabase &database, int rows)
 
 // What the window looked like at the points where a run let messages through.
 struct RunWatch {
-    bool sawWaitCursor = false;
-    bool sawKorEnabled = false;
+    bool sawBusyCursor = false;
+    bool sawStoppa = false;
     bool pushedOwnCursor = false;
     int samples = 0;
     QTimer timer;
@@ -59,11 +59,11 @@ struct RunWatch {
                 return;
             ++samples;
             const QCursor *cursor = QApplication::overrideCursor();
-            sawWaitCursor = sawWaitCursor || (cursor != nullptr && cursor->shape() == Qt::WaitCursor);
-            sawKorEnabled = sawKorEnabled || form.runButton->isEnabled();
+            sawBusyCursor = sawBusyCursor || (cursor != nullptr && cursor->shape() == Qt::BusyCursor);
+            sawStoppa = sawStoppa || (form.runButton->text() == u"Stoppa" && form.runButton->isEnabled());
             // Something else pushes a cursor of its own during the run.
-            if (sawWaitCursor && !pushedOwnCursor) {
-                QApplication::setOverrideCursor(Qt::BusyCursor);
+            if (sawBusyCursor && !pushedOwnCursor) {
+                QApplication::setOverrideCursor(Qt::CrossCursor);
                 pushedOwnCursor = true;
             }
             // A slow repaint.
@@ -129,10 +129,11 @@ TEST(Run, KorRunsTheCheckOnTheDatabaseNamedBesideTheProgram)
     EXPECT_EQ(form->logView->model()->index(1, 0).data().toString(), expected[1]);
     EXPECT_EQ(form->statementLabel->text(), "select * from PRICELIST\r\n");
 
-    // During the run: the hourglass and "Kör" disabled.
+    // During the run: the busy cursor, and "Kör" reads "Stoppa".
     EXPECT_GT(watch.samples, 0);
-    EXPECT_TRUE(watch.sawWaitCursor);
-    EXPECT_FALSE(watch.sawKorEnabled);
+    EXPECT_TRUE(watch.sawBusyCursor);
+    EXPECT_TRUE(watch.sawStoppa);
+    EXPECT_EQ(form->runButton->text(), "Kör");
     // Afterwards: the normal cursor (also the one pushed during the run gone), "Kör" back with the focus.
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(form->runButton->isEnabled());
@@ -166,8 +167,7 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
         QString message;
         QStringList logAfter;
     } rows[] = {
-        {"connection not open", false, "Form1.Database: Cannot perform operation -- DB is not open.",
-         {"kept from before"}},
+        {"connection not open", false, "saknas.fdb", {"kept from before"}},
         {"error in the middle of the run", true, "", {}},
     };
     for (const auto &row : rows) {
@@ -191,7 +191,7 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
         ASSERT_EQ(boxes.size(), 1u) << row.name;
         EXPECT_EQ(boxes.front().objectName, "platformErrorBox") << row.name;
         if (!row.message.isEmpty())
-            EXPECT_EQ(boxes.front().text, row.message) << row.name;
+            EXPECT_TRUE(boxes.front().text.contains(row.message)) << row.name << ": " << boxes.front().text.toStdString();
         else
             EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("Odd name"))) << boxes.front().text.toStdString();
 
@@ -204,10 +204,10 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
             EXPECT_TRUE(form.logView->lines().at(0).startsWith(u"AAA ")) << row.name;
             EXPECT_FALSE(form.logView->lines().contains(QStringLiteral("Klar."))) << row.name;
             EXPECT_EQ(form.statementLabel->text(), "select * from AAB\r\n") << row.name;
-            EXPECT_TRUE(watch.sawWaitCursor) << row.name;
+            EXPECT_TRUE(watch.sawBusyCursor) << row.name;
         } else {
             EXPECT_EQ(form.logView->lines(), row.logAfter) << row.name;
-            EXPECT_FALSE(watch.sawWaitCursor) << row.name;  // it never started
+            EXPECT_FALSE(watch.sawBusyCursor) << row.name;  // it never started
         }
     }
 }
