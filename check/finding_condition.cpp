@@ -1,0 +1,530 @@
+#include "check/finding_condition.h"
+
+#include "check/date_time_format.h"
+#include "check/date_time_text.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace check {
+
+namespace {
+
+// The values of one part that add the same to the short date's length and to
+// the long time's length, and that agree on whether they alone make a time of
+// day (an hour, minute or second that is not zero).
+struct LengthClass {
+    int dateLength = 0;
+    int timeLength = 0;
+    bool timeOfDay = false;
+    std::vector<PartRange> values;
+    // The share of all values the class holds, for weighing one condition
+    // that lets more through against another. Many columns hold dates
+    // without a time of day: an hour, minute or second of 0 counts for half.
+    double share = 0;
+};
+
+struct Level {
+    DateTimePart part;
+    std::vector<LengthClass> classes;
+};
+
+bool isClockPart(DateTimePart part)
+{
+    return part == DateTimePart::Hour || part == DateTimePart::Minute || part == DateTimePart::Second;
+}
+
+Level lengthClasses(DateTimePart part, const DateTimeFormat &date, const DateTimeFormat &time)
+{
+    Level level{part, {}};
+    const PartRange stored = storedRange(part);
+    for (int v = stored.first; v <= stored.last; ++v) {
+        const int dateLength = date.partLength(part, v);
+        const int timeLength = time.partLength(part, v);
+        const bool timeOfDay = isClockPart(part) && v != 0;
+        auto found = std::find_if(level.classes.begin(), level.classes.end(), [&](const LengthClass &c) {
+            return c.dateLength == dateLength && c.timeLength == timeLength && c.timeOfDay == timeOfDay;
+        });
+        if (found == level.classes.end()) {
+            level.classes.push_back({dateLength, timeLength, timeOfDay, {}});
+            found = level.classes.end() - 1;
+        }
+        const int span = stored.last - stored.first + 1;
+        found->share += !isClockPart(part) ? 1.0 / span : v == 0 ? 0.5 : 0.5 / (span - 1);
+        if (!found->values.empty() && found->values.back().last == v - 1)
+            found->values.back().last = v;
+        else
+            found->values.push_back({v, v});
+    }
+    return level;
+}
+
+// Whether the formats' lengths are the sums of their part terms on a spread
+// of values; a token that reads two parts at once cannot be compiled.
+bool termsAddUp(const DateTimeFormat &format)
+{
+    for (int i = 0; i < 24; ++i) {
+        db::DateTimeValue value;
+        for (const DateTimePart part : kDateTimeParts) {
+            const PartRange stored = storedRange(part);
+            const int span = stored.last - stored.first + 1;
+            setPartValue(value, part, stored.first + int((i * 7919L + int(part) * 104729L) % span));
+        }
+        int sum = format.fixedLength();
+        for (const DateTimePart part : kDateTimeParts)
+            sum += format.partLength(part, partValue(value, part));
+        if (sum != format.length(value))
+            return false;
+    }
+    return true;
+}
+
+// A reduced ordered decision diagram over the parts, one level per part in a
+// chosen order, each node branching on the level's length classes. Nodes are
+// shared, so equal sub-conditions are one node, and a node whose branches all
+// lead to the same node is that node: a part that makes no difference there
+// drops out.
+class Diagram {
+public:
+    static constexpr int kFalse = 0;
+    static constexpr int kTrue = 1;
+
+    explicit Diagram(std::vector<Level> levels) : levels_(std::move(levels))
+    {
+        nodes_.push_back({int(levels_.size()), {}});
+        nodes_.push_back({int(levels_.size()), {}});
+    }
+
+    const std::vector<Level> &levels() const { return levels_; }
+    int levelOf(int node) const { return nodes_[std::size_t(node)].level; }
+    const std::vector<int> &children(int node) const { return nodes_[std::size_t(node)].children; }
+
+    int node(int level, std::vector<int> children)
+    {
+        if (std::all_of(children.begin(), children.end(), [&](int c) { return c == children.front(); }))
+            return children.front();
+        auto key = std::make_pair(level, children);
+        const auto found = unique_.find(key);
+        if (found != unique_.end())
+            return found->second;
+        nodes_.push_back({level, std::move(children)});
+        const int id = int(nodes_.size()) - 1;
+        unique_.emplace(std::move(key), id);
+        return id;
+    }
+
+    int anyOf(int a, int b)
+    {
+        if (a == b || b == kFalse || a == kTrue)
+            return a;
+        if (a == kFalse || b == kTrue)
+            return b;
+        const auto key = std::minmax(a, b);
+        const auto found = anyMemo_.find(key);
+        if (found != anyMemo_.end())
+            return found->second;
+        const int level = std::min(levelOf(a), levelOf(b));
+        std::vector<int> kids;
+        for (std::size_t c = 0; c < levels_[std::size_t(level)].classes.size(); ++c)
+            kids.push_back(anyOf(levelOf(a) == level ? children(a)[c] : a, levelOf(b) == level ? children(b)[c] : b));
+        const int id = node(level, std::move(kids));
+        anyMemo_.emplace(key, id);
+        return id;
+    }
+
+    // The share of values for which the node holds, going by the classes' shares.
+    double share(int n)
+    {
+        if (n == kFalse || n == kTrue)
+            return n == kTrue ? 1.0 : 0.0;
+        const auto found = shareMemo_.find(n);
+        if (found != shareMemo_.end())
+            return found->second;
+        const std::vector<LengthClass> &classes = levels_[std::size_t(levelOf(n))].classes;
+        double total = 0;
+        for (std::size_t c = 0; c < classes.size(); ++c)
+            total += classes[c].share * share(children(n)[c]);
+        shareMemo_.emplace(n, total);
+        return total;
+    }
+
+    // The nodes other than n and true that every way from n to true passes
+    // through, in ascending order: n is the AND of any of them and of n with
+    // that node taken as true.
+    const std::vector<int> &dominators(int n)
+    {
+        static const std::vector<int> none;
+        if (n == kFalse || n == kTrue)
+            return none;
+        const auto found = dominatorMemo_.find(n);
+        if (found != dominatorMemo_.end())
+            return found->second;
+        std::vector<int> common;
+        bool first = true;
+        for (const int child : children(n)) {
+            if (child == kFalse)
+                continue;
+            std::vector<int> through = dominators(child);
+            if (child != kTrue)
+                through.insert(std::lower_bound(through.begin(), through.end(), child), child);
+            if (first) {
+                common = std::move(through);
+                first = false;
+            } else {
+                std::vector<int> both;
+                std::set_intersection(common.begin(), common.end(), through.begin(), through.end(),
+                                      std::back_inserter(both));
+                common = std::move(both);
+            }
+        }
+        return dominatorMemo_.emplace(n, std::move(common)).first->second;
+    }
+
+    // The node with `node` taken as true wherever it is reached.
+    int withTrueAt(int root, int node)
+    {
+        std::map<int, int> memo;
+        return withTrueAt(root, node, memo);
+    }
+
+    int levelOfPart(DateTimePart part) const
+    {
+        for (std::size_t i = 0; i < levels_.size(); ++i)
+            if (levels_[i].part == part)
+                return int(i);
+        return -1;
+    }
+
+    // The condition with the level's part no longer tested: true wherever
+    // some value of the part would make it true.
+    int without(int root, int level)
+    {
+        std::map<int, int> memo;
+        return without(root, level, memo);
+    }
+
+private:
+    int withTrueAt(int n, int node, std::map<int, int> &memo)
+    {
+        if (n == node)
+            return kTrue;
+        if (n == kFalse || n == kTrue)
+            return n;
+        const auto found = memo.find(n);
+        if (found != memo.end())
+            return found->second;
+        std::vector<int> kids;
+        for (const int child : children(n))
+            kids.push_back(withTrueAt(child, node, memo));
+        const int id = this->node(levelOf(n), std::move(kids));
+        memo.emplace(n, id);
+        return id;
+    }
+
+    int without(int n, int level, std::map<int, int> &memo)
+    {
+        if (levelOf(n) > level)
+            return n;
+        const auto found = memo.find(n);
+        if (found != memo.end())
+            return found->second;
+        int id = kFalse;
+        if (levelOf(n) == level) {
+            for (const int child : children(n))
+                id = anyOf(id, child);
+        } else {
+            std::vector<int> kids;
+            for (const int child : children(n))
+                kids.push_back(without(child, level, memo));
+            id = node(levelOf(n), std::move(kids));
+        }
+        memo.emplace(n, id);
+        return id;
+    }
+
+    struct Node {
+        int level;
+        std::vector<int> children;
+    };
+    std::vector<Level> levels_;
+    std::vector<Node> nodes_;
+    std::map<std::pair<int, std::vector<int>>, int> unique_;
+    std::map<std::pair<int, int>, int> anyMemo_;
+    std::map<int, double> shareMemo_;
+    std::map<int, std::vector<int>> dominatorMemo_;
+};
+
+class Compiler {
+public:
+    Compiler(const DateTimeFormat &date, const DateTimeFormat &time, std::vector<Level> levels)
+        : date_(date), time_(time), diagram_(std::move(levels))
+    {
+    }
+
+    int findings() { return findings(0, 0, 0, false); }
+
+    // The diagram's node that holds where the value has a time of day.
+    int timeOfDay() { return timeOfDay(0, false); }
+
+    DateTimeCondition condition(int root)
+    {
+        hasTimeNode_ = timeOfDay();
+        memo_.clear();
+        return condition(root, memo_);
+    }
+
+    Diagram &diagram() { return diagram_; }
+
+private:
+    int findings(int level, int dateLength, int timeLength, bool timeOfDay)
+    {
+        const std::vector<Level> &levels = diagram_.levels();
+        if (level == int(levels.size())) {
+            const int length =
+                date_.fixedLength() + dateLength + (timeOfDay ? 1 + time_.fixedLength() + timeLength : 0);
+            return isFindingLength(length) ? Diagram::kTrue : Diagram::kFalse;
+        }
+        const auto key = std::make_tuple(level, dateLength, timeLength, timeOfDay);
+        const auto found = findingsMemo_.find(key);
+        if (found != findingsMemo_.end())
+            return found->second;
+        std::vector<int> kids;
+        for (const LengthClass &c : levels[std::size_t(level)].classes)
+            kids.push_back(findings(level + 1, dateLength + c.dateLength, timeLength + c.timeLength,
+                                    timeOfDay || c.timeOfDay));
+        const int id = diagram_.node(level, std::move(kids));
+        findingsMemo_.emplace(key, id);
+        return id;
+    }
+
+    int timeOfDay(int level, bool seen)
+    {
+        const std::vector<Level> &levels = diagram_.levels();
+        if (level == int(levels.size()))
+            return seen ? Diagram::kTrue : Diagram::kFalse;
+        std::vector<int> kids;
+        for (const LengthClass &c : levels[std::size_t(level)].classes)
+            kids.push_back(timeOfDay(level + 1, seen || c.timeOfDay));
+        return diagram_.node(level, std::move(kids));
+    }
+
+    DateTimeCondition condition(int n, std::map<int, DateTimeCondition> &memo)
+    {
+        if (n == Diagram::kFalse || n == Diagram::kTrue)
+            return DateTimeCondition::constant(n == Diagram::kTrue);
+        if (n == hasTimeNode_)
+            return DateTimeCondition::hasTimeOfDay();
+        const auto found = memo.find(n);
+        if (found != memo.end())
+            return found->second;
+
+        const Level &level = diagram_.levels()[std::size_t(diagram_.levelOf(n))];
+        const std::vector<int> &kids = diagram_.children(n);
+        // The values of the part by the node they lead to, in the order first met.
+        std::vector<std::pair<int, std::vector<PartRange>>> branches;
+        std::vector<PartRange> toTrue;
+        for (std::size_t c = 0; c < kids.size(); ++c) {
+            const std::vector<PartRange> &values = level.classes[c].values;
+            if (kids[c] == Diagram::kTrue) {
+                toTrue.insert(toTrue.end(), values.begin(), values.end());
+                continue;
+            }
+            if (kids[c] == Diagram::kFalse)
+                continue;
+            auto branch = std::find_if(branches.begin(), branches.end(), [&](const auto &b) { return b.first == kids[c]; });
+            if (branch == branches.end())
+                branches.emplace_back(kids[c], values);
+            else
+                branch->second.insert(branch->second.end(), values.begin(), values.end());
+        }
+
+        std::vector<DateTimeCondition> terms{DateTimeCondition::partIn(level.part, toTrue)};
+        for (auto &[child, values] : branches) {
+            // Where the part leads to true anyway, the branch may as well hold:
+            // the guard can take those values in when that makes it shorter.
+            DateTimeCondition guard = DateTimeCondition::partIn(level.part, values);
+            std::vector<PartRange> wider = values;
+            wider.insert(wider.end(), toTrue.begin(), toTrue.end());
+            DateTimeCondition widerGuard = DateTimeCondition::partIn(level.part, std::move(wider));
+            if (sqlSize(widerGuard) < sqlSize(guard))
+                guard = std::move(widerGuard);
+            terms.push_back(DateTimeCondition::allOf({std::move(guard), condition(child, memo)}));
+        }
+        DateTimeCondition result = DateTimeCondition::anyOf(std::move(terms));
+        // A node that every way to true passes through can stand apart, as in
+        // "(minute > 0 or second >= 1) and (month > 9 or day > 9)", where the
+        // branches would each repeat it.
+        const std::vector<int> through = diagram_.dominators(n);
+        if (!through.empty()) {
+            qsizetype size = sqlSize(result);
+            for (const int node : through) {
+                DateTimeCondition apart = DateTimeCondition::allOf(
+                    {condition(diagram_.withTrueAt(n, node), memo), condition(node, memo)});
+                const qsizetype apartSize = sqlSize(apart);
+                if (apartSize < size) {
+                    result = std::move(apart);
+                    size = apartSize;
+                }
+            }
+        }
+        memo.emplace(n, result);
+        return result;
+    }
+
+    static qsizetype sqlSize(const DateTimeCondition &c) { return c.isConstant() ? 0 : c.sql(u"C").size(); }
+
+    const DateTimeFormat &date_;
+    const DateTimeFormat &time_;
+    Diagram diagram_;
+    std::map<std::tuple<int, int, int, bool>, int> findingsMemo_;
+    std::map<int, DateTimeCondition> memo_;
+    int hasTimeNode_ = -1;
+};
+
+const QString &longestColumnName()
+{
+    static const QString name(FindingCondition::kLongestColumnName, u'X');
+    return name;
+}
+
+qsizetype sqlSizeOf(const DateTimeCondition &c)
+{
+    return c.sql(longestColumnName()).size();
+}
+
+// The findings in one order of the parts, and what is left of them when parts are dropped.
+struct Ordered {
+    std::unique_ptr<Compiler> compiler;
+    int root = Diagram::kTrue;
+    DateTimeCondition condition;
+    qsizetype size = 0;
+
+    void rootAt(int node)
+    {
+        root = node;
+        condition = compiler->condition(node);
+        size = sqlSizeOf(condition);
+    }
+
+    void drop(DateTimePart part) { rootAt(compiler->diagram().without(root, compiler->diagram().levelOfPart(part))); }
+};
+
+// The orders of the parts to try: the order decides the condition's size.
+// Every order is tried when few parts matter, else the natural order and
+// its turns. The hour, minute and second always matter, for the time of day,
+// and are kept in that order one after the other: that is how the time of
+// day reads shortest ("hour > 0 or minute > 0 or second >= 1").
+std::vector<std::vector<Level>> ordersOf(const std::vector<Level> &levels)
+{
+    std::vector<Level> fixed;
+    std::vector<std::vector<Level>> blocks;
+    std::vector<Level> clock;
+    for (const Level &level : levels) {
+        if (level.classes.size() == 1)
+            fixed.push_back(level);
+        else if (isClockPart(level.part))
+            clock.push_back(level);
+        else
+            blocks.push_back({level});
+    }
+    blocks.push_back(clock);
+
+    std::vector<int> index(blocks.size());
+    for (std::size_t i = 0; i < index.size(); ++i)
+        index[i] = int(i);
+    std::vector<std::vector<int>> arrangements;
+    if (blocks.size() <= 5) {
+        do
+            arrangements.push_back(index);
+        while (std::next_permutation(index.begin(), index.end()));
+    } else {
+        for (std::size_t turn = 0; turn < index.size(); ++turn) {
+            arrangements.push_back(index);
+            std::rotate(index.begin(), index.begin() + 1, index.end());
+        }
+    }
+
+    std::vector<std::vector<Level>> orders;
+    for (const std::vector<int> &arrangement : arrangements) {
+        std::vector<Level> order = fixed;
+        for (const int i : arrangement)
+            order.insert(order.end(), blocks[std::size_t(i)].begin(), blocks[std::size_t(i)].end());
+        orders.push_back(std::move(order));
+    }
+    return orders;
+}
+
+}  // namespace
+
+FindingCondition FindingCondition::compile(const platform::FormatSettings &settings)
+{
+    // The two formats as DateTimeText measures a value with them.
+    const DateTimeFormat date(settings.ShortDateFormat, settings);
+    const DateTimeFormat time(settings.LongTimeFormat, settings);
+    FindingCondition result;
+    if (!termsAddUp(date) || !termsAddUp(time))
+        return result;
+
+    std::vector<Level> levels;
+    for (const DateTimePart part : kDateTimeParts)
+        levels.push_back(lengthClasses(part, date, time));
+
+    std::vector<Ordered> orders;
+    for (std::vector<Level> &order : ordersOf(levels)) {
+        Ordered o;
+        o.compiler = std::make_unique<Compiler>(date, time, std::move(order));
+        o.rootAt(o.compiler->findings());
+        orders.push_back(std::move(o));
+    }
+    auto smallest = [&] {
+        return std::min_element(orders.begin(), orders.end(),
+                                [](const Ordered &a, const Ordered &b) { return a.size < b.size; });
+    };
+
+    // Too large: drop parts one at a time from the condition, each time the
+    // one that lets the fewest values through more, preferring drops that
+    // bring the condition within the bound. Every order drops the same parts,
+    // so all still say the same, and the shortest is taken.
+    while (smallest()->size > kMaxSqlLength) {
+        Ordered &best = *smallest();
+        Diagram &diagram = best.compiler->diagram();
+        DateTimePart chosen = DateTimePart::Year;
+        bool chosenFits = false;
+        double chosenShare = 2;
+        for (const Level &level : diagram.levels()) {
+            const int dropped = diagram.without(best.root, diagram.levelOfPart(level.part));
+            if (dropped == best.root)
+                continue;
+            const double share = diagram.share(dropped);
+            const bool fits = sqlSizeOf(best.compiler->condition(dropped)) <= kMaxSqlLength;
+            if ((fits && !chosenFits) || (fits == chosenFits && share < chosenShare)) {
+                chosen = level.part;
+                chosenFits = fits;
+                chosenShare = share;
+            }
+        }
+        for (Ordered &o : orders)
+            o.drop(chosen);
+    }
+
+    result.condition_ = smallest()->condition;
+    if (result.condition_.kind() == DateTimeCondition::Kind::False)
+        result.kind_ = Kind::Never;
+    else if (result.condition_.kind() == DateTimeCondition::Kind::True)
+        result.kind_ = Kind::Always;
+    else
+        result.kind_ = Kind::Condition;
+    return result;
+}
+
+bool FindingCondition::admits(const db::DateTimeValue &value) const
+{
+    return !isStorableValue(value) || condition_.holdsFor(value);
+}
+
+}  // namespace check
