@@ -270,13 +270,19 @@ DateTimeCondition::Binding DateTimeCondition::appendSql(QString &out, QStringVie
     const QString x = extractOf(part_, column);
     const bool fraction = hasFraction(part_);
 
+    // Of the forms that say the same, the one with the fewest comparisons,
+    // each of which takes the value apart again: Firebird 3 turns an IN list
+    // into one comparison per entry. Then the shortest.
+    //
     // Each range alone; a range that reaches an end of the stored values
     // needs one comparison, not two.
     QString pieces;
+    qsizetype piecesCost = 0;
     Binding piecesBinding = ranges_.size() > 1 ? Binding::Or : Binding::Atom;
     for (const PartRange &r : ranges_) {
         if (!pieces.isEmpty())
             pieces += QStringLiteral(" or ");
+        ++piecesCost;
         const QString below = QStringLiteral(" < ") + QString::number(qint64(r.last) + 1);
         if (!fraction && r.first == r.last) {
             pieces += x + QStringLiteral(" = ") + QString::number(r.first);
@@ -288,6 +294,7 @@ DateTimeCondition::Binding DateTimeCondition::appendSql(QString &out, QStringVie
             pieces += x + QStringLiteral(" > ") + QString::number(qint64(r.first) - 1);
         } else if (fraction) {
             const QString both = x + QStringLiteral(" >= ") + QString::number(r.first) + QStringLiteral(" and ") + x + below;
+            ++piecesCost;
             if (ranges_.size() > 1)
                 pieces += u'(' + both + u')';
             else {
@@ -300,26 +307,29 @@ DateTimeCondition::Binding DateTimeCondition::appendSql(QString &out, QStringVie
         }
     }
     QString best = pieces;
+    qsizetype bestCost = piecesCost;
     Binding bestBinding = piecesBinding;
-    auto consider = [&](const QString &text) {
-        if (text.size() < best.size()) {
+    auto consider = [&](const QString &text, qsizetype cost) {
+        if (cost < bestCost || (cost == bestCost && text.size() < best.size())) {
             best = text;
+            bestCost = cost;
             bestBinding = Binding::Atom;
         }
     };
     if (!fraction) {
         const qsizetype count = valueCount(ranges_);
         if (count >= 2 && count <= kMaxListedValues)
-            consider(x + QStringLiteral(" in ") + valueList(ranges_));
+            consider(x + QStringLiteral(" in ") + valueList(ranges_), count);
         const std::vector<PartRange> rest = complement(ranges_, stored);
         if (rest.size() == 1 && rest.front().first == rest.front().last)
-            consider(x + QStringLiteral(" <> ") + QString::number(rest.front().first));
+            consider(x + QStringLiteral(" <> ") + QString::number(rest.front().first), 1);
         else if (rest.size() == 1)
             consider(x + QStringLiteral(" not between ") + QString::number(rest.front().first) +
-                     QStringLiteral(" and ") + QString::number(rest.front().last));
+                         QStringLiteral(" and ") + QString::number(rest.front().last),
+                     1);
         const qsizetype restCount = valueCount(rest);
         if (restCount >= 2 && restCount <= kMaxListedValues)
-            consider(x + QStringLiteral(" not in ") + valueList(rest));
+            consider(x + QStringLiteral(" not in ") + valueList(rest), restCount);
     }
     out += best;
     return bestBinding;
