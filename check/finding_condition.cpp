@@ -4,9 +4,11 @@
 #include "check/date_time_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -24,8 +26,7 @@ struct LengthClass {
     bool timeOfDay = false;
     std::vector<PartRange> values;
     // The share of all values the class holds, for weighing one condition
-    // that lets more through against another. Many columns hold dates
-    // without a time of day: an hour, minute or second of 0 counts for half.
+    // that lets more through against another; see kZeroShare.
     double share = 0;
 };
 
@@ -33,6 +34,12 @@ struct Level {
     DateTimePart part;
     std::vector<LengthClass> classes;
 };
+
+// Many date-time columns hold dates without a time of day, so values are
+// weighed as if half of them had none: an hour, a minute and a second of 0
+// each take the cube root of one half, the other values of a part share the
+// rest evenly, and all other parts spread evenly over their values.
+const double kZeroShare = std::cbrt(0.5);
 
 bool isClockPart(DateTimePart part)
 {
@@ -55,7 +62,7 @@ Level lengthClasses(DateTimePart part, const DateTimeFormat &date, const DateTim
             found = level.classes.end() - 1;
         }
         const int span = stored.last - stored.first + 1;
-        found->share += !isClockPart(part) ? 1.0 / span : v == 0 ? 0.5 : 0.5 / (span - 1);
+        found->share += !isClockPart(part) ? 1.0 / span : v == 0 ? kZeroShare : (1 - kZeroShare) / (span - 1);
         if (!found->values.empty() && found->values.back().last == v - 1)
             found->values.back().last = v;
         else
@@ -392,9 +399,17 @@ const QString &longestColumnName()
     return name;
 }
 
-qsizetype sqlSizeOf(const DateTimeCondition &c)
+// Handing a row out costs about as much as this many comparisons on EXTRACT:
+// over 2,000,000 rows, fetching every row took 2.9 s more than counting them,
+// and a condition of three comparisons 0.47 s more.
+constexpr double kComparisonsPerRow = 18;
+
+// What a condition costs per row, in rows handed out: the share of rows it
+// lets through, and its comparisons as if each were evaluated. Reading every
+// row costs 1.
+double costOf(double share, int comparisons)
 {
-    return c.sql(longestColumnName()).size();
+    return share + comparisons / kComparisonsPerRow;
 }
 
 // The findings in one order of the parts, and what is left of them when parts are dropped.
@@ -402,14 +417,19 @@ struct Ordered {
     std::unique_ptr<Compiler> compiler;
     int root = Diagram::kTrue;
     DateTimeCondition condition;
-    qsizetype size = 0;
+    qsizetype size = 0;  // on the longest column name
+    int comparisons = 0;
 
     void rootAt(int node)
     {
         root = node;
         condition = compiler->condition(node);
-        size = sqlSizeOf(condition);
+        const QString sql = condition.sql(longestColumnName());
+        size = sql.size();
+        comparisons = int(sql.count(QStringLiteral("extract(")));
     }
+
+    double cost() { return costOf(compiler->diagram().share(root), comparisons); }
 
     void drop(DateTimePart part) { rootAt(compiler->diagram().without(root, compiler->diagram().levelOfPart(part))); }
 };
@@ -481,38 +501,51 @@ FindingCondition FindingCondition::compile(const platform::FormatSettings &setti
         o.rootAt(o.compiler->findings());
         orders.push_back(std::move(o));
     }
-    auto smallest = [&] {
-        return std::min_element(orders.begin(), orders.end(),
-                                [](const Ordered &a, const Ordered &b) { return a.size < b.size; });
+    // All orders say the same; the one with the fewest comparisons, then the shortest, is taken.
+    auto cheapest = [&]() -> Ordered & {
+        return *std::min_element(orders.begin(), orders.end(), [](const Ordered &a, const Ordered &b) {
+            return std::tie(a.comparisons, a.size) < std::tie(b.comparisons, b.size);
+        });
     };
 
-    // Too large: drop parts one at a time from the condition, each time the
-    // one that lets the fewest values through more, preferring drops that
-    // bring the condition within the bound. Every order drops the same parts,
-    // so all still say the same, and the shortest is taken.
-    while (smallest()->size > kMaxSqlLength) {
-        Ordered &best = *smallest();
-        Diagram &diagram = best.compiler->diagram();
-        DateTimePart chosen = DateTimePart::Year;
+    // Dropping a part from the condition lets more rows through but may save
+    // more comparisons than that costs, and brings a condition over the size
+    // bound within it. One part at a time, the drop that costs least (one
+    // that brings the condition within the bound first), while the condition
+    // is over the bound or the drop costs less than keeping the part. Every
+    // order drops the same parts, so that all still say the same.
+    for (;;) {
+        Ordered &current = cheapest();
+        const bool over = current.size > kMaxSqlLength;
+        Diagram &diagram = current.compiler->diagram();
+        std::optional<DateTimePart> chosen;
         bool chosenFits = false;
-        double chosenShare = 2;
+        double chosenCost = 0;
         for (const Level &level : diagram.levels()) {
-            const int dropped = diagram.without(best.root, diagram.levelOfPart(level.part));
-            if (dropped == best.root)
+            const int dropped = diagram.without(current.root, diagram.levelOfPart(level.part));
+            if (dropped == current.root)
                 continue;
-            const double share = diagram.share(dropped);
-            const bool fits = sqlSizeOf(best.compiler->condition(dropped)) <= kMaxSqlLength;
-            if ((fits && !chosenFits) || (fits == chosenFits && share < chosenShare)) {
+            const DateTimeCondition condition = current.compiler->condition(dropped);
+            const QString sql = condition.sql(longestColumnName());
+            const bool fits = sql.size() <= kMaxSqlLength;
+            const double cost = costOf(diagram.share(dropped), int(sql.count(QStringLiteral("extract("))));
+            if (!chosen || (fits && !chosenFits) || (fits == chosenFits && cost < chosenCost)) {
                 chosen = level.part;
                 chosenFits = fits;
-                chosenShare = share;
+                chosenCost = cost;
             }
         }
+        if (!chosen || (!over && chosenCost >= current.cost()))
+            break;
         for (Ordered &o : orders)
-            o.drop(chosen);
+            o.drop(*chosen);
     }
 
-    result.condition_ = smallest()->condition;
+    Ordered &best = cheapest();
+    // Reading every row costs 1 and no comparison.
+    if (best.cost() >= 1)
+        return result;
+    result.condition_ = best.condition;
     if (result.condition_.kind() == DateTimeCondition::Kind::False)
         result.kind_ = Kind::Never;
     else if (result.condition_.kind() == DateTimeCondition::Kind::True)

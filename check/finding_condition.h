@@ -23,7 +23,7 @@ class FindingCondition {
 public:
     enum class Kind {
         Never,      // no value the engine can store is a finding: nothing to read
-        Always,     // nothing to filter, or no condition small enough: read every row
+        Always,     // nothing to filter, or no condition that costs less than reading every row
         Condition,  // only values for which condition() holds may be findings
     };
 
@@ -46,16 +46,16 @@ public:
     QString sql(QStringView column) const { return condition_.sql(column); }
 
     // sql() gives at most kMaxSqlLength characters for a column name of up to
-    // kLongestColumnName characters (the longest identifier of Firebird 3);
-    // beyond that the compiler drops parts from the condition, which only
-    // lets more rows through, and at worst answers Always. The engine pays
-    // per comparison and per row: going by the measured costs (three
-    // comparisons on EXTRACT cost a sixth of handing out every row), some
-    // twenty comparisons cost about as much as no filter at all, and twenty
-    // comparisons on a name of 31 characters take about 1,200 characters.
-    // A table's statement joins one condition per date-time column with OR and
-    // must stay below the engine's 64 KB statement limit.
-    static constexpr int kMaxSqlLength = 1200;
+    // kLongestColumnName characters (the longest identifier of Firebird 3).
+    // Beyond it the compiler drops parts from the condition, which only lets
+    // more rows through, and at worst answers Always. The engine pays per
+    // comparison and per row: a comparison on EXTRACT costs about an
+    // eighteenth of handing a row out (measured), so some 13 comparisons,
+    // all evaluated on a row the condition holds back, cost two thirds of
+    // handing that row out, and filtering saves little. 13 comparisons on a
+    // name of 31 characters take about 800 characters. Within the bound the
+    // compiler still weighs comparisons against rows let through.
+    static constexpr int kMaxSqlLength = 800;
     static constexpr int kLongestColumnName = 31;
 
 private:
