@@ -26,7 +26,7 @@ struct LengthClass {
     bool timeOfDay = false;
     std::vector<PartRange> values;
     // The share of all values the class holds, for weighing one condition
-    // that lets more through against another; see kZeroShare.
+    // that lets more through against another; see zeroShare().
     double share = 0;
 };
 
@@ -35,11 +35,23 @@ struct Level {
     std::vector<LengthClass> classes;
 };
 
-// Many date-time columns hold dates without a time of day, so values are
-// weighed as if half of them had none: an hour, a minute and a second of 0
-// each take the cube root of one half, the other values of a part share the
-// rest evenly, and all other parts spread evenly over their values.
-const double kZeroShare = std::cbrt(0.5);
+// Many date-time columns hold dates without a time of day, and times are
+// often kept to the second, so values are weighed as if half of them had no
+// time of day and half had no fraction of a second: an hour, a minute and a
+// second of 0 each take the cube root of one half, a millisecond of 0 one
+// half, the other values of these parts share the rest evenly, and the parts
+// of the date spread evenly over their values.
+double zeroShare(DateTimePart part)
+{
+    static const double clock = std::cbrt(0.5);
+    switch (part) {
+    case DateTimePart::Hour:
+    case DateTimePart::Minute:
+    case DateTimePart::Second: return clock;
+    case DateTimePart::Millisecond: return 0.5;
+    default: return 0;
+    }
+}
 
 bool isClockPart(DateTimePart part)
 {
@@ -62,7 +74,8 @@ Level lengthClasses(DateTimePart part, const DateTimeFormat &date, const DateTim
             found = level.classes.end() - 1;
         }
         const int span = stored.last - stored.first + 1;
-        found->share += !isClockPart(part) ? 1.0 / span : v == 0 ? kZeroShare : (1 - kZeroShare) / (span - 1);
+        const double atZero = zeroShare(part);
+        found->share += atZero == 0 ? 1.0 / span : v == 0 ? atZero : (1 - atZero) / (span - 1);
         if (!found->values.empty() && found->values.back().last == v - 1)
             found->values.back().last = v;
         else
