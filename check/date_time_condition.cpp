@@ -306,12 +306,16 @@ DateTimeCondition::Binding DateTimeCondition::appendSql(QString &out, QStringVie
                       QString::number(r.last);
         }
     }
+    // The other forms, built only when they cost no more than the best so far.
     QString best = pieces;
     qsizetype bestCost = piecesCost;
     Binding bestBinding = piecesBinding;
-    auto consider = [&](const QString &text, qsizetype cost) {
-        if (cost < bestCost || (cost == bestCost && text.size() < best.size())) {
-            best = text;
+    auto consider = [&](qsizetype cost, const auto &build) {
+        if (cost > bestCost)
+            return;
+        QString text = build();
+        if (cost < bestCost || text.size() < best.size()) {
+            best = std::move(text);
             bestCost = cost;
             bestBinding = Binding::Atom;
         }
@@ -319,17 +323,18 @@ DateTimeCondition::Binding DateTimeCondition::appendSql(QString &out, QStringVie
     if (!fraction) {
         const qsizetype count = valueCount(ranges_);
         if (count >= 2 && count <= kMaxListedValues)
-            consider(x + QStringLiteral(" in ") + valueList(ranges_), count);
+            consider(count, [&] { return x + QStringLiteral(" in ") + valueList(ranges_); });
         const std::vector<PartRange> rest = complement(ranges_, stored);
         if (rest.size() == 1 && rest.front().first == rest.front().last)
-            consider(x + QStringLiteral(" <> ") + QString::number(rest.front().first), 1);
+            consider(1, [&] { return x + QStringLiteral(" <> ") + QString::number(rest.front().first); });
         else if (rest.size() == 1)
-            consider(x + QStringLiteral(" not between ") + QString::number(rest.front().first) +
-                         QStringLiteral(" and ") + QString::number(rest.front().last),
-                     1);
+            consider(1, [&] {
+                return x + QStringLiteral(" not between ") + QString::number(rest.front().first) +
+                       QStringLiteral(" and ") + QString::number(rest.front().last);
+            });
         const qsizetype restCount = valueCount(rest);
         if (restCount >= 2 && restCount <= kMaxListedValues)
-            consider(x + QStringLiteral(" not in ") + valueList(rest), restCount);
+            consider(restCount, [&] { return x + QStringLiteral(" not in ") + valueList(rest); });
     }
     out += best;
     return bestBinding;

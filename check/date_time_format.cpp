@@ -404,6 +404,29 @@ int DateTimeFormat::partLength(DateTimePart part, int valueOfPart) const
     return total;
 }
 
+std::vector<int> DateTimeFormat::partLengths(DateTimePart part, PartRange values) const
+{
+    std::vector<const Token *> reading;
+    DateTimePart read;
+    for (const Token &token : tokens_)
+        if (tokenPart(token, read) && read == part)
+            reading.push_back(&token);
+    std::vector<int> lengths;
+    if (reading.empty()) {
+        lengths.assign(std::size_t(std::max(values.last - values.first + 1, 0)), 0);
+        return lengths;
+    }
+    db::DateTimeValue value;
+    for (int v = values.first; v <= values.last; ++v) {
+        setPartValue(value, part, v);
+        int total = 0;
+        for (const Token *token : reading)
+            total += tokenLength(*token, value);
+        lengths.push_back(total);
+    }
+    return lengths;
+}
+
 void DateTimeFormat::appendTo(QString &out, const db::DateTimeValue &value) const
 {
     for (const Token &token : tokens_) {

@@ -38,6 +38,8 @@ public:
     // value must lie in its storedRange(), except for the year and the hour.
     int fixedLength() const;
     int partLength(DateTimePart part, int valueOfPart) const;
+    // partLength() for each value of the range, in one pass over the tokens.
+    std::vector<int> partLengths(DateTimePart part, PartRange values) const;
 
     // Whether the length is the same for every date from 1000-01-01 to
     // 9999-12-31: no names, no time, months and days with two digits at least.

@@ -4,12 +4,15 @@
 #include "check/date_time_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <cmath>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,17 +65,32 @@ Level lengthClasses(DateTimePart part, const DateTimeFormat &date, const DateTim
 {
     Level level{part, {}};
     const PartRange stored = storedRange(part);
+    const std::vector<int> dateLengths = date.partLengths(part, stored);
+    const std::vector<int> timeLengths = time.partLengths(part, stored);
+    auto allSame = [](const std::vector<int> &lengths) {
+        return std::adjacent_find(lengths.begin(), lengths.end(), std::not_equal_to<>()) == lengths.end();
+    };
+    if (!isClockPart(part) && allSame(dateLengths) && allSame(timeLengths)) {
+        // A part the formats do not read, or read at one length only: most of them.
+        level.classes.push_back({dateLengths.front(), timeLengths.front(), false, {stored}, 1.0});
+        return level;
+    }
+    std::size_t last = 0;  // the class of the value before, which neighbours mostly share
     for (int v = stored.first; v <= stored.last; ++v) {
-        const int dateLength = date.partLength(part, v);
-        const int timeLength = time.partLength(part, v);
+        const int dateLength = dateLengths[std::size_t(v - stored.first)];
+        const int timeLength = timeLengths[std::size_t(v - stored.first)];
         const bool timeOfDay = isClockPart(part) && v != 0;
-        auto found = std::find_if(level.classes.begin(), level.classes.end(), [&](const LengthClass &c) {
+        auto matches = [&](const LengthClass &c) {
             return c.dateLength == dateLength && c.timeLength == timeLength && c.timeOfDay == timeOfDay;
-        });
+        };
+        auto found = last < level.classes.size() && matches(level.classes[last])
+                         ? level.classes.begin() + std::ptrdiff_t(last)
+                         : std::find_if(level.classes.begin(), level.classes.end(), matches);
         if (found == level.classes.end()) {
             level.classes.push_back({dateLength, timeLength, timeOfDay, {}});
             found = level.classes.end() - 1;
         }
+        last = std::size_t(found - level.classes.begin());
         const int span = stored.last - stored.first + 1;
         const double atZero = zeroShare(part);
         found->share += atZero == 0 ? 1.0 / span : v == 0 ? atZero : (1 - atZero) / (span - 1);
@@ -212,6 +230,24 @@ public:
         return withTrueAt(root, node, memo);
     }
 
+    // How many nodes lie below the root, itself included: the condition's size, roughly.
+    int reachable(int root) const
+    {
+        std::vector<bool> seen(nodes_.size());
+        std::vector<int> open{root};
+        int count = 0;
+        while (!open.empty()) {
+            const int n = open.back();
+            open.pop_back();
+            if (n == kFalse || n == kTrue || seen[std::size_t(n)])
+                continue;
+            seen[std::size_t(n)] = true;
+            ++count;
+            open.insert(open.end(), children(n).begin(), children(n).end());
+        }
+        return count;
+    }
+
     int levelOfPart(DateTimePart part) const
     {
         for (std::size_t i = 0; i < levels_.size(); ++i)
@@ -282,18 +318,23 @@ private:
 class Compiler {
 public:
     Compiler(const DateTimeFormat &date, const DateTimeFormat &time, std::vector<Level> levels)
-        : date_(date), time_(time), diagram_(std::move(levels))
+        : dateFixed_(date.fixedLength()), timeFixed_(time.fixedLength()), diagram_(std::move(levels))
     {
     }
 
     int findings() { return findings(0, 0, 0, false); }
 
     // The diagram's node that holds where the value has a time of day.
-    int timeOfDay() { return timeOfDay(0, false); }
+    int timeOfDay()
+    {
+        if (hasTimeNode_ < 0)
+            hasTimeNode_ = timeOfDay(0, false);
+        return hasTimeNode_;
+    }
 
     DateTimeCondition condition(int root)
     {
-        hasTimeNode_ = timeOfDay();
+        timeOfDay();
         memo_.clear();
         return condition(root, memo_);
     }
@@ -305,11 +346,12 @@ private:
     {
         const std::vector<Level> &levels = diagram_.levels();
         if (level == int(levels.size())) {
-            const int length =
-                date_.fixedLength() + dateLength + (timeOfDay ? 1 + time_.fixedLength() + timeLength : 0);
+            const int length = dateFixed_ + dateLength + (timeOfDay ? 1 + timeFixed_ + timeLength : 0);
             return isFindingLength(length) ? Diagram::kTrue : Diagram::kFalse;
         }
-        const auto key = std::make_tuple(level, dateLength, timeLength, timeOfDay);
+        // Lengths stay far within 24 bits: a format's tokens are bounded by its nesting budget.
+        const std::uint64_t key = std::uint64_t(level) << 50 | std::uint64_t(dateLength & 0xFFFFFF) << 25 |
+                                  std::uint64_t(timeLength & 0xFFFFFF) << 1 | (timeOfDay ? 1 : 0);
         const auto found = findingsMemo_.find(key);
         if (found != findingsMemo_.end())
             return found->second;
@@ -327,10 +369,15 @@ private:
         const std::vector<Level> &levels = diagram_.levels();
         if (level == int(levels.size()))
             return seen ? Diagram::kTrue : Diagram::kFalse;
+        int &known = timeOfDayMemo_[std::make_pair(level, seen)];
+        if (known != 0)
+            return known - 1;
         std::vector<int> kids;
         for (const LengthClass &c : levels[std::size_t(level)].classes)
             kids.push_back(timeOfDay(level + 1, seen || c.timeOfDay));
-        return diagram_.node(level, std::move(kids));
+        const int id = diagram_.node(level, std::move(kids));
+        timeOfDayMemo_[std::make_pair(level, seen)] = id + 1;
+        return id;
     }
 
     DateTimeCondition condition(int n, std::map<int, DateTimeCondition> &memo)
@@ -379,18 +426,17 @@ private:
         // A node that every way to true passes through can stand apart, as in
         // "(minute > 0 or second >= 1) and (month > 9 or day > 9)", where the
         // branches would each repeat it.
-        const std::vector<int> through = diagram_.dominators(n);
+        // The nearest such node is tried: taking the others apart as well
+        // costs time that grows fast with the diagram, for little gain.
+        const std::vector<int> &through = diagram_.dominators(n);
         if (!through.empty()) {
-            qsizetype size = sqlSize(result);
-            for (const int node : through) {
-                DateTimeCondition apart = DateTimeCondition::allOf(
-                    {condition(diagram_.withTrueAt(n, node), memo), condition(node, memo)});
-                const qsizetype apartSize = sqlSize(apart);
-                if (apartSize < size) {
-                    result = std::move(apart);
-                    size = apartSize;
-                }
-            }
+            const int nearest = *std::min_element(through.begin(), through.end(), [&](int a, int b) {
+                return diagram_.levelOf(a) < diagram_.levelOf(b);
+            });
+            DateTimeCondition apart = DateTimeCondition::allOf(
+                {condition(diagram_.withTrueAt(n, nearest), memo), condition(nearest, memo)});
+            if (sqlSize(apart) < sqlSize(result))
+                result = std::move(apart);
         }
         memo.emplace(n, result);
         return result;
@@ -398,11 +444,12 @@ private:
 
     static qsizetype sqlSize(const DateTimeCondition &c) { return c.isConstant() ? 0 : c.sql(u"C").size(); }
 
-    const DateTimeFormat &date_;
-    const DateTimeFormat &time_;
+    int dateFixed_;
+    int timeFixed_;
     Diagram diagram_;
-    std::map<std::tuple<int, int, int, bool>, int> findingsMemo_;
+    std::unordered_map<std::uint64_t, int> findingsMemo_;
     std::map<int, DateTimeCondition> memo_;
+    std::map<std::pair<int, bool>, int> timeOfDayMemo_;  // node + 1; 0 while unknown
     int hasTimeNode_ = -1;
 };
 
@@ -448,10 +495,10 @@ struct Ordered {
 };
 
 // The orders of the parts to try: the order decides the condition's size.
-// Every order is tried when few parts matter, else the natural order and
-// its turns. The hour, minute and second always matter, for the time of day,
-// and are kept in that order one after the other: that is how the time of
-// day reads shortest ("hour > 0 or minute > 0 or second >= 1").
+// Every order is tried when few parts matter, else the natural order, its
+// reverse and their turns. The hour, minute and second always matter, for
+// the time of day, and are kept in that order one after the other: that is
+// how the time of day reads shortest ("hour > 0 or minute > 0 or second >= 1").
 std::vector<std::vector<Level>> ordersOf(const std::vector<Level> &levels)
 {
     std::vector<Level> fixed;
@@ -471,14 +518,17 @@ std::vector<std::vector<Level>> ordersOf(const std::vector<Level> &levels)
     for (std::size_t i = 0; i < index.size(); ++i)
         index[i] = int(i);
     std::vector<std::vector<int>> arrangements;
-    if (blocks.size() <= 5) {
+    if (blocks.size() <= 4) {
         do
             arrangements.push_back(index);
         while (std::next_permutation(index.begin(), index.end()));
     } else {
-        for (std::size_t turn = 0; turn < index.size(); ++turn) {
-            arrangements.push_back(index);
-            std::rotate(index.begin(), index.begin() + 1, index.end());
+        for (int direction = 0; direction < 2; ++direction) {
+            for (std::size_t turn = 0; turn < index.size(); ++turn) {
+                arrangements.push_back(index);
+                std::rotate(index.begin(), index.begin() + 1, index.end());
+            }
+            std::reverse(index.begin(), index.end());
         }
     }
 
@@ -507,10 +557,23 @@ FindingCondition FindingCondition::compile(const platform::FormatSettings &setti
     for (const DateTimePart part : kDateTimeParts)
         levels.push_back(lengthClasses(part, date, time));
 
-    std::vector<Ordered> orders;
+    // Printing is the costly step: only the orders whose diagrams have the
+    // fewest nodes are printed and carried on.
+    std::vector<std::pair<int, std::unique_ptr<Compiler>>> diagrams;
     for (std::vector<Level> &order : ordersOf(levels)) {
+        auto compiler = std::make_unique<Compiler>(date, time, std::move(order));
+        const int nodes = compiler->diagram().reachable(compiler->findings());
+        diagrams.emplace_back(nodes, std::move(compiler));
+    }
+    std::stable_sort(diagrams.begin(), diagrams.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    constexpr std::size_t kOrdersPrinted = 4;
+    std::vector<Ordered> orders;
+    for (auto &[nodes, compiler] : diagrams) {
+        if (orders.size() == kOrdersPrinted)
+            break;
         Ordered o;
-        o.compiler = std::make_unique<Compiler>(date, time, std::move(order));
+        o.compiler = std::move(compiler);
         o.rootAt(o.compiler->findings());
         orders.push_back(std::move(o));
     }
