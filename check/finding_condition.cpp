@@ -4,9 +4,9 @@
 #include "check/date_time_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
-#include <cmath>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -274,8 +274,10 @@ private:
         const auto found = memo.find(n);
         if (found != memo.end())
             return found->second;
+        // A copy: new nodes may move the node's own children.
+        const std::vector<int> before = children(n);
         std::vector<int> kids;
-        for (const int child : children(n))
+        for (const int child : before)
             kids.push_back(withTrueAt(child, node, memo));
         const int id = this->node(levelOf(n), std::move(kids));
         memo.emplace(n, id);
@@ -289,13 +291,15 @@ private:
         const auto found = memo.find(n);
         if (found != memo.end())
             return found->second;
+        // A copy: new nodes may move the node's own children.
+        const std::vector<int> before = children(n);
         int id = kFalse;
         if (levelOf(n) == level) {
-            for (const int child : children(n))
+            for (const int child : before)
                 id = anyOf(id, child);
         } else {
             std::vector<int> kids;
-            for (const int child : children(n))
+            for (const int child : before)
                 kids.push_back(without(child, level, memo));
             id = node(levelOf(n), std::move(kids));
         }
