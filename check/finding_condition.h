@@ -19,6 +19,12 @@ namespace check {
 // sum of one term per part of the value. The compiler groups each part's
 // values by the terms they give, keeps the combinations whose total is a
 // finding, and prints what is left as comparisons on EXTRACT.
+//
+// Only the values the engine stores count: years 1 to 9999, times below a
+// day. The engine cannot hold any other, so the condition says nothing about
+// them (a year of five digits is a finding under "yyyy-MM-dd", but no row
+// holds one); admits() lets them all through, so that the program, which
+// decodes any stored day count, stays right for them too.
 class FindingCondition {
 public:
     enum class Kind {
