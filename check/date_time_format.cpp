@@ -342,6 +342,91 @@ int DateTimeFormat::length(const db::DateTimeValue &value) const
     return total;
 }
 
+bool DateTimeFormat::tokenPart(const Token &token, DateTimePart &part)
+{
+    switch (token.kind) {
+    case Kind::Literal:
+    case Kind::Year2: return false;
+    case Kind::Year: part = DateTimePart::Year; return true;
+    case Kind::MonthName: part = DateTimePart::Month; return true;
+    case Kind::DayName: part = DateTimePart::Weekday; return true;
+    case Kind::AmPm: part = DateTimePart::Hour; return true;
+    case Kind::Millisecond: part = DateTimePart::Millisecond; return true;
+    case Kind::Number:
+        switch (token.part) {
+        case Part::Month: part = DateTimePart::Month; return true;
+        case Part::Day: part = DateTimePart::Day; return true;
+        case Part::Hour24:
+        case Part::Hour12: part = DateTimePart::Hour; return true;
+        case Part::Minute: part = DateTimePart::Minute; return true;
+        case Part::Second: part = DateTimePart::Second; return true;
+        }
+    }
+    return false;
+}
+
+// length() keeps a loop of its own, the scan's hottest; the tests check that
+// the terms add up to it.
+int DateTimeFormat::tokenLength(const Token &token, const db::DateTimeValue &value) const
+{
+    switch (token.kind) {
+    case Kind::Literal: return textLengths_[std::size_t(token.literal)];
+    case Kind::Year2: return 2;
+    case Kind::Year: return numberLength(value.year, token.digits);
+    case Kind::Number: return numberLength(partValue(token.part, value), token.digits);
+    case Kind::MonthName: return textLengths_[std::size_t(token.names + value.month - 1)];
+    case Kind::DayName: return textLengths_[std::size_t(token.names + value.dayOfWeek)];
+    case Kind::AmPm: return textLengths_[std::size_t(token.names + (value.hour % 24 >= 12 ? 1 : 0))];
+    case Kind::Millisecond: return numberLength(value.millisecond, token.digits);
+    }
+    return 0;
+}
+
+int DateTimeFormat::fixedLength() const
+{
+    int total = 0;
+    DateTimePart part;
+    for (const Token &token : tokens_)
+        if (!tokenPart(token, part))
+            total += tokenLength(token, db::DateTimeValue{});
+    return total;
+}
+
+int DateTimeFormat::partLength(DateTimePart part, int valueOfPart) const
+{
+    db::DateTimeValue value;
+    setPartValue(value, part, valueOfPart);
+    int total = 0;
+    DateTimePart read;
+    for (const Token &token : tokens_)
+        if (tokenPart(token, read) && read == part)
+            total += tokenLength(token, value);
+    return total;
+}
+
+std::vector<int> DateTimeFormat::partLengths(DateTimePart part, PartRange values) const
+{
+    std::vector<const Token *> reading;
+    DateTimePart read;
+    for (const Token &token : tokens_)
+        if (tokenPart(token, read) && read == part)
+            reading.push_back(&token);
+    std::vector<int> lengths;
+    if (reading.empty()) {
+        lengths.assign(std::size_t(std::max(values.last - values.first + 1, 0)), 0);
+        return lengths;
+    }
+    db::DateTimeValue value;
+    for (int v = values.first; v <= values.last; ++v) {
+        setPartValue(value, part, v);
+        int total = 0;
+        for (const Token *token : reading)
+            total += tokenLength(*token, value);
+        lengths.push_back(total);
+    }
+    return lengths;
+}
+
 void DateTimeFormat::appendTo(QString &out, const db::DateTimeValue &value) const
 {
     for (const Token &token : tokens_) {

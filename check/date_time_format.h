@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/date_time_part.h"
 #include "db/date_time_value.h"
 #include "platform/format_settings.h"
 
@@ -28,6 +29,17 @@ public:
     // time of day (hour, minute, second, millisecond, AM/PM).
     bool readsDate() const { return readsDate_; }
     bool readsTime() const { return readsTime_; }
+
+    // The length as one term per part of the value: fixedLength() for the
+    // literals and two-digit years, plus partLength(part, that part of the
+    // value) for each part. Every token reads one part at most (the AM/PM
+    // mark and the 12-hour clock read the hour), which is what lets a
+    // condition on the parts stand for a condition on the length. The part's
+    // value must lie in its storedRange(), except for the year and the hour.
+    int fixedLength() const;
+    int partLength(DateTimePart part, int valueOfPart) const;
+    // partLength() for each value of the range, in one pass over the tokens.
+    std::vector<int> partLengths(DateTimePart part, PartRange values) const;
 
     // Whether the length is the same for every date from 1000-01-01 to
     // 9999-12-31: no names, no time, months and days with two digits at least.
@@ -72,6 +84,10 @@ private:
     int addText(const QString &text);
     void addLiteral(const QString &text);
     static int partValue(Part part, const db::DateTimeValue &value);
+    // The part of the value a token's length depends on; false for tokens
+    // of one length whatever the value.
+    static bool tokenPart(const Token &token, DateTimePart &part);
+    int tokenLength(const Token &token, const db::DateTimeValue &value) const;
 
     std::vector<Token> tokens_;
     std::vector<QString> texts_;

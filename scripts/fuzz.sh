@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/ (or $DK_FUZZ_BUILD_DIR)
 # and runs each for SECONDS seconds; with names after SECONDS, only those
-# targets (ini_file, date_format, code_page, parameter_blocks).
+# targets (ini_file, date_format, code_page, parameter_blocks, finding_condition).
 #
 # The committed corpus in fuzz/corpus/<target>/ is only read: libFuzzer writes
 # what it finds to a scratch corpus under the build folder, which later runs
@@ -16,7 +16,7 @@ shift
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${DK_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(ini_file date_format code_page parameter_blocks)
+[[ ${#targets[@]} -gt 0 ]] || targets=(ini_file date_format code_page parameter_blocks finding_condition)
 
 started=$(date +%s)
 # Configured every time (a second or two), so that a new target is always known.

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "db/date_time_value.h"
+
+#include <array>
+
+namespace check {
+
+// The parts of a date-time value that a format token or a condition reads.
+enum class DateTimePart { Year, Month, Day, Weekday, Hour, Minute, Second, Millisecond };
+
+inline constexpr std::array<DateTimePart, 8> kDateTimeParts = {
+    DateTimePart::Year, DateTimePart::Month,  DateTimePart::Day,    DateTimePart::Weekday,
+    DateTimePart::Hour, DateTimePart::Minute, DateTimePart::Second, DateTimePart::Millisecond,
+};
+
+// An inclusive range of a part's values.
+struct PartRange {
+    int first = 0;
+    int last = 0;
+
+    bool contains(int value) const { return value >= first && value <= last; }
+    friend bool operator==(const PartRange &, const PartRange &) = default;
+};
+
+// The values of a part in what the engine stores: years 1 to 9999, weekday
+// 0 (Sunday) to 6, hours 0 to 23, milliseconds 0 to 999, and so on.
+inline constexpr PartRange storedRange(DateTimePart part)
+{
+    switch (part) {
+    case DateTimePart::Year: return {1, 9999};
+    case DateTimePart::Month: return {1, 12};
+    case DateTimePart::Day: return {1, 31};
+    case DateTimePart::Weekday: return {0, 6};
+    case DateTimePart::Hour: return {0, 23};
+    case DateTimePart::Minute:
+    case DateTimePart::Second: return {0, 59};
+    case DateTimePart::Millisecond: return {0, 999};
+    }
+    return {0, 0};
+}
+
+inline int partValue(const db::DateTimeValue &value, DateTimePart part)
+{
+    switch (part) {
+    case DateTimePart::Year: return value.year;
+    case DateTimePart::Month: return value.month;
+    case DateTimePart::Day: return value.day;
+    case DateTimePart::Weekday: return value.dayOfWeek;
+    case DateTimePart::Hour: return value.hour;
+    case DateTimePart::Minute: return value.minute;
+    case DateTimePart::Second: return value.second;
+    case DateTimePart::Millisecond: return value.millisecond;
+    }
+    return 0;
+}
+
+inline void setPartValue(db::DateTimeValue &value, DateTimePart part, int partValue)
+{
+    switch (part) {
+    case DateTimePart::Year: value.year = partValue; break;
+    case DateTimePart::Month: value.month = partValue; break;
+    case DateTimePart::Day: value.day = partValue; break;
+    case DateTimePart::Weekday: value.dayOfWeek = partValue; break;
+    case DateTimePart::Hour: value.hour = partValue; break;
+    case DateTimePart::Minute: value.minute = partValue; break;
+    case DateTimePart::Second: value.second = partValue; break;
+    case DateTimePart::Millisecond: value.millisecond = partValue; break;
+    }
+}
+
+// Whether the engine can hold the value: a year from 1 to 9999 and a time
+// below a day (the day count decodes to a real date whatever it is).
+inline bool isStorableValue(const db::DateTimeValue &value)
+{
+    return value.year >= 1 && value.year <= 9999 && value.hour >= 0 && value.hour <= 23;
+}
+
+}  // namespace check

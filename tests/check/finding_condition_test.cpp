@@ -1,0 +1,301 @@
+#include "check/date_time_format.h"
+#include "check/date_time_text.h"
+#include "check/finding_condition.h"
+#include "platform/format_settings.h"
+#include "tests/check/timestamp_table.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/swedish_formats.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using check::FindingCondition;
+using Kind = FindingCondition::Kind;
+
+const char *kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Never: return "never";
+    case Kind::Always: return "always";
+    case Kind::Condition: return "condition";
+    }
+    return "?";
+}
+
+platform::FormatSettings localeFormats(const char *name)
+{
+    return platform::formatSettingsFromLocale(QLocale(QString::fromLatin1(name)));
+}
+
+platform::FormatSettings withFormats(platform::FormatSettings settings, const char *date, const char *time)
+{
+    settings.ShortDateFormat = QString::fromUtf8(date);
+    settings.LongTimeFormat = QString::fromUtf8(time);
+    return settings;
+}
+
+bool isFinding(const check::DateTimeText &text, const db::DateTimeValue &value)
+{
+    return check::isFindingLength(text.dateTimeLength(value));
+}
+
+db::DateTimeValue at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
+{
+    db::DateTimeValue v = db::decodeDate(db::encodeDate(year, month, day));
+    v.hour = hour;
+    v.minute = minute;
+    v.second = second;
+    v.millisecond = ms;
+    return v;
+}
+
+// Values at every change in the number of digits of each part, every month,
+// every hour and with a fraction of a second alone; weekdays follow the dates.
+void forEachGridValue(const std::function<void(const db::DateTimeValue &)> &visit)
+{
+    for (const int year : {1, 9, 10, 99, 100, 999, 1000, 2024, 9999})
+        for (int month = 1; month <= 12; ++month)
+            for (const int day : {1, 3, 9, 10, 17, 28, 31})
+                for (int hour = 0; hour < 24; ++hour)
+                    for (const int minute : {0, 9, 10, 59})
+                        for (const int second : {0, 10})
+                            for (const int ms : {0, 7, 70, 700}) {
+                                if (db::decodeDate(db::encodeDate(year, month, day)).day != day)
+                                    continue;
+                                visit(at(year, month, day, hour, minute, second, ms));
+                            }
+}
+
+// The compiler rests on the length being one term per part of the value.
+TEST(FindingConditionTest, FormatLengthIsTheSumOfItsPartTerms)
+{
+    const platform::FormatSettings settings = localeFormats("sv_SE");
+    for (const char *format : {"yyyy-MM-dd", "d/M/yy", "dddd d MMMM yyyy 'kl' h:nn", "ddd e MMM", "h:mm:ss AMPM",
+                               "hh:mm:ss.zzz am/pm", "H:m:s.z a/p", "c", "tt", "\"d\" yyyyy"}) {
+        SCOPED_TRACE(format);
+        const check::DateTimeFormat f(QString::fromLatin1(format), settings);
+        int checked = 0;
+        forEachGridValue([&](const db::DateTimeValue &value) {
+            if (++checked % 7 != 0)  // a seventh of the grid is plenty here
+                return;
+            int sum = f.fixedLength();
+            for (const check::DateTimePart part : check::kDateTimeParts)
+                sum += f.partLength(part, check::partValue(value, part));
+            ASSERT_EQ(sum, f.length(value)) << f.text(value).toStdString();
+        });
+    }
+}
+
+struct CompileCase {
+    const char *name;
+    platform::FormatSettings settings;
+    Kind kind;
+    const char *sql;  // on column D; null: not pinned down
+    bool exact;       // lets through the findings only
+};
+
+void PrintTo(const CompileCase &c, std::ostream *out) { *out << c.name; }
+
+const char *const kTimeOfDaySql =
+    "extract(hour from D) > 0 or extract(minute from D) > 0 or extract(second from D) >= 1";
+
+class Compile : public testing::TestWithParam<CompileCase> {};
+
+TEST_P(Compile, GivesTheExpectedCondition)
+{
+    const CompileCase &c = GetParam();
+    const FindingCondition condition = FindingCondition::compile(c.settings);
+    EXPECT_EQ(condition.kind(), c.kind) << kindName(condition.kind()) << ": " << condition.sql(u"D").toStdString();
+    if (c.sql) {
+        EXPECT_EQ(condition.sql(u"D"), QString::fromUtf8(c.sql));
+    }
+    EXPECT_LE(condition.sql(QString(FindingCondition::kLongestColumnName, u'X')).size(),
+              FindingCondition::kMaxSqlLength);
+
+    // Never holds a finding back; an exact condition lets nothing else through.
+    const check::DateTimeText text(c.settings);
+    int findings = 0;
+    int admitted = 0;
+    int values = 0;
+    forEachGridValue([&](const db::DateTimeValue &value) {
+        const bool finding = isFinding(text, value);
+        const bool admits = condition.admits(value);
+        ++values;
+        findings += finding;
+        admitted += admits;
+        if (finding && !admits)
+            FAIL() << "held back " << text.dateTimeText(value).toStdString();
+        if (c.exact && admits && !finding)
+            FAIL() << "let through " << text.dateTimeText(value).toStdString();
+    });
+    if (c.kind == Kind::Never) {
+        EXPECT_EQ(findings, 0);
+    }
+    if (c.kind == Kind::Condition) {
+        EXPECT_GT(findings, 0);
+        EXPECT_LT(admitted, values);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Compile,
+    testing::Values(
+        // 10 or 19 characters whatever the value.
+        CompileCase{"SwedishWithLeadingZero", fbtest::swedishFormats(true), Kind::Never, "1 = 0", true},
+        CompileCase{"French", localeFormats("fr_FR"), Kind::Never, "1 = 0", true},
+        // 18 characters for hours 0 to 9 with a time of day.
+        CompileCase{"SwedishWithoutLeadingZero", fbtest::swedishFormats(false), Kind::Condition,
+                    "extract(hour from D) between 1 and 9 or (extract(hour from D) = 0 and (extract(minute from D) > "
+                    "0 or extract(second from D) >= 1))",
+                    true},
+        // dd.MM.yy: 8 characters, 17 with a time.
+        CompileCase{"German", localeFormats("de_DE"), Kind::Condition, kTimeOfDaySql, true},
+        // d MMM yyyy: 11 characters from the 10th, with or without a time (20 or 19).
+        CompileCase{"CLocale", localeFormats("C"), Kind::Condition, "extract(day from D) > 9", true},
+        // M/d/yy h:mm:ss AMPM: never a finding without a time, 17 to 20 with
+        // one. Telling the 19 apart takes more comparisons than it saves.
+        CompileCase{"UsEnglish", localeFormats("en_US"), Kind::Condition, kTimeOfDaySql, false},
+        CompileCase{"UsEnglishFourDigitYear", withFormats(localeFormats("en_US"), "M/d/yyyy", "h:mm:ss AMPM"),
+                    Kind::Condition, kTimeOfDaySql, false},
+        // Years of one to three digits: 7 to 9 characters, 16 to 18 with a
+        // time; the year alone is a cheaper test than the year and the time.
+        CompileCase{"YearOfTheEra", withFormats(localeFormats("C"), "e-MM-dd", "HH:mm:ss"), Kind::Condition,
+                    "extract(year from D) < 1000", false},
+        // Milliseconds alone are no time of day: 10 or 23 characters.
+        CompileCase{"Milliseconds", withFormats(fbtest::swedishFormats(), "yyyy-MM-dd", "hh:mm:ss.zzz"),
+                    Kind::Condition, kTimeOfDaySql, true},
+        // Milliseconds that count without a time of day, in the date: 10 to
+        // 12 characters, 19 to 21 with a time.
+        CompileCase{"MillisecondsInTheDate", withFormats(fbtest::swedishFormats(), "yy-MM-dd z", "hh:mm:ss"),
+                    Kind::Condition, "extract(millisecond from D) >= 10", true},
+        // Longer than 10 and never 19 characters.
+        CompileCase{"AlwaysAFinding", withFormats(fbtest::swedishFormats(), "ddd d MMM yy", "hh:mm:ss"), Kind::Always,
+                    "1 = 1", true},
+        // Nearly every value a finding: filtering costs more than it saves.
+        CompileCase{"NamesEverywhere",
+                    withFormats(localeFormats("en_US"), "dddd d MMMM yyyy", "h:mm:ss AMPM"), Kind::Always, "1 = 1",
+                    false}),
+    [](const testing::TestParamInfo<CompileCase> &info) { return std::string(info.param.name); });
+
+TEST(FindingConditionTest, AdmitsValuesTheEngineCannotStore)
+{
+    // 10 or 19 characters for every value the engine stores, but not beyond.
+    const FindingCondition never = FindingCondition::compile(fbtest::swedishFormats(true));
+    ASSERT_EQ(never.kind(), Kind::Never);
+    const check::DateTimeText text(fbtest::swedishFormats(true));
+    int findings = 0;
+    for (const db::DateTimeValue &value :
+         {db::decodeTimestamp(db::encodeDate(10000, 1, 1), 0), db::decodeTimestamp(db::encodeDate(0, 12, 31), 0),
+          db::decodeTimestamp(db::encodeDate(-5, 1, 1), 0), db::decodeTimestamp(0, 100 * 36000000u)}) {
+        findings += isFinding(text, value);
+        EXPECT_TRUE(never.admits(value)) << text.dateTimeText(value).toStdString();
+    }
+    EXPECT_EQ(findings, 3);  // the year 0 has four digits too
+    EXPECT_FALSE(never.admits(at(9999, 12, 31, 23, 59, 59, 999)));
+    EXPECT_FALSE(never.admits(at(1, 1, 1)));
+}
+
+TEST(FindingConditionTest, UncompiledAdmitsEverything)
+{
+    const FindingCondition none;
+    EXPECT_EQ(none.kind(), Kind::Always);
+    EXPECT_TRUE(none.admits(at(2014, 6, 5)));
+}
+
+// Regional settings combined with formats that use every token; the engine
+// runs each condition on the table of timestamps.
+struct FormatPair {
+    const char *date;  // null: the locale's own
+    const char *time;
+};
+
+const FormatPair kFormats[] = {
+    {nullptr, nullptr},
+    {"yyyy-MM-dd", "h:mm:ss"},
+    {"yyyy-MM-dd", "hh:mm:ss"},
+    {"M/d/yyyy", "h:mm:ss AMPM"},
+    {"d/M/yy", "hh:mm:ss am/pm"},
+    {"yy/MM/dd", "hh:mm:ss AMPM"},
+    {"yyyy/M/d", "AMPM h:mm:ss"},
+    {"dd.MM.yyyy", "HH:mm:ss.zzz"},
+    {"d MMM yyyy", "h:mm a/p"},
+    {"dddd d MMMM yyyy", "HH:mm"},
+    {"ddd dd MMM yy", "h:mm:ss.z"},
+    {"'den' d MMMM", "\"kl\" h:nn"},
+    {"d-MMMM-yyyy", "h:mm:ss.zzz AMPM"},
+    {"e/M/d", "H:mm:ss"},
+    {"d/M/yy", "c"},               // the date in the time part
+    {"dd/MM/yyyy t", "h:mm:ss"},   // the time in the date part, with or without a time of day
+    {"yyyyy-MM-dd z", "hh:mm:ss"}, // milliseconds in the date part
+};
+
+class FindingConditionOnTheEngine : public testing::TestWithParam<const char *> {
+protected:
+    // Made by the first test that runs, so that a failure to make it fails that test.
+    void SetUp() override
+    {
+        if (!table)
+            table = std::make_unique<checktest::TimestampTable>();
+    }
+    static void TearDownTestSuite() { table.reset(); }
+    static std::unique_ptr<checktest::TimestampTable> table;
+};
+
+std::unique_ptr<checktest::TimestampTable> FindingConditionOnTheEngine::table;
+
+TEST_P(FindingConditionOnTheEngine, SelectsEveryFindingAndWhatTheConditionHoldsFor)
+{
+    const platform::FormatSettings regional = localeFormats(GetParam());
+    const QString column = QStringLiteral("D");
+    for (const FormatPair &pair : kFormats) {
+        const platform::FormatSettings settings =
+            pair.date ? withFormats(regional, pair.date, pair.time) : regional;
+        SCOPED_TRACE((settings.ShortDateFormat + " | " + settings.LongTimeFormat).toStdString());
+        const FindingCondition condition = FindingCondition::compile(settings);
+        const QString sql = condition.sql(column);
+        EXPECT_LE(condition.sql(QString(FindingCondition::kLongestColumnName, u'X')).size(),
+                  FindingCondition::kMaxSqlLength);
+
+        const check::DateTimeText text(settings);
+        // Never: no statement at all. Always: every row, unfiltered.
+        const std::set<int> selected = condition.kind() == Kind::Condition ? table->select(sql) : std::set<int>{};
+        int findings = 0;
+        int letThrough = 0;
+        int values = 0;
+        for (const checktest::TimestampTable::Row &row : table->rows()) {
+            if (row.isNull) {
+                EXPECT_EQ(selected.count(row.id), 0u) << "NULL row selected";
+                continue;
+            }
+            ++values;
+            const bool finding = isFinding(text, row.value);
+            const bool holds = condition.admits(row.value);
+            const bool returned = condition.kind() == Kind::Always || selected.count(row.id) == 1;
+            findings += finding;
+            letThrough += returned;
+            const auto what = [&] {
+                return "row " + std::to_string(row.id) + ": " + text.dateTimeText(row.value).toStdString() + " [" +
+                       sql.toStdString() + "]";
+            };
+            if (finding) {
+                ASSERT_TRUE(returned) << "finding held back, " << what();
+            }
+            ASSERT_EQ(returned, holds) << "the engine and the condition disagree, " << what();
+        }
+        std::printf("%-5s %-18s %-18s %-9s let through %5d of %5d values, %5d findings\n", GetParam(),
+                    settings.ShortDateFormat.toUtf8().constData(), settings.LongTimeFormat.toUtf8().constData(),
+                    kindName(condition.kind()), letThrough, values, findings);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FindingConditionOnTheEngine, testing::Values("C", "sv_SE", "en_US", "de_DE", "fr_FR"),
+                         [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+}  // namespace
