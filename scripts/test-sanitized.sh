@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export DK_BUILD_DIR=$root/build-asan
 export DK_CMAKE_ARGS="-DDK_SANITIZE=ON"
-bash "$root/scripts/build.sh" platform_tests db_tests report_tests check_tests session_tests window_tests app_tests
+bash "$root/scripts/build.sh"
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -100,7 +100,8 @@ TEST_F(SessionStart, ConnectsAndConnectsAgainAfterALostAttachment)
     ASSERT_TRUE(session.readSettings());
     session.connect();
     EXPECT_TRUE(session.isConnected());
-    session.connection().cancelOperation(db::Connection::Cancel::Abort);
+    // As a failed call finds it when the server went away.
+    session.connection().markLost();
     EXPECT_FALSE(session.isConnected());
     session.connect();
     EXPECT_TRUE(session.isConnected());
