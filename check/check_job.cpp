@@ -38,8 +38,9 @@ struct CheckJob::RowKeys {
     const db::Field *fields[3] = {nullptr, nullptr, nullptr};
 };
 
-CheckJob::CheckJob(db::Connection &connection, const platform::FormatSettings &formats, CheckListener &listener)
-    : connection_(connection), listener_(listener)
+CheckJob::CheckJob(db::Connection &connection, const platform::FormatSettings &formats, CheckListener &listener,
+                   ReadOptions options)
+    : connection_(connection), listener_(listener), options_(options)
 {
     useFormats(formats);
 }
@@ -47,6 +48,7 @@ CheckJob::CheckJob(db::Connection &connection, const platform::FormatSettings &f
 void CheckJob::useFormats(const platform::FormatSettings &formats)
 {
     text_ = std::make_shared<DateTimeText>(formats);
+    condition_ = options_.prefilter ? FindingCondition::compile(formats) : FindingCondition();
     outcome_.dateFormat = formats.ShortDateFormat;
     outcome_.timeFormat = formats.LongTimeFormat;
 }
@@ -165,6 +167,9 @@ void CheckJob::readTables()
     db::Dataset dataset(QStringLiteral("Form1.qryKoll"));
     dataset.setDatabase(&connection_);
     dataset.setTransaction(&transaction);
+    // One statement for the keys of all tables, not one per table.
+    connection_.loadPrimaryKeyColumns(tables);
+    recordsRead_ = connection_.recordsRead();
 
     for (int i = 0; i < tables.size(); ++i) {
         if (stopRequested()) {
@@ -173,11 +178,14 @@ void CheckJob::readTables()
         }
         takePendingFormats(dataset);
         outcome_.failedTable = tables[i];
+        tableRowsFetched_ = 0;
         readTable(dataset, i + 1, tables[i]);
         if (stopRequested()) {
+            outcome_.rows += tableRowsFetched_;
             outcome_.status = RunOutcome::Status::Stopped;
             return;
         }
+        countRecordsRead(tables[i]);
         ++outcome_.tablesRead;
     }
     outcome_.failedTable.clear();
@@ -195,9 +203,97 @@ void CheckJob::readTable(db::Dataset &dataset, int number, const QString &tableN
                                         "och en sats i SQL-dialekt 1 skulle då läsa en annan tabell")
                              .arg(tableName));
     dataset.Close();
-    dataset.SelectSQL = QStringList{QStringLiteral("select * from ") + tableName};
+    // The table's statement, as the statement label names it, whatever the
+    // run sends to read it.
+    const QStringList selectAll{QStringLiteral("select * from ") + tableName};
+    dataset.SelectSQL = selectAll;
+    if (!options_.neededColumnsOnly && !options_.prefilter) {
+        dataset.Open();
+        listener_.tableOpened(dataset.selectSqlText());
+        scanRows(dataset, tableName);
+        return;
+    }
+    dataset.Prepare();
+    const QString shown = dataset.selectSqlText();
+    QString statement;
+    if (!narrowedStatement(dataset, tableName, statement)) {
+        listener_.tableOpened(shown);
+        return;
+    }
+    if (!statement.isEmpty()) {
+        dataset.Close();
+        dataset.SelectSQL = QStringList{statement};
+        try {
+            dataset.Open();
+        } catch (const db::DatabaseError &error) {
+            // A column name the server reads otherwise in a list than in
+            // "select *" (a reserved word): read the table as it is.
+            if (error.connectionLost() || stopRequested())
+                throw;
+            dataset.Close();
+            dataset.SelectSQL = selectAll;
+        }
+    }
     dataset.Open();
-    listener_.tableOpened(dataset.selectSqlText());
+    // Shown once its statement is open, as for "select *".
+    listener_.tableOpened(shown);
+    scanRows(dataset, tableName);
+}
+
+bool CheckJob::narrowedStatement(const db::Dataset &dataset, const QString &tableName, QString &statement) const
+{
+    std::vector<int> dateTimeFields;
+    for (int i = 0; i < dataset.FieldCount(); ++i)
+        if (dataset.Fields(i).DataType() == db::ftDateTime)
+            dateTimeFields.push_back(i);
+    if (dateTimeFields.empty())
+        return false;
+    if (options_.prefilter && condition_.kind() == FindingCondition::Kind::Never)
+        return false;
+
+    // The key columns (all of them, so that the key-field list reads as for
+    // "select *"), AKTID and the date-time columns, in the table's order.
+    const QStringList keyColumns = connection_.primaryKeyColumns(tableName, dataset.transaction());
+    QStringList columns;
+    bool allPlain = true;
+    for (int i = 0; i < dataset.FieldCount(); ++i) {
+        const db::Field &field = dataset.Fields(i);
+        const bool needed = field.DataType() == db::ftDateTime ||
+                            (field.OriginTable() == tableName && keyColumns.contains(field.OriginColumn())) ||
+                            field.FieldName().compare(kAktid, Qt::CaseInsensitive) == 0;
+        if (!needed && options_.neededColumnsOnly)
+            continue;
+        allPlain = allPlain && isPlainTableName(field.FieldName());
+        columns << field.FieldName();
+    }
+    // A name a statement in dialect 1 cannot write: the table as it is.
+    if (!allPlain)
+        return true;
+
+    QString condition;
+    if (options_.prefilter && condition_.kind() == FindingCondition::Kind::Condition) {
+        QStringList terms;
+        for (const int index : dateTimeFields)
+            terms << condition_.sql(dataset.FieldName(index));
+        condition = terms.join(QStringLiteral(" or "));
+    }
+    const bool everyColumn = columns.size() == dataset.FieldCount();
+    if (everyColumn && condition.isEmpty())
+        return true;
+    statement = QStringLiteral("select %1 from %2").arg(everyColumn ? QStringLiteral("*") : columns.join(u','),
+                                                         tableName);
+    // The server takes statements of 64 kB; far below that a condition
+    // costs the engine more than the rows it holds back.
+    constexpr qsizetype kLongestCondition = 16 * 1024;
+    if (!condition.isEmpty() && condition.size() <= kLongestCondition)
+        statement += QStringLiteral(" where ") + condition;
+    else if (everyColumn)
+        statement.clear();
+    return true;
+}
+
+void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
+{
     const QString keyFields = dataset.PrimaryKeyFields(tableName);
     RowKeys keys;
     bool firstInTable = true;
@@ -242,12 +338,24 @@ void CheckJob::readTable(db::Dataset &dataset, int number, const QString &tableN
 
 void CheckJob::countRows(qint64 rows)
 {
-    outcome_.rows += rows;
+    tableRowsFetched_ += rows;
     const qint64 now = clock_.elapsed();
     if (now - lastRowsEventMs_ >= kRowsEventIntervalMs) {
         lastRowsEventMs_ = now;
-        listener_.rowsRead(outcome_.rows);
+        listener_.rowsRead(outcome_.rows + tableRowsFetched_);
     }
+}
+
+// The engine counts the records it reads of each table for the attachment,
+// those a condition held back included; the rows fetched are fewer where
+// the run reads less.
+void CheckJob::countRecordsRead(const QString &tableName)
+{
+    std::map<QString, qint64> now = connection_.recordsRead();
+    // The counters are 32 bits wide on the wire.
+    const quint32 read = quint32(now[tableName]) - quint32(recordsRead_[tableName]);
+    outcome_.rows += qMax<qint64>(read, tableRowsFetched_);
+    recordsRead_ = std::move(now);
 }
 
 void CheckJob::reportFinding(db::Dataset &dataset, const QString &tableName, RowKeys &keys, const QString &keyFields,

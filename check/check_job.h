@@ -2,6 +2,7 @@
 
 #include "check/check_listener.h"
 #include "check/date_time_text.h"
+#include "check/finding_condition.h"
 #include "check/run_outcome.h"
 #include "platform/format_settings.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <map>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +23,18 @@ class Dataset;
 
 namespace check {
 
+// How a run reads a table. Both are on by default; the tests and the
+// benchmark turn them off to compare.
+struct ReadOptions {
+    // Only the columns the check needs (the date-time columns, the key
+    // columns and AKTID) are fetched; a table without a date-time column is
+    // prepared, which tells its columns, and never executed.
+    bool neededColumnsOnly = true;
+    // The engine hands out only rows that may hold a finding under the
+    // formats (FindingCondition); the exact rule still judges every row.
+    bool prefilter = true;
+};
+
 // One run of the date check over every user table of a connected database:
 // each date-time value whose text under the regional formats has an
 // unexpected length is reported with the key of its row. The job owns what
@@ -28,7 +42,8 @@ namespace check {
 // and tells its listener what happens, on the thread that calls run().
 class CheckJob {
 public:
-    CheckJob(db::Connection &connection, const platform::FormatSettings &formats, CheckListener &listener);
+    CheckJob(db::Connection &connection, const platform::FormatSettings &formats, CheckListener &listener,
+             ReadOptions options = {});
     CheckJob(const CheckJob &) = delete;
     CheckJob &operator=(const CheckJob &) = delete;
 
@@ -65,20 +80,32 @@ private:
     void readTables();
     QStringList tableNames();
     void readTable(db::Dataset &dataset, int number, const QString &tableName);
+    // The statement that reads what the check needs of the prepared table;
+    // empty to execute the prepared "select *" as it is. False when the
+    // table is not to be read at all.
+    bool narrowedStatement(const db::Dataset &dataset, const QString &tableName, QString &statement) const;
+    void scanRows(db::Dataset &dataset, const QString &tableName);
     void reportFinding(db::Dataset &dataset, const QString &tableName, RowKeys &keys, const QString &keyFields,
                        int fieldIndex, bool firstInTable);
     void useFormats(const platform::FormatSettings &formats);
     void takePendingFormats(db::Dataset &dataset);
+    // Rows fetched while a table is read, told as they come.
     void countRows(qint64 rows);
+    // The rows the engine walked for the table, once it is read.
+    void countRecordsRead(const QString &tableName);
     void endRun();
 
     db::Connection &connection_;
     CheckListener &listener_;
+    ReadOptions options_;
     Connect connect_;
+    FindingCondition condition_;
     std::shared_ptr<DateTimeText> text_;
     RunOutcome outcome_;
     QElapsedTimer clock_;
     qint64 lastRowsEventMs_ = 0;
+    qint64 tableRowsFetched_ = 0;
+    std::map<QString, qint64> recordsRead_;
 
     std::atomic<bool> stopRequested_{false};
     // Guards running_, cancelSent_ and pendingFormats_ against the other

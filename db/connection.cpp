@@ -12,6 +12,7 @@
 #include "platform/os.h"
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 
 namespace db {
@@ -50,6 +51,13 @@ const QString kPrimaryKeySql = QStringLiteral(
     "r.rdb$constraint_type='PRIMARY KEY' and\r\n"
     "r.rdb$index_name=i.rdb$index_name\r\n"
     "order by i.rdb$field_position");
+
+// The key columns of every table, in key order.
+const QString kAllPrimaryKeysSql = QStringLiteral(
+    "select r.rdb$relation_name, i.rdb$field_name "
+    "from rdb$relation_constraints r join rdb$index_segments i on i.rdb$index_name = r.rdb$index_name "
+    "where r.rdb$constraint_type = 'PRIMARY KEY' "
+    "order by r.rdb$relation_name, i.rdb$field_position");
 
 const QString kBooleanColumnsSql = QStringLiteral(
     "select rdb$relation_name, rdb$field_name from rdb$relation_fields "
@@ -136,6 +144,7 @@ void Connection::attach()
         lost_.store(false);
     }
     booleanColumns_.reset();
+    tablesById_.reset();
 }
 
 void Connection::detach() noexcept
@@ -265,6 +274,64 @@ QStringList Connection::primaryKeyColumns(const QString &tableName, DbTransactio
         columns << row.value(0).trimmed();
     cache.store(DBName, tableName, columns);
     return columns;
+}
+
+void Connection::loadPrimaryKeyColumns(const QStringList &tableNames, DbTransaction *within)
+{
+    PrimaryKeyCache &cache = PrimaryKeyCache::instance();
+    QStringList unknown;
+    for (const QString &table : tableNames)
+        if (!cache.find(DBName, table))
+            unknown << table;
+    if (unknown.isEmpty())
+        return;
+    std::map<QString, QStringList> keys;
+    for (const QStringList &row : readMetadata(kAllPrimaryKeysSql, {}, within))
+        keys[row.value(0)] << row.value(1).trimmed();
+    for (const QString &table : std::as_const(unknown))
+        cache.store(DBName, table, keys[table]);
+}
+
+std::map<QString, qint64> Connection::recordsRead(DbTransaction *within)
+{
+    requireConnected(componentPath_);
+    if (!tablesById_) {
+        tablesById_.emplace();
+        // The id comes as text ("12"); the statement reads numbers as it reads any column.
+        for (const QStringList &row : readMetadata(QStringLiteral("select cast(rdb$relation_id as varchar(6)), "
+                                                                  "rdb$relation_name from rdb$relations"),
+                                                   {}, within))
+            tablesById_->emplace(row.value(0).toInt(), row.value(1));
+    }
+    // Two bytes of table id and four of count per table read so far; a
+    // buffer that proves too small is made larger.
+    const char item = isc_info_read_seq_count;
+    std::vector<char> buffer(std::size_t(8192));
+    for (;;) {
+        Status status(*api_);
+        try {
+            status.check(api_->isc_database_info(status.get(), attachment_.ptr(), 1, &item, short(buffer.size()),
+                                                 buffer.data()));
+        } catch (const DatabaseError &error) {
+            if (error.connectionLost())
+                markLost();
+            throw;
+        }
+        if (buffer[0] != isc_info_truncated || buffer.size() >= 32767)
+            break;
+        buffer.resize(std::min<std::size_t>(buffer.size() * 2, 32767));
+    }
+    std::map<QString, qint64> reads;
+    if (buffer[0] != item)
+        return reads;
+    const int length = int(api_->isc_vax_integer(buffer.data() + 1, 2));
+    for (int at = 3; at + 6 <= 3 + length && at + 6 <= int(buffer.size()); at += 6) {
+        const int id = int(api_->isc_vax_integer(buffer.data() + at, 2));
+        const qint64 count = qint64(quint32(api_->isc_vax_integer(buffer.data() + at + 2, 4)));
+        if (const auto it = tablesById_->find(id); it != tablesById_->end())
+            reads[it->second] = count;
+    }
+    return reads;
 }
 
 bool Connection::isBooleanColumn(const QString &tableName, const QString &columnName, DbTransaction *within)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -79,6 +80,15 @@ public:
     // tables held them the first time this database and table were asked for.
     QStringList primaryKeyColumns(const QString &tableName, DbTransaction *within = nullptr);
 
+    // Reads, in one statement, the key columns of every table of the list
+    // that this database has not told yet, and keeps them as
+    // primaryKeyColumns() does; a table without a key is kept as one.
+    void loadPrimaryKeyColumns(const QStringList &tableNames, DbTransaction *within = nullptr);
+
+    // Records the engine has read of each table on this attachment, by
+    // table name: how many rows a scan walked, also those a condition held back.
+    std::map<QString, qint64> recordsRead(DbTransaction *within = nullptr);
+
     // Whether the column's domain name holds BOOLEAN. The columns are read
     // once per attachment, not once per table.
     bool isBooleanColumn(const QString &tableName, const QString &columnName, DbTransaction *within = nullptr);
@@ -121,6 +131,7 @@ private:
     std::atomic<bool> lost_{false};
     bool utf8Text_ = false;
     std::optional<std::set<std::pair<QString, QString>>> booleanColumns_;
+    std::optional<std::map<int, QString>> tablesById_;
     std::mutex registryMutex_;
     std::vector<Dataset *> datasets_;
     std::vector<DbTransaction *> transactions_;

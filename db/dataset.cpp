@@ -73,10 +73,8 @@ QString Dataset::selectSqlText() const
     return text;
 }
 
-void Dataset::Open()
+DbTransaction *Dataset::startedTransaction()
 {
-    if (Active())
-        return;
     if (!connection_)
         throw DatabaseError(QStringLiteral("%1: no database is set").arg(componentPath_));
     connection_->requireConnected(componentPath_);
@@ -88,19 +86,47 @@ void Dataset::Open()
             throw DatabaseError(QStringLiteral("%1: the transaction is not active").arg(componentPath_));
         transaction->StartTransaction();
     }
+    return transaction;
+}
+
+void Dataset::failed(const DatabaseError &error) noexcept
+{
+    Close();
+    if (error.connectionLost() && connection_)
+        connection_->markLost();
+}
+
+void Dataset::Prepare()
+{
+    if (statement_)
+        return;
+    DbTransaction *transaction = startedTransaction();
     try {
-        auto statement = std::make_unique<Statement>(connection_->api(), connection_->attachment(),
-                                                     transaction->handle(),
-                                                     connection_->encodeText(SelectSQL.join(QStringLiteral("\r\n"))),
-                                                     connection_->SQLDialect);
-        statement->execute(transaction->handle());
-        statement_ = std::move(statement);
+        statement_ = std::make_unique<Statement>(connection_->api(), connection_->attachment(), transaction->handle(),
+                                                 connection_->encodeText(SelectSQL.join(QStringLiteral("\r\n"))),
+                                                 connection_->SQLDialect);
+        executed_ = false;
         buildFields();
+    } catch (const DatabaseError &error) {
+        failed(error);
+        throw;
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void Dataset::Open()
+{
+    if (Active())
+        return;
+    Prepare();
+    try {
+        statement_->execute(startedTransaction()->handle());
+        executed_ = true;
         eof_ = !statement_->fetch();
     } catch (const DatabaseError &error) {
-        Close();
-        if (error.connectionLost())
-            connection_->markLost();
+        failed(error);
         throw;
     } catch (...) {
         Close();
@@ -134,6 +160,7 @@ void Dataset::Close() noexcept
 {
     fields_.clear();
     statement_.reset();
+    executed_ = false;
     eof_ = true;
 }
 

@@ -12,6 +12,7 @@
 namespace db {
 
 class Connection;
+class DatabaseError;
 class DbTransaction;
 class Statement;
 
@@ -41,14 +42,18 @@ public:
     // Opening starts the transaction when it is not active.
     bool StartTransactionOnOpen = true;
 
-    // Prepares and executes the statement and stands on the first row (or at
-    // the end of the data at once). Does nothing when already open.
+    // Prepares the statement, which tells its fields, without executing it:
+    // no row is read. Does nothing when already prepared or open.
+    void Prepare();
+    // Prepares (unless prepared) and executes the statement and stands on the
+    // first row (or at the end of the data at once). Does nothing when already open.
     void Open();
     // Nothing happens when already closed.
     void Close() noexcept;
     void Next();
     bool Eof() const { return eof_; }
-    bool Active() const { return statement_ != nullptr; }
+    bool Active() const { return statement_ != nullptr && executed_; }
+    bool Prepared() const { return statement_ != nullptr; }
 
     int FieldCount() const { return int(fields_.size()); }
     const Field &Fields(int index) const { return fields_[std::size_t(index)]; }
@@ -74,6 +79,8 @@ public:
     void connectionDestroyed() noexcept;
 
 private:
+    DbTransaction *startedTransaction();
+    void failed(const DatabaseError &error) noexcept;
     void buildFields();
     void markBooleanDomains();
     // The transaction this dataset reads in, when it runs.
@@ -85,6 +92,7 @@ private:
     std::shared_ptr<const DateTimeRenderer> renderer_;
     std::unique_ptr<Statement> statement_;
     std::vector<Field> fields_;
+    bool executed_ = false;
     bool eof_ = true;
 };
 

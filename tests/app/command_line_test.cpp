@@ -2,6 +2,7 @@
 #include "report/log_file.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/slow_table.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_server.h"
@@ -260,14 +261,7 @@ TEST(CommandLineWithoutDatabase, HelpVersionAndNoDisplayNeedNoDesktop)
 // writing is not left behind.
 TEST_F(CommandLine, SignalsStopTheRunWithTheirStatus)
 {
-    database.execute({
-        "create table A_SMALL (NR integer not null primary key)",
-        "execute block as declare i integer = 0; begin while (i < 3000) do begin "
-        "insert into A_SMALL values (:i); i = i + 1; end end",
-        "create table B_SLOW (NR integer, D date, C computed by ((select count(*) from A_SMALL x, A_SMALL y, A_SMALL z)))",
-        "insert into B_SLOW (NR, D) values (1, '2014-06-05')",
-    });
-    database.disconnect();
+    fbtest::addSlowTable(database);
     const QString output = folder.file(QStringLiteral("avbruten.txt"));
     // Three times each: the client's own handling of these signals once
     // raced the program's end and crashed it now and then.
@@ -276,7 +270,9 @@ TEST_F(CommandLine, SignalsStopTheRunWithTheirStatus)
         const Ran ran = runProgram(kProgram, check({"--output", output}), withoutDesktop(), [&](QProcess &child) {
             QTest::qWait(800);
             sinceSignal.start();
-            ::kill(pid_t(child.processId()), signal);
+            // Never a signal to pid 0, which is this test's whole process group.
+            if (child.state() == QProcess::Running && child.processId() > 0)
+                ::kill(pid_t(child.processId()), signal);
         });
         EXPECT_LT(sinceSignal.elapsed(), 1500) << signal;
         EXPECT_FALSE(ran.crashed) << signal;

@@ -105,6 +105,7 @@ TEST_F(PasswordOverServer, NotOnTheCommandLineOrTheOutputOfTheProgram)
         expectNoTraceOf(password, commandLine, "command line");
         // Asked to end as the system asks at log-out, it ends, also from its
         // start-up error box (the wrong password's).
+        ASSERT_GT(child.processId(), 0);
         ::kill(pid_t(child.processId()), SIGTERM);
         const bool ended = child.waitForFinished(5000);
         EXPECT_TRUE(ended) << "SIGTERM did not end the program";

@@ -43,15 +43,15 @@ protected:
 
     // Connects when needed and runs the check once; the outcome is returned
     // and kept in log.outcome.
-    check::RunOutcome run()
+    check::RunOutcome run(check::ReadOptions options = {})
     {
         connect();
-        return runJob();
+        return runJob(options);
     }
 
-    check::RunOutcome runJob()
+    check::RunOutcome runJob(check::ReadOptions options = {})
     {
-        check::CheckJob job(connection, platform::currentFormatSettings(), log);
+        check::CheckJob job(connection, platform::currentFormatSettings(), log, options);
         current = &job;
         job.run();
         current = nullptr;

@@ -236,7 +236,7 @@ TEST_F(CheckRun, AFailingThirdTableEndsTheRunWithTheLinesSoFar)
     database.execute({
         "create table T1 (D date)",
         "create table T2 (D date)",
-        "create table T3 (A integer, B computed by (cast('x' || A as integer)))",
+        "create table T3 (A integer, D computed by (cast('x' || A as date)))",
         "create table T4 (D date)",
         "insert into T1 values ('2014-06-05 09:30:00')",
         "insert into T2 values ('2014-06-05 09:30:00')",
@@ -347,7 +347,8 @@ TEST_F(CheckRun, RowsReadAreToldAtMostTenTimesASecond)
             told.push_back(clock.elapsed());
     };
     clock.start();
-    const check::RunOutcome outcome = run();
+    // Every row handed out, so that rows are told while the table is read.
+    const check::RunOutcome outcome = run({false, false});
     EXPECT_EQ(log.lines, kNothingFound);
     EXPECT_EQ(outcome.rows, 400000);
     ASSERT_FALSE(told.empty());
@@ -408,6 +409,112 @@ TEST_F(CheckRunDialect3, DateOnlyAndTimeOnlyColumnsAreNeverTested)
     });
     run();
     EXPECT_EQ(log.lines, kNothingFound);
+}
+
+}  // namespace
+
+namespace {
+
+using checktest::CheckRun;
+using Status = check::RunOutcome::Status;
+
+// What the run sends to the server: the needed columns only, and the finding
+// rule of the formats as a condition, so that the engine hands out only rows
+// that may hold a finding.
+TEST_F(CheckRun, OnlyTheNeededColumnsAndRowsAreAskedFor)
+{
+    platform::setCurrentFormatSettings(checktest::swedishFormats(false));
+    database.execute({
+        "create table WIDE (ID integer not null primary key, TEXT varchar(40), AKTID integer, D date, "
+        "BELOPP numeric(9,2))",
+        "insert into WIDE values (1, 'a', 7, '2014-06-05 09:30:00', 1.5)",
+        "insert into WIDE values (2, 'b', 8, '2014-06-05 10:30:00', 2.5)",
+    });
+    QString sent;
+    log.atEvent = [&] {
+        if (log.events.last() != "finding")
+            return;
+        db::DbTransaction look(connection, {"read", "read_committed", "rec_version", "nowait"});
+        db::Dataset monitor;
+        monitor.setDatabase(&connection);
+        monitor.setTransaction(&look);
+        monitor.SelectSQL = QStringList{"select cast(mon$sql_text as varchar(2000)) from mon$statements where mon$attachment_id = "
+                                        "current_connection and mon$sql_text starting with 'select ID'"};
+        monitor.Open();
+        for (; !monitor.Eof(); monitor.Next())
+            sent += monitor.Fields(0).AsString();
+    };
+    const check::RunOutcome outcome = run();
+    EXPECT_EQ(outcome.status, Status::Done) << outcome.error.toStdString();
+    EXPECT_EQ(sent, "select ID,AKTID,D from WIDE where extract(hour from D) between 1 and 9 or "
+                    "(extract(hour from D) = 0 and (extract(minute from D) > 0 or extract(second from D) >= 1))");
+    // The statement label names the table as ever.
+    EXPECT_EQ(log.statements, QStringList{"select * from WIDE\r\n"});
+    EXPECT_EQ(log.lines.size(), 3);
+    EXPECT_EQ(log.outcome.rows, 2);  // the rows the engine walked; it handed out one
+}
+
+// A table without a date-time column is prepared, which tells its columns,
+// and never executed: a computed column that fails on every row it is read
+// for never gets to fail.
+TEST_F(CheckRun, ATableWithoutDateTimeColumnsIsNeverRead)
+{
+    database.execute({
+        "create table T (A integer, B computed by (cast('x' || A as integer)))",
+        "insert into T (A) values (1)",
+    });
+    connect();
+    EXPECT_EQ(runJob().status, Status::Done);
+    EXPECT_EQ(log.statements, QStringList{"select * from T\r\n"});
+    EXPECT_EQ(log.outcome.rows, 0);
+
+    fbtest::RecordingListener everything;
+    check::CheckJob reading(connection, platform::currentFormatSettings(), everything, {false, false});
+    reading.run();
+    EXPECT_EQ(everything.outcome.status, Status::Failed);
+    EXPECT_TRUE(everything.outcome.error.contains("conversion error")) << everything.outcome.error.toStdString();
+}
+
+// Under formats that give no finding for any value the engine can store
+// (Swedish: 10 or 19 characters), no table is read at all.
+TEST_F(CheckRun, FormatsWithoutFindingsReadNoRow)
+{
+    platform::setCurrentFormatSettings(checktest::swedishFormats(true));
+    database.execute({
+        "create table T (ID integer not null primary key, D date)",
+        "insert into T values (1, '2014-06-05 09:30:00')",
+        "insert into T values (2, '2014-06-05')",
+    });
+    EXPECT_EQ(run().status, Status::Done);
+    EXPECT_EQ(log.lines, kNothingFound);
+    EXPECT_EQ(log.statements, QStringList{"select * from T\r\n"});
+    EXPECT_EQ(log.outcome.rows, 0);
+}
+
+// The key columns of all tables come in one statement per run, and a key
+// is still read once in the program's life.
+TEST_F(CheckRun, KeyColumnsOfEveryTableInOneStatement)
+{
+    platform::setCurrentFormatSettings(checktest::swedishFormats(false));
+    database.execute({
+        "create table A (ID integer not null primary key, D date)",
+        "create table B (X integer not null, Y integer not null, D date, primary key (X, Y))",
+        "create table C (D date)",
+        "insert into A values (1, '2014-06-05 09:30:00')",
+        "insert into B values (1, 2, '2014-06-05 09:30:00')",
+        "insert into C values ('2014-06-05 09:30:00')",
+    });
+    connect();
+    connection.loadPrimaryKeyColumns({"A", "B", "C", "NOSUCH"});
+    EXPECT_EQ(connection.primaryKeyColumns("A"), QStringList{"ID"});
+    EXPECT_EQ(connection.primaryKeyColumns("B"), (QStringList{"X", "Y"}));
+    EXPECT_EQ(connection.primaryKeyColumns("C"), QStringList{});
+    // Known now: a key changed later is not seen, also not by a run.
+    database.execute({"delete from C", "alter table C add ID integer not null", "alter table C add primary key (ID)",
+                      "insert into C values ('2014-06-05 09:30:00', 5)"});
+    connection.setConnected(false);
+    EXPECT_EQ(run().status, Status::Done);
+    EXPECT_TRUE(log.lines.contains("C" + QString(82, u' '))) << log.lines.join("|").toStdString();
 }
 
 }  // namespace

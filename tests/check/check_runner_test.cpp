@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "tests/support/core_application.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/slow_table.h"
 #include "tests/support/recording_listener.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
@@ -215,24 +216,9 @@ TEST_F(Runner, FormatsChangedDuringARunApplyFromTheNextTable)
     EXPECT_EQ(received.outcome.timeFormat, "hh:mm:ss");
 }
 
-// Each row takes the server a while: the count in the computed column joins
-// a table with itself. A cancelled fetch ends at once.
-void makeSlowTable(fbtest::TestDatabase &database)
-{
-    database.execute({
-        "create table A_SMALL (NR integer not null primary key, D date)",
-        "execute block as declare i integer = 0; begin while (i < 3000) do begin "
-        "insert into A_SMALL values (:i, '2014-06-05 09:30:00'); i = i + 1; end end",
-        "create table B_SLOW (NR integer not null primary key, D date, "
-        "C computed by ((select count(*) from A_SMALL x, A_SMALL y, A_SMALL z)))",
-        "insert into B_SLOW (NR, D) values (1, '2014-06-05')",
-        "insert into B_SLOW (NR, D) values (2, '2014-06-05')",
-    });
-}
-
 TEST_F(Runner, StopEndsARunWithinASecondAlsoInTheMiddleOfAFetch)
 {
-    makeSlowTable(database);
+    fbtest::addSlowTable(database);
     connect();
     check::CheckRunner runner;
     Received received(runner);
@@ -264,7 +250,7 @@ TEST_F(Runner, StopEndsARunWithinASecondAlsoInTheMiddleOfAFetch)
 
 TEST_F(Runner, DestroyedDuringARunItStopsTheRunFirst)
 {
-    makeSlowTable(database);
+    fbtest::addSlowTable(database);
     connect();
     QElapsedTimer clock;
     {

@@ -73,6 +73,7 @@ public:
     }
 
     const std::vector<Row> &rows() const { return rows_; }
+    fbtest::TestDatabase &database() { return database_; }
 
     // The IDs of "select ID from T where <condition>", run by the engine.
     std::set<int> select(const QString &condition)

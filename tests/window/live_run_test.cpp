@@ -1,5 +1,6 @@
 #include "tests/support/own_server.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/slow_table.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
 #include "tests/window/form_fixture.h"
@@ -30,20 +31,6 @@ void fillWithFindings(fbtest::TestDatabase &database, int rows)
         QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
                        "insert into BIG values (:i, '2014-06-05 09:30:00'); i = i + 1; end end")
             .arg(rows),
-    });
-    database.disconnect();
-}
-
-// Each row of B_SLOW takes the server seconds (a count over a triple join),
-// so a run is in the middle of a fetch for as long as a test needs.
-void addSlowTable(fbtest::TestDatabase &database)
-{
-    database.execute({
-        "create table A_SMALL (NR integer not null primary key, D date)",
-        "execute block as declare i integer = 0; begin while (i < 3000) do begin "
-        "insert into A_SMALL values (:i, '2014-06-05 09:30:00'); i = i + 1; end end",
-        "create table B_SLOW (NR integer, D date, C computed by ((select count(*) from A_SMALL x, A_SMALL y, A_SMALL z)))",
-        "insert into B_SLOW (NR, D) values (1, '2014-06-05')",
     });
     database.disconnect();
 }
@@ -161,7 +148,7 @@ TEST(LiveRun, StoppaAndEscapeStopARunWithinASecond)
     guitest::ensureApplication();
     TestFormats formats;
     fbtest::TestDatabase database;
-    addSlowTable(database);
+    fbtest::addSlowTable(database);
     for (const char *how : {"Stoppa", "Escape"}) {
         guitest::FormFixture fixture;
         MainWindow &form = fixture.createOn(database.path());
