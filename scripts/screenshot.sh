@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the program on the demo database under a virtual X server, presses
-# "Kör", waits until the run has ended and saves a PNG of the window.
+# Runs the program under a virtual X server on the demo database with a long
+# table added, presses "Kör", and saves a PNG of the window in the middle of
+# the run: the lines so far, the progress band, "Stoppa".
 # Usage: scripts/screenshot.sh [output.png]   (default: docs/screenshot.png)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -10,7 +11,33 @@ cd "$root"
 # Build, demo database and tovek.ini beside the program, as ./run.sh makes
 # them; without a display it stops before starting the program.
 env -u DISPLAY -u WAYLAND_DISPLAY bash ./run.sh >/dev/null
-program=$root/build/app/datumkontroll
+
+# The demo database and a long table of deliveries, made once, so that the
+# run lasts long enough to be seen; the program in a folder of its own with
+# a tovek.ini that names it.
+shot_db="$root/build/demo/Tovek skärmbild.fdb"
+if [[ ! -f $shot_db ]]; then
+  cp "$root/build/demo/Tovek demo åäö.fdb" "$shot_db.part"
+  LC_ALL=C.UTF-8 isql-fb -q -bail -ch UTF8 "$shot_db.part" >/dev/null <<'EOF'
+create table LEVERANSER (LEVERANSNR integer not null primary key, AKTID integer, SKICKAD date, MOTTAGEN date);
+set term ^;
+execute block as declare i integer = 0; begin
+  while (i < 3000000) do begin
+    insert into LEVERANSER values (:i, mod(:i, 5) + 500, cast('2020-01-01' as date) + :i / 1440.0,
+      cast('2020-01-03' as date) + :i / 1300.0);
+    i = i + 1;
+  end
+end^
+set term ;^
+commit;
+EOF
+  mv "$shot_db.part" "$shot_db"
+fi
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cp "$root/build/app/datumkontroll" "$folder/"
+printf '[COMMON]\r\nDatabaseName=%s\r\n' "$shot_db" >"$folder/tovek.ini"
+program=$folder/datumkontroll
 
 # The X tools: xdotool presses the button, ImageMagick's import takes the picture.
 missing=()
@@ -26,11 +53,11 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 mkdir -p "$(dirname "$out")"
-export PROGRAM=$program OUT=$out
+export PROGRAM=$program OUT=$out SHOT_AFTER=${SHOT_AFTER:-2.5}
 xvfb-run -a -s "-screen 0 1100x500x24" bash -c '
   set -euo pipefail
   "$PROGRAM" & pid=$!
-  # The program closes its window on SIGTERM and ends.
+  # The program closes its window on SIGTERM and ends, its run stopped.
   trap "kill -TERM $pid 2>/dev/null && wait $pid || true" EXIT
   # The window, by its exact title, once it is mapped.
   wid=""
@@ -45,16 +72,9 @@ xvfb-run -a -s "-screen 0 1100x500x24" bash -c '
   xdotool mousemove --window "$wid" 861 392 click 1
   sleep 0.3
   xdotool mousemove 1090 490
-  # The run has ended when the window stops changing.
-  previous=""; same=0
-  for _ in $(seq 240); do
-    sleep 0.25
-    /usr/bin/import -window "$wid" "$OUT.part.png"
-    sum=$(md5sum < "$OUT.part.png")
-    if [[ $sum == "$previous" ]]; then same=$((same + 1)); else same=0; fi
-    previous=$sum
-    [[ $same -ge 4 ]] && break
-  done
+  # Into the long table, with the earlier tables'"'"' lines on screen.
+  sleep "$SHOT_AFTER"
+  /usr/bin/import -window "$wid" "$OUT.part.png"
   mv "$OUT.part.png" "$OUT"
 '
 echo "Screenshot: $out"
