@@ -1,11 +1,16 @@
 // The limit: every user table read with the client C API and nothing else.
 // One statement per table, prepared as "select *", its buffers laid out once,
-// isc_dsql_fetch to the end of the data. What any reader pays at least.
+// isc_dsql_fetch to the end of the data. What any reader of every row pays.
 //
-//   fetch_limit DATABASE [PASSWORD]
+//   fetch_limit [--count] DATABASE [PASSWORD]
+//
+//   --count  "select count(*)" of every table instead: the engine walks every
+//            record and hands out one row per table, the floor of any
+//            reading that has the engine look at every record
 //
 // Prints "rows=N seconds=S" for the time from the table list to the last
-// fetch (the attachment is made before the clock starts, as in the check).
+// fetch (the attachment is made before the clock starts, as in the check);
+// with --count, N is the sum of the counts.
 
 #include "bench/fb_util.h"
 
@@ -84,16 +89,46 @@ struct Statement {
     }
 };
 
+long countRows(isc_db_handle *db, isc_tr_handle *tr, const std::string &table)
+{
+    Statement count;
+    count.prepare(db, tr, "select count(*) from " + table);
+    count.execute(tr);
+    if (!count.fetch())
+        bench::fail("no count of " + table);
+    const XSQLVAR &var = count.da()->sqlvar[0];
+    switch (var.sqltype & ~1) {
+    case SQL_LONG: {
+        ISC_LONG value;
+        std::memcpy(&value, var.sqldata, sizeof value);
+        return value;
+    }
+    case SQL_INT64: {
+        ISC_INT64 value;
+        std::memcpy(&value, var.sqldata, sizeof value);
+        return long(value);
+    }
+    case SQL_DOUBLE: {
+        double value;
+        std::memcpy(&value, var.sqldata, sizeof value);
+        return long(value);
+    }
+    }
+    bench::fail("count of " + table + " of type " + std::to_string(var.sqltype));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: fetch_limit DATABASE [PASSWORD]\n");
+    const bool countOnly = argc > 1 && std::strcmp(argv[1], "--count") == 0;
+    const int arg = countOnly ? 2 : 1;
+    if (argc <= arg || argv[arg][0] == '-') {
+        std::fprintf(stderr, "usage: fetch_limit [--count] DATABASE [PASSWORD]\n");
         return 2;
     }
-    const std::string name = argv[1];
-    const bench::ParameterBlock dpb = bench::attachParameters(argc > 2 ? argv[2] : "");
+    const std::string name = argv[arg];
+    const bench::ParameterBlock dpb = bench::attachParameters(argc > arg + 1 ? argv[arg + 1] : "");
     ISC_STATUS_ARRAY status = {};
     isc_db_handle db = 0;
     isc_attach_database(status, short(name.size()), name.c_str(), &db, dpb.size(), dpb.data());
@@ -129,6 +164,10 @@ int main(int argc, char **argv)
 
     long rows = 0;
     for (const std::string &table : tables) {
+        if (countOnly) {
+            rows += countRows(&db, &tr, table);
+            continue;
+        }
         Statement select;
         select.prepare(&db, &tr, "select * from " + table);
         select.execute(&tr);

@@ -1,13 +1,22 @@
-// Creates the benchmark's dialect-1 database: several tables with an integer
-// key, AKTID, three DATE columns (a timestamp in dialect 1), a NUMERIC(15,2)
-// and a VARCHAR(40). The rows are made by EXECUTE BLOCK inside the engine, so
-// a 10-million-row database takes a minute, not an hour of client round trips.
+// Creates the benchmark's dialect-1 databases, in one of three layouts:
 //
-//   make_bench_db --out FILE.fdb --rows N [--finding-rows M]
+//   make_bench_db --out FILE.fdb --rows N [--finding-rows M] [--layout main]
+//       several tables with an integer key, AKTID, three DATE columns (a
+//       timestamp in dialect 1), a NUMERIC(15,2) and a VARCHAR(40)
+//   make_bench_db --out FILE.fdb --rows N --layout wide
+//       one table WIDE: the key, AKTID, the same three DATE columns and 30
+//       VARCHAR(40) full of text, so that a row is mostly text the check
+//       does not need
+//   make_bench_db --out FILE.fdb --tables T --layout tables
+//       T small tables T0000, T0001, ... of a key, AKTID, a DATE and a
+//       NUMERIC with a few rows each; one value in the last table is a finding
 //
-// Every value follows from its global row number g and column c (1..3) through
-// h = (g * 919 + c * 337) mod 1000, which runs through all residues in every
-// 1000 rows, so the shares are exact:
+// The rows are made by EXECUTE BLOCK inside the engine, so a 10-million-row
+// database takes a minute, not an hour of client round trips.
+//
+// In the main and wide layouts every value follows from its global row
+// number g and column c (1..3) through h = (g * 919 + c * 337) mod 1000,
+// which runs through all residues in every 1000 rows, so the shares are exact:
 //   h <  100          NULL                                            10 %
 //   h in [100, 110)   a time of day before 10:00 (1:00 to 9:59:59):   1 %
 //                     "h:mm:ss" makes that 18 characters, a finding
@@ -46,7 +55,10 @@ int classOf(long g, int column)
     return int(((g % 1000) * 919 + column * 337) % 1000);
 }
 
-std::string chunkBlock(const std::string &table, long first, long last, long offset, long findingRows)
+// The rows [first, last) of a table whose first row has the global number
+// offset; extraColumns and extraValues name and fill the columns after D3.
+std::string chunkBlock(const std::string &table, long first, long last, long offset, long findingRows,
+                       const std::string &extraColumns, const std::string &extraValues)
 {
     const std::string F = std::to_string(first), L = std::to_string(last), O = std::to_string(offset),
                       M = std::to_string(findingRows);
@@ -79,8 +91,8 @@ std::string chunkBlock(const std::string &table, long first, long last, long off
            "      if (c = 1) then d1 = dt; else if (c = 2) then d2 = dt; else d3 = dt;\n"
            "      c = c + 1;\n"
            "    end\n"
-           "    insert into " + table + " (ID, AKTID, D1, D2, D3, BELOPP, TEXT) values (:i, (:g - mod(:g, 7)) / 7,\n"
-           "      :d1, :d2, :d3, mod(:g, 100000) * 1.25, 'Kund ' || :g || ', Storgatan ' || mod(:g, 997));\n"
+           "    insert into " + table + " (ID, AKTID, D1, D2, D3, " + extraColumns + ") values (:i, (:g - mod(:g, 7)) / 7,\n"
+           "      :d1, :d2, :d3, " + extraValues + ");\n"
            "    i = i + 1;\n"
            "  end\n"
            "end";
@@ -144,18 +156,144 @@ long argValue(int argc, char **argv, const char *name, long fallback)
     return fallback;
 }
 
+std::string argText(int argc, char **argv, const char *name, const std::string &fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    return fallback;
+}
+
+// What a database holds, for its .info file.
+struct Contents {
+    long rows = 0;
+    long findings = 0;
+    long tablesWithFindings = 0;
+    long tables = 0;
+};
+
+// The findings among rows [offset, offset + count), as chunkBlock makes them.
+long findingsIn(long offset, long count, long findingRows)
+{
+    long findings = 0;
+    for (long g = offset; g < offset + count && g < findingRows; ++g)
+        for (int column = 1; column <= 3; ++column) {
+            const int h = classOf(g, column);
+            findings += h >= 100 && h < 110;
+        }
+    return findings;
+}
+
+// Loads a table created with ID, AKTID, D1, D2, D3 and the extra columns,
+// then gives it its key.
+void loadTable(Database &db, Contents &contents, const std::string &name, long count, long offset, long findingRows,
+               const std::string &extraColumns, const std::string &extraValues,
+               std::chrono::steady_clock::time_point start)
+{
+    for (long first = 0; first < count; first += kChunk)
+        db.execute(chunkBlock(name, first, std::min(first + kChunk, count), offset, findingRows, extraColumns,
+                              extraValues));
+    // The key index is built once over the loaded rows, faster than row by row.
+    db.execute("alter table " + name + " add constraint PK_" + name + " primary key (ID)");
+    const long inTable = findingsIn(offset, count, findingRows);
+    contents.rows += count;
+    contents.findings += inTable;
+    contents.tablesWithFindings += inTable > 0;
+    ++contents.tables;
+    std::printf("%s: %ld rows, %ld findings (%.1f s)\n", name.c_str(), count, inTable, bench::secondsSince(start));
+    std::fflush(stdout);
+}
+
+void makeMain(Database &db, Contents &contents, long rows, long findingRows,
+              std::chrono::steady_clock::time_point start)
+{
+    long offset = 0;
+    int index = 0;
+    for (const Table &table : kTables) {
+        ++index;
+        const long count = index == int(std::size(kTables)) ? rows - offset : rows * table.share / 100;
+        const std::string name = table.name;
+        db.execute("create table " + name +
+                   " (ID integer not null, AKTID integer, D1 date, D2 date, D3 date, "
+                   "BELOPP numeric(15,2), TEXT varchar(40))");
+        loadTable(db, contents, name, count, offset, findingRows, "BELOPP, TEXT",
+                  "mod(:g, 100000) * 1.25, 'Kund ' || :g || ', Storgatan ' || mod(:g, 997)", start);
+        offset += count;
+    }
+}
+
+// 30 text columns of 36 to 40 characters each, different in every column
+// and row, against three date-time columns: what a check that reads only
+// the columns it needs leaves on the server.
+constexpr int kWideTextColumns = 30;
+
+void makeWide(Database &db, Contents &contents, long rows, long findingRows,
+              std::chrono::steady_clock::time_point start)
+{
+    std::string definitions, columns, values;
+    for (int c = 1; c <= kWideTextColumns; ++c) {
+        char name[8];
+        std::snprintf(name, sizeof name, "T%02d", c);
+        definitions += std::string(", ") + name + " varchar(40)";
+        columns += std::string(c > 1 ? ", " : "") + name;
+        values += std::string(c > 1 ? ",\n      " : "") + "'Kolumn " + name + " rad ' || :g || ', Storgatan ' || mod(:g * " +
+                  std::to_string(c) + ", 997)";
+    }
+    db.execute("create table WIDE (ID integer not null, AKTID integer, D1 date, D2 date, D3 date" + definitions +
+               ")");
+    loadTable(db, contents, "WIDE", rows, 0, findingRows, columns, values, start);
+}
+
+// Rows per small table; row 3 of the last table holds the one finding
+// (09:30, "h:mm:ss" gives 18 characters), in the other tables it is NULL.
+constexpr int kSmallTableRows = 5;
+
+void makeTables(Database &db, Contents &contents, long tables, std::chrono::steady_clock::time_point start)
+{
+    const std::string T = std::to_string(tables), R = std::to_string(kSmallTableRows);
+    // Created in one transaction, committed before any row goes in.
+    db.execute("execute block as declare i integer = 0; begin while (i < " + T +
+               ") do begin "
+               "execute statement 'create table T' || lpad(i, 4, '0') || "
+               "' (ID integer not null primary key, AKTID integer, D date, N numeric(9,2))'; "
+               "i = i + 1; end end");
+    db.execute("execute block as\n"
+               "  declare i integer = 0; declare j integer; declare secs integer; declare d date;\n"
+               "begin\n"
+               "  while (i < " + T + ") do begin\n"
+               "    j = 1;\n"
+               "    while (j <= " + R + ") do begin\n"
+               "      secs = case j when 1 then 0 when 2 then 14 * 3600 + 30 * 60 when 4 then 10 * 3600\n"
+               "                    when 5 then 86399 else null end;\n"
+               "      if (j = 3 and i = " + T + " - 1) then secs = 9 * 3600 + 30 * 60;\n"
+               "      d = dateadd(secs second to cast('2014-06-05' as date) + i);\n"
+               "      execute statement ('insert into T' || lpad(i, 4, '0') || ' (ID, AKTID, D, N) values (?, ?, ?, ?)')\n"
+               "        (j, i * 10 + j, d, j * 1.25);\n"
+               "      j = j + 1;\n"
+               "    end\n"
+               "    i = i + 1;\n"
+               "  end\n"
+               "end");
+    contents.rows = tables * kSmallTableRows;
+    contents.findings = 1;
+    contents.tablesWithFindings = 1;
+    contents.tables = tables;
+    std::printf("%ld tables of %d rows (%.1f s)\n", tables, kSmallTableRows, bench::secondsSince(start));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    std::string out;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--out") == 0)
-            out = argv[i + 1];
+    const std::string out = argText(argc, argv, "--out", "");
+    const std::string layout = argText(argc, argv, "--layout", "main");
     const long rows = argValue(argc, argv, "--rows", 2000000);
     const long findingRows = argValue(argc, argv, "--finding-rows", rows);
-    if (out.empty() || rows < 4) {
-        std::fprintf(stderr, "usage: make_bench_db --out FILE.fdb --rows N [--finding-rows M]\n");
+    const long tables = argValue(argc, argv, "--tables", 2000);
+    if (out.empty() || rows < 4 || tables < 1 || tables > 10000 ||
+        (layout != "main" && layout != "wide" && layout != "tables")) {
+        std::fprintf(stderr, "usage: make_bench_db --out FILE.fdb [--layout main|wide] --rows N [--finding-rows M]\n"
+                             "       make_bench_db --out FILE.fdb --layout tables --tables T\n");
         return 2;
     }
 
@@ -164,37 +302,15 @@ int main(int argc, char **argv)
     std::remove(temporary.c_str());
     std::remove((out + ".info").c_str());
 
-    long findings = 0;
-    int tablesWithFindings = 0;
+    Contents contents;
     {
         Database db(temporary);
-        long offset = 0;
-        int index = 0;
-        for (const Table &table : kTables) {
-            ++index;
-            const long count = index == int(std::size(kTables)) ? rows - offset : rows * table.share / 100;
-            const std::string name = table.name;
-            db.execute("create table " + name +
-                       " (ID integer not null, AKTID integer, D1 date, D2 date, D3 date, "
-                       "BELOPP numeric(15,2), TEXT varchar(40))");
-            for (long first = 0; first < count; first += kChunk)
-                db.execute(chunkBlock(name, first, std::min(first + kChunk, count), offset, findingRows));
-            // The key index is built once over the loaded rows, faster than row by row.
-            db.execute("alter table " + name + " add constraint PK_" + name + " primary key (ID)");
-
-            long inTable = 0;
-            for (long g = offset; g < offset + count && g < findingRows; ++g)
-                for (int column = 1; column <= 3; ++column) {
-                    const int h = classOf(g, column);
-                    inTable += h >= 100 && h < 110;
-                }
-            findings += inTable;
-            tablesWithFindings += inTable > 0;
-            std::printf("%s: %ld rows, %ld findings (%.1f s)\n", name.c_str(), count, inTable,
-                        bench::secondsSince(start));
-            std::fflush(stdout);
-            offset += count;
-        }
+        if (layout == "main")
+            makeMain(db, contents, rows, findingRows, start);
+        else if (layout == "wide")
+            makeWide(db, contents, rows, findingRows, start);
+        else
+            makeTables(db, contents, tables, start);
         db.detach();
     }
     if (std::rename(temporary.c_str(), out.c_str()) != 0)
@@ -202,13 +318,13 @@ int main(int argc, char **argv)
     std::ofstream info(out + ".info");
     // The check's log: a header per table with findings, a line per finding, "Klar.".
     // With no finding at all the log says so in a line of its own.
-    const long logLines = findings > 0 ? findings + tablesWithFindings + 1 : 2;
-    info << "rows=" << rows << "\nfindings=" << findings << "\nlog_lines=" << logLines
-         << "\ntables=" << std::size(kTables) << "\n";
+    const long logLines = contents.findings > 0 ? contents.findings + contents.tablesWithFindings + 1 : 2;
+    info << "rows=" << contents.rows << "\nfindings=" << contents.findings << "\nlog_lines=" << logLines
+         << "\ntables=" << contents.tables << "\n";
     info.close();
     if (!info)
         bench::fail("cannot write " + out + ".info");
-    std::printf("made %s: %ld rows, %ld findings in %.1f s\n", out.c_str(), rows, findings,
+    std::printf("made %s: %ld rows, %ld findings in %.1f s\n", out.c_str(), contents.rows, contents.findings,
                 bench::secondsSince(start));
     return 0;
 }
