@@ -96,17 +96,12 @@ void Dataset::failed(const DatabaseError &error) noexcept
         connection_->markLost();
 }
 
-void Dataset::Prepare()
+// A step that fails leaves the dataset closed, and a lost attachment known.
+template <typename Step>
+void Dataset::closingOnError(Step step)
 {
-    if (statement_)
-        return;
-    DbTransaction *transaction = startedTransaction();
     try {
-        statement_ = std::make_unique<Statement>(connection_->api(), connection_->attachment(), transaction->handle(),
-                                                 connection_->encodeText(SelectSQL.join(QStringLiteral("\r\n"))),
-                                                 connection_->SQLDialect);
-        executed_ = false;
-        buildFields();
+        step();
     } catch (const DatabaseError &error) {
         failed(error);
         throw;
@@ -116,22 +111,30 @@ void Dataset::Prepare()
     }
 }
 
+void Dataset::Prepare()
+{
+    if (statement_)
+        return;
+    DbTransaction *transaction = startedTransaction();
+    closingOnError([&] {
+        statement_ = std::make_unique<Statement>(connection_->api(), connection_->attachment(), transaction->handle(),
+                                                 connection_->encodeText(SelectSQL.join(QStringLiteral("\r\n"))),
+                                                 connection_->SQLDialect);
+        executed_ = false;
+        buildFields();
+    });
+}
+
 void Dataset::Open()
 {
     if (Active())
         return;
     Prepare();
-    try {
+    closingOnError([&] {
         statement_->execute(startedTransaction()->handle());
         executed_ = true;
         eof_ = !statement_->fetch();
-    } catch (const DatabaseError &error) {
-        failed(error);
-        throw;
-    } catch (...) {
-        Close();
-        throw;
-    }
+    });
 }
 
 void Dataset::buildFields()

@@ -81,6 +81,8 @@ public:
 private:
     DbTransaction *startedTransaction();
     void failed(const DatabaseError &error) noexcept;
+    template <typename Step>
+    void closingOnError(Step step);
     void buildFields();
     void markBooleanDomains();
     // The transaction this dataset reads in, when it runs.

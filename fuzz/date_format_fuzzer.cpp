@@ -9,6 +9,7 @@
 // format, the date and time separators, the AM and PM texts, then the month
 // and day names (12 short, 12 long, 7 short, 7 long). Missing lines keep a
 // plain default.
+#include "format_input.h"
 #include "fuzz_check.h"
 
 #include "check/date_time_format.h"
@@ -23,59 +24,6 @@
 #include <limits>
 
 namespace {
-
-platform::FormatSettings plainSettings()
-{
-    platform::FormatSettings s;
-    s.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
-    s.LongTimeFormat = QStringLiteral("hh:mm:ss");
-    s.TimeAMString = QStringLiteral("AM");
-    s.TimePMString = QStringLiteral("PM");
-    const char *months[] = {"January", "February", "March",     "April",   "May",      "June",
-                            "July",    "August",   "September", "October", "November", "December"};
-    const char *days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    for (int i = 0; i < 12; ++i) {
-        s.LongMonthNames[std::size_t(i)] = QString::fromLatin1(months[i]);
-        s.ShortMonthNames[std::size_t(i)] = s.LongMonthNames[std::size_t(i)].left(3);
-    }
-    for (int i = 0; i < 7; ++i) {
-        s.LongDayNames[std::size_t(i)] = QString::fromLatin1(days[i]);
-        s.ShortDayNames[std::size_t(i)] = s.LongDayNames[std::size_t(i)].left(3);
-    }
-    return s;
-}
-
-platform::FormatSettings settingsFrom(const QStringList &lines)
-{
-    platform::FormatSettings s = plainSettings();
-    qsizetype n = 1;  // line 0 is the format under test
-    auto take = [&](QString &field) {
-        if (n < lines.size())
-            field = lines[n];
-        ++n;
-    };
-    take(s.ShortDateFormat);
-    take(s.LongTimeFormat);
-    if (n < lines.size()) {
-        const QString &separators = lines[n];
-        if (separators.size() > 0)
-            s.DateSeparator = separators[0];
-        if (separators.size() > 1)
-            s.TimeSeparator = separators[1];
-    }
-    ++n;
-    take(s.TimeAMString);
-    take(s.TimePMString);
-    for (auto &name : s.ShortMonthNames)
-        take(name);
-    for (auto &name : s.LongMonthNames)
-        take(name);
-    for (auto &name : s.ShortDayNames)
-        take(name);
-    for (auto &name : s.LongDayNames)
-        take(name);
-    return s;
-}
 
 bool isLeapYear(std::int64_t year)
 {
@@ -179,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QStringList lines =
         QString::fromUtf8(reinterpret_cast<const char *>(data + 8), qsizetype(size - 8)).split(u'\n');
     const QString formatText = lines.value(0);
-    const platform::FormatSettings settings = settingsFrom(lines);
+    const platform::FormatSettings settings = fuzz::settingsFrom(lines, 1);
 
     // The input's value and the extremes that any stored value can reach.
     const db::DateTimeValue values[] = {

@@ -11,6 +11,7 @@
 // short, 12 long, 7 short, 7 long). Missing lines keep a plain default. Each
 // input is checked on its own value and on a few hundred values drawn from
 // it, in and a little beyond what the engine stores.
+#include "format_input.h"
 #include "fuzz_check.h"
 
 #include "check/date_time_format.h"
@@ -29,59 +30,6 @@ namespace {
 // Formats longer than this add nothing to the property, only time: the
 // compiler measures every stored year with every token.
 constexpr qsizetype kMaxFormatLength = 256;
-
-platform::FormatSettings plainSettings()
-{
-    platform::FormatSettings s;
-    s.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
-    s.LongTimeFormat = QStringLiteral("hh:mm:ss");
-    s.TimeAMString = QStringLiteral("AM");
-    s.TimePMString = QStringLiteral("PM");
-    const char *months[] = {"January", "February", "March",     "April",   "May",      "June",
-                            "July",    "August",   "September", "October", "November", "December"};
-    const char *days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    for (int i = 0; i < 12; ++i) {
-        s.LongMonthNames[std::size_t(i)] = QString::fromLatin1(months[i]);
-        s.ShortMonthNames[std::size_t(i)] = s.LongMonthNames[std::size_t(i)].left(3);
-    }
-    for (int i = 0; i < 7; ++i) {
-        s.LongDayNames[std::size_t(i)] = QString::fromLatin1(days[i]);
-        s.ShortDayNames[std::size_t(i)] = s.LongDayNames[std::size_t(i)].left(3);
-    }
-    return s;
-}
-
-platform::FormatSettings settingsFrom(const QStringList &lines)
-{
-    platform::FormatSettings s = plainSettings();
-    qsizetype n = 0;
-    auto take = [&](QString &field) {
-        if (n < lines.size())
-            field = lines[n];
-        ++n;
-    };
-    take(s.ShortDateFormat);
-    take(s.LongTimeFormat);
-    if (n < lines.size()) {
-        const QString &separators = lines[n];
-        if (separators.size() > 0)
-            s.DateSeparator = separators[0];
-        if (separators.size() > 1)
-            s.TimeSeparator = separators[1];
-    }
-    ++n;
-    take(s.TimeAMString);
-    take(s.TimePMString);
-    for (auto &name : s.ShortMonthNames)
-        take(name);
-    for (auto &name : s.LongMonthNames)
-        take(name);
-    for (auto &name : s.ShortDayNames)
-        take(name);
-    for (auto &name : s.LongDayNames)
-        take(name);
-    return s;
-}
 
 // Values drawn from the input: the same input always checks the same values.
 class Draw {
@@ -168,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::memcpy(&storedTime, data + 4, 4);
     const QStringList lines =
         QString::fromUtf8(reinterpret_cast<const char *>(data + 8), qsizetype(size - 8)).split(u'\n');
-    const platform::FormatSettings settings = settingsFrom(lines);
+    const platform::FormatSettings settings = fuzz::settingsFrom(lines, 0);
     if (settings.ShortDateFormat.size() > kMaxFormatLength || settings.LongTimeFormat.size() > kMaxFormatLength)
         return 0;
 

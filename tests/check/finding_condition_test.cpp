@@ -2,6 +2,7 @@
 #include "check/date_time_text.h"
 #include "check/finding_condition.h"
 #include "platform/format_settings.h"
+#include "tests/check/format_table.h"
 #include "tests/check/timestamp_table.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/swedish_formats.h"
@@ -209,32 +210,8 @@ TEST(FindingConditionTest, UncompiledAdmitsEverything)
     EXPECT_TRUE(none.admits(at(2014, 6, 5)));
 }
 
-// Regional settings combined with formats that use every token; the engine
-// runs each condition on the table of timestamps.
-struct FormatPair {
-    const char *date;  // null: the locale's own
-    const char *time;
-};
-
-const FormatPair kFormats[] = {
-    {nullptr, nullptr},
-    {"yyyy-MM-dd", "h:mm:ss"},
-    {"yyyy-MM-dd", "hh:mm:ss"},
-    {"M/d/yyyy", "h:mm:ss AMPM"},
-    {"d/M/yy", "hh:mm:ss am/pm"},
-    {"yy/MM/dd", "hh:mm:ss AMPM"},
-    {"yyyy/M/d", "AMPM h:mm:ss"},
-    {"dd.MM.yyyy", "HH:mm:ss.zzz"},
-    {"d MMM yyyy", "h:mm a/p"},
-    {"dddd d MMMM yyyy", "HH:mm"},
-    {"ddd dd MMM yy", "h:mm:ss.z"},
-    {"'den' d MMMM", "\"kl\" h:nn"},
-    {"d-MMMM-yyyy", "h:mm:ss.zzz AMPM"},
-    {"e/M/d", "H:mm:ss"},
-    {"d/M/yy", "c"},               // the date in the time part
-    {"dd/MM/yyyy t", "h:mm:ss"},   // the time in the date part, with or without a time of day
-    {"yyyyy-MM-dd z", "hh:mm:ss"}, // milliseconds in the date part
-};
+using checktest::FormatPair;
+using checktest::kFormats;
 
 class FindingConditionOnTheEngine : public testing::TestWithParam<const char *> {
 protected:

@@ -1,6 +1,7 @@
 #include "check/check_job.h"
 #include "db/connection.h"
 #include "report/log_file.h"
+#include "tests/check/format_table.h"
 #include "tests/check/timestamp_table.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_listener.h"
@@ -55,27 +56,8 @@ private:
     db::Connection connection_;
 };
 
-struct FormatPair {
-    const char *date;  // null: the locale's own
-    const char *time;
-};
-
-const FormatPair kFormats[] = {
-    {nullptr, nullptr},
-    {"yyyy-MM-dd", "h:mm:ss"},
-    {"M/d/yyyy", "h:mm:ss AMPM"},
-    {"d/M/yy", "hh:mm:ss am/pm"},
-    {"yyyy/M/d", "AMPM h:mm:ss"},
-    {"dd.MM.yyyy", "HH:mm:ss.zzz"},
-    {"d MMM yyyy", "h:mm a/p"},
-    {"dddd d MMMM yyyy", "HH:mm"},
-    {"ddd dd MMM yy", "h:mm:ss.z"},
-    {"'den' d MMMM", "\"kl\" h:nn"},
-    {"e/M/d", "H:mm:ss"},
-    {"d/M/yy", "c"},
-    {"dd/MM/yyyy t", "h:mm:ss"},
-    {"yyyyy-MM-dd z", "hh:mm:ss"},
-};
+using checktest::FormatPair;
+using checktest::kFormats;
 
 class PrefilterLog : public testing::TestWithParam<const char *> {
 protected:

@@ -4,6 +4,7 @@
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
 #include "tests/window/form_fixture.h"
+#include "tests/window/run_support.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,21 +20,8 @@ namespace {
 
 using window::MainWindow;
 
-// ISO dates and hours without a leading zero: 09:30 gives 18 characters, a finding.
-struct TestFormats : fbtest::ScopedFormats {
-    TestFormats() : fbtest::ScopedFormats(fbtest::swedishFormats(false)) {}
-};
-
-void fillWithFindings(fbtest::TestDatabase &database, int rows)
-{
-    database.execute({
-        "create table BIG (ID integer not null primary key, D date)",
-        QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                       "insert into BIG values (:i, '2014-06-05 09:30:00'); i = i + 1; end end")
-            .arg(rows),
-    });
-    database.disconnect();
-}
+using guitest::fillWithFindings;
+using guitest::TestFormats;
 
 // The row of the view at its bottom edge: the last line in view.
 int lastRowInView(const MainWindow &form)

@@ -4,6 +4,7 @@
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
 #include "tests/window/form_fixture.h"
+#include "tests/window/run_support.h"
 #include "report/log_file.h"
 
 #include <QApplication>
@@ -25,23 +26,8 @@ QString blanks(int n)
     return QString(n, u' ');
 }
 
-// The formats of the runs here: ISO dates and hours without a leading zero,
-// so a time before ten o'clock gives 18 characters, a finding.
-struct TestFormats : fbtest::ScopedFormats {
-    TestFormats() : fbtest::ScopedFormats(fbtest::swedishFormats(false)) {}
-};
-
-// Table BIG with rows 0 to rows - 1, each with one finding at 09:30.
-void fillWithFindings(fbtest::TestDatabase &database, int rows)
-{
-    database.execute({
-        "create table BIG (ID integer not null primary key, D date)",
-        QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
-                       "insert into BIG values (:i, '2014-06-05 09:30:00'); i = i + 1; end end")
-            .arg(rows),
-    });
-    database.disconnect();
-}
+using guitest::fillWithFindings;
+using guitest::TestFormats;
 
 // What the window looked like at the points where a run let messages through.
 struct RunWatch {

@@ -1,0 +1,71 @@
+#pragma once
+
+// The regional format settings of a fuzz input, shared by the targets that
+// take formats.
+
+#include "platform/format_settings.h"
+
+#include <QStringList>
+
+#include <cstddef>
+
+namespace fuzz {
+
+// English names and ISO formats: what a setting the input leaves out keeps.
+inline platform::FormatSettings plainSettings()
+{
+    platform::FormatSettings s;
+    s.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
+    s.LongTimeFormat = QStringLiteral("hh:mm:ss");
+    s.TimeAMString = QStringLiteral("AM");
+    s.TimePMString = QStringLiteral("PM");
+    const char *months[] = {"January", "February", "March",     "April",   "May",      "June",
+                            "July",    "August",   "September", "October", "November", "December"};
+    const char *days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    for (int i = 0; i < 12; ++i) {
+        s.LongMonthNames[std::size_t(i)] = QString::fromLatin1(months[i]);
+        s.ShortMonthNames[std::size_t(i)] = s.LongMonthNames[std::size_t(i)].left(3);
+    }
+    for (int i = 0; i < 7; ++i) {
+        s.LongDayNames[std::size_t(i)] = QString::fromLatin1(days[i]);
+        s.ShortDayNames[std::size_t(i)] = s.LongDayNames[std::size_t(i)].left(3);
+    }
+    return s;
+}
+
+// From the lines of an input, starting at line first: the short date
+// format, the long time format, the date and time separators, the AM and PM
+// texts, then the month and day names (12 short, 12 long, 7 short, 7 long).
+inline platform::FormatSettings settingsFrom(const QStringList &lines, qsizetype first)
+{
+    platform::FormatSettings s = plainSettings();
+    qsizetype n = first;
+    auto take = [&](QString &field) {
+        if (n < lines.size())
+            field = lines[n];
+        ++n;
+    };
+    take(s.ShortDateFormat);
+    take(s.LongTimeFormat);
+    if (n < lines.size()) {
+        const QString &separators = lines[n];
+        if (separators.size() > 0)
+            s.DateSeparator = separators[0];
+        if (separators.size() > 1)
+            s.TimeSeparator = separators[1];
+    }
+    ++n;
+    take(s.TimeAMString);
+    take(s.TimePMString);
+    for (auto &name : s.ShortMonthNames)
+        take(name);
+    for (auto &name : s.LongMonthNames)
+        take(name);
+    for (auto &name : s.ShortDayNames)
+        take(name);
+    for (auto &name : s.LongDayNames)
+        take(name);
+    return s;
+}
+
+}  // namespace fuzz
