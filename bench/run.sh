@@ -2,13 +2,23 @@
 # The benchmark in one command: builds what it needs, makes (once) the
 # databases under the build folder, runs every variant on the same tables in
 # the same run, interleaved, several times, and prints medians, ranges and
-# ratios, then the memory and saving figures and whether the targets hold.
+# ratios, the share of rows the check's reading lets through, then the memory
+# and saving figures and whether the targets hold.
 #
-#   bench/run.sh [--10m] [--rows N] [--reps R] [--small] [--no-build]
+#   bench/run.sh [--10m] [--rows N] [--wide-rows N] [--tables N] [--reps R] [--small] [--no-build]
 #
-#   --10m      10 million rows instead of 2 million
-#   --small    tiny sizes and one repetition, figures not judged (the test run)
-#   --no-build use the programs as built (the test run builds them beforehand)
+#   --10m        10 million rows in the main database instead of 2 million
+#   --wide-rows  rows of the wide table (500,000)
+#   --tables     tables of the database of small tables (2,000)
+#   --small      tiny sizes and one repetition, figures not judged (the test run)
+#   --no-build   use the programs as built (the test run builds them beforehand)
+#
+# The databases: the main one (four tables of dates, a number and a short
+# text, 1 % of the values findings); the wide table (the same dates beside 30
+# text columns the check does not need); many small tables (what a run pays
+# per table). Every ratio is taken within one repetition, against the plain
+# "select *" fetch loop (or the engine's count(*) floor) of the same database
+# and connection kind.
 #
 # The build folder is $DK_BUILD_DIR, by default build-bench/: the benchmark
 # wants an optimised build that nobody else rebuilds half-way through a run,
@@ -20,17 +30,25 @@ export DK_BUILD_DIR=${DK_BUILD_DIR:-$root/build-bench}
 build=$DK_BUILD_DIR
 
 rows=2000000
+wide_rows=500000
+tables=2000
 reps=7
 small=0
 do_build=1
+usage() {
+    echo "usage: bench/run.sh [--10m] [--rows N] [--wide-rows N] [--tables N] [--reps R] [--small] [--no-build]" >&2
+    exit 2
+}
 while (($#)); do
     case $1 in
     --10m) rows=10000000 ;;
     --rows) rows=$2; shift ;;
+    --wide-rows) wide_rows=$2; shift ;;
+    --tables) tables=$2; shift ;;
     --reps) reps=$2; shift ;;
     --small) small=1 ;;
     --no-build) do_build=0 ;;
-    *) echo "usage: bench/run.sh [--10m] [--rows N] [--reps R] [--small] [--no-build]" >&2; exit 2 ;;
+    *) usage ;;
     esac
     shift
 done
@@ -39,7 +57,7 @@ mem_big=4000000
 save_lines=1000000
 save_reps=5
 if ((small)); then
-    rows=3000 reps=1 mem_small=1000 mem_big=4000 save_lines=2000 save_reps=1
+    rows=3000 wide_rows=2000 tables=40 reps=1 mem_small=1000 mem_big=4000 save_lines=2000 save_reps=1
 fi
 
 if ((do_build)); then
@@ -51,33 +69,43 @@ data=$build/bench-data
 mkdir -p "$data"
 export QT_QPA_PLATFORM=offscreen
 
-# make_db NAME ROWS FINDING_ROWS: the database file, made once and kept.
+# make_db NAME GENERATOR_ARGUMENTS...: the database file, made once and kept.
 make_db() {
     local file=$data/$1.fdb
+    shift
     if [[ ! -f $file || ! -f $file.info ]]; then
-        echo "making $file ($2 rows) ..." >&2
-        "$bin/make_bench_db" --out "$file" --rows "$2" --finding-rows "$3" >&2
+        echo "making $file ($*) ..." >&2
+        "$bin/make_bench_db" --out "$file" "$@" >&2
     fi
     printf '%s' "$file"
 }
 info() { sed -n "s/^$2=//p" "$1.info"; }
 
-main_db=$(make_db "bench-$rows" "$rows" "$rows")
+main_db=$(make_db "bench-$rows" --rows "$rows" --finding-rows "$rows")
+wide_db=$(make_db "wide-$wide_rows" --layout wide --rows "$wide_rows")
+tables_db=$(make_db "tables-$tables" --layout tables --tables "$tables")
 # Memory: the same findings (those of the first $mem_small rows) in a small
 # and a big database, so the difference is what the table size costs; and the
 # big one with findings all through, for what a long log holds.
-mem_small_db=$(make_db "mem-$mem_small" "$mem_small" "$mem_small")
-mem_big_db=$(make_db "mem-$mem_big-few" "$mem_big" "$mem_small")
-mem_full_db=$(make_db "mem-$mem_big" "$mem_big" "$mem_big")
+mem_small_db=$(make_db "mem-$mem_small" --rows "$mem_small" --finding-rows "$mem_small")
+mem_big_db=$(make_db "mem-$mem_big-few" --rows "$mem_big" --finding-rows "$mem_small")
+mem_full_db=$(make_db "mem-$mem_big" --rows "$mem_big" --finding-rows "$mem_big")
 expected_rows=$(info "$main_db" rows)
 expected_lines=$(info "$main_db" log_lines)
+wide_lines=$(info "$wide_db" log_lines)
+tables_rows=$(info "$tables_db" rows)
+tables_lines=$(info "$tables_db" log_lines)
+# Under formats where nothing is a finding the log is "Klar." and that none was found.
+no_finding_lines=2
 
 server=$data/fbserver
 stop_server() { bash "$root/scripts/fbserver.sh" stop "$server" >/dev/null 2>&1 || true; }
 trap stop_server EXIT
 bash "$root/scripts/fbserver.sh" start "$server" >&2
 password=$(<"$server/password")
-remote="127.0.0.1/$(<"$server/port"):$main_db"
+address="127.0.0.1/$(<"$server/port")"
+remote=$address:$main_db
+remote_wide=$address:$wide_db
 
 results=$(mktemp -d)
 trap 'stop_server; rm -rf "$results"' EXIT
@@ -119,7 +147,14 @@ isql_time() {
     echo "$((($(now_ns) - start) / 1000))" | awk '{ printf "%.4f\n", $1 / 1e6 }' >>"$results/$key"
 }
 
-echo "rows: $expected_rows in $(wc -l <"$isql_script") tables; findings: $(info "$main_db" findings); repetitions: $reps" >&2
+echo "main: $expected_rows rows in $(info "$main_db" tables) tables, $(info "$main_db" findings) findings;" \
+    "wide: $(info "$wide_db" rows) rows, $(info "$wide_db" findings) findings;" \
+    "small tables: $(info "$tables_db" tables) of $((tables_rows / $(info "$tables_db" tables))) rows;" \
+    "repetitions: $reps" >&2
+# The keys: m main, w wide, t small tables; f fetch loop, k count(*) floor,
+# c check as shipped, n check without the prefilter, a check reading
+# "select *", s check under formats with no finding; e embedded, s server.
+# v1e v2e v3e v4e v1s v2s are the main database's as they always were.
 run_variant() {
     case $1 in
     v1e) measure v1e rows "$expected_rows" "$bin/fetch_limit" "$main_db" ;;
@@ -131,17 +166,61 @@ run_variant() {
         ;;
     v1s) measure v1s rows "$expected_rows" "$bin/fetch_limit" "$remote" "$password" ;;
     v2s) measure v2s lines "$expected_lines" "$bin/check_run" "$remote" "$password" ;;
+    mne) measure mne lines "$expected_lines" "$bin/check_run" --no-prefilter "$main_db" ;;
+    mae) measure mae lines "$expected_lines" "$bin/check_run" --select-all "$main_db" ;;
+    mke) measure mke rows "$expected_rows" "$bin/fetch_limit" --count "$main_db" ;;
+    mse) measure mse lines "$no_finding_lines" "$bin/check_run" --formats swedish "$main_db" ;;
+    mns) measure mns lines "$expected_lines" "$bin/check_run" --no-prefilter "$remote" "$password" ;;
+    mks) measure mks rows "$expected_rows" "$bin/fetch_limit" --count "$remote" "$password" ;;
+    wfe) measure wfe rows "$wide_rows" "$bin/fetch_limit" "$wide_db" ;;
+    wce) measure wce lines "$wide_lines" "$bin/check_run" "$wide_db" ;;
+    wne) measure wne lines "$wide_lines" "$bin/check_run" --no-prefilter "$wide_db" ;;
+    wke) measure wke rows "$wide_rows" "$bin/fetch_limit" --count "$wide_db" ;;
+    wfs) measure wfs rows "$wide_rows" "$bin/fetch_limit" "$remote_wide" "$password" ;;
+    wcs) measure wcs lines "$wide_lines" "$bin/check_run" "$remote_wide" "$password" ;;
+    wns) measure wns lines "$wide_lines" "$bin/check_run" --no-prefilter "$remote_wide" "$password" ;;
+    wks) measure wks rows "$wide_rows" "$bin/fetch_limit" --count "$remote_wide" "$password" ;;
+    tfe) measure tfe rows "$tables_rows" "$bin/fetch_limit" "$tables_db" ;;
+    tce) measure tce lines "$tables_lines" "$bin/check_run" "$tables_db" ;;
     esac
 }
 # Each repetition starts one variant later, so that no variant always runs
 # right after the same neighbour (the server winding down, a cold cache).
-variants=(v1e v2e v3e v4e v1s v2s)
+variants=(v1e v2e v3e v4e v1s v2s mne mae mke mse mns mks wfe wce wne wke wfs wcs wns wks tfe tce)
 for ((r = 0; r < reps; r++)); do
     echo "repetition $((r + 1)) of $reps" >&2
     for ((k = 0; k < ${#variants[@]}; k++)); do
         run_variant "${variants[(k + r) % ${#variants[@]}]}"
     done
 done
+
+# The share of rows each check variant's reading lets through, counted apart
+# from the timed runs: check_run --shares runs the check once more and then
+# has the engine count the rows of every table and those its statements hand
+# out.
+shares() {
+    local key=$1 expected=$2 out
+    shift 2
+    if ! out=$("$bin/check_run" --shares "$@" 2>"$results/err"); then
+        echo "shares of $key failed: $(<"$results/err")" >&2
+        exit 1
+    fi
+    [[ $(field lines "$out") == "$expected" ]] ||
+        { echo "shares of $key: lines=$(field lines "$out"), expected $expected" >&2; exit 1; }
+    printf '%s %s %s\n' "$(field fetched "$out")" "$(field rows "$out")" "$(field walked "$out")" >"$results/$key.shares"
+}
+echo "counting the rows each check variant lets through" >&2
+shares v2e "$expected_lines" "$main_db"
+shares mne "$expected_lines" --no-prefilter "$main_db"
+shares mae "$expected_lines" --select-all "$main_db"
+shares mse "$no_finding_lines" --formats swedish "$main_db"
+shares v2s "$expected_lines" "$remote" "$password"
+shares mns "$expected_lines" --no-prefilter "$remote" "$password"
+shares wce "$wide_lines" "$wide_db"
+shares wne "$wide_lines" --no-prefilter "$wide_db"
+shares wcs "$wide_lines" "$remote_wide" "$password"
+shares wns "$wide_lines" --no-prefilter "$remote_wide" "$password"
+shares tce "$tables_lines" "$tables_db"
 
 for ((r = 1; r <= (small ? 1 : 3); r++)); do
     measure m_small lines "$(info "$mem_small_db" log_lines)" "$bin/check_run" "$mem_small_db"
@@ -167,26 +246,77 @@ paired_ratio() {
     median "$results/ratio"
 }
 
-printf '\n%-34s %9s %17s %9s  %-22s\n' "variant ($expected_rows rows)" "median s" "min-max s" "rows/s" \
-    "ratio, median (min-max)"
+# Median over the repetitions of (A's time - B's) per table in ms, in the same repetition.
+paired_per_table_ms() {
+    paste "$results/$1" "$results/$2" | awk -v n="$3" '{ print ($1 - $2) / n * 1000 }' >"$results/ratio"
+    median "$results/ratio"
+}
+# "median (min-max)" of the paired ratio of A to B.
+ratio_text() {
+    [[ -n $2 ]] || return 0
+    printf '%.3f (%.3f-%.3f)' "$(paired_ratio "$1" "$2")" "$(minimum "$results/ratio")" "$(maximum "$results/ratio")"
+}
+
+printf '\n%-36s %-24s %9s  %s\n' "" "   seconds" "" "ratio in each repetition, median (min-max)"
+printf '%-36s %8s %-15s %9s  %-22s %-22s\n' "variant" "median" " min-max" "rows/s" "to the fetch loop" "to the floor"
+# row KEY LABEL ROWS [FETCH_KEY [FLOOR_KEY [NOTE]]]
 row() {
-    local key=$1 label=$2 ref=${3:-} ratio=''
-    if [[ -n $ref ]]; then
-        ratio=$(printf '%.3f (%.3f-%.3f) to %s' "$(paired_ratio "$key" "$ref")" "$(minimum "$results/ratio")" \
-            "$(maximum "$results/ratio")" "$4")
-    fi
-    printf '%-34s %9.3f %8.3f-%-8.3f %9.0f  %s\n' "$label" "$(median "$results/$key")" \
+    local key=$1 label=$2 n=$3 fetch=${4:-} floor=${5:-} note=${6:-}
+    printf '  %-34s %8.3f %7.3f-%-7.3f %9.0f  %-22s %-22s %s\n' "$label" "$(median "$results/$key")" \
         "$(minimum "$results/$key")" "$(maximum "$results/$key")" \
-        "$(awk -v n="$expected_rows" -v s="$(median "$results/$key")" 'BEGIN { print n / s }')" "$ratio"
+        "$(awk -v n="$n" -v s="$(median "$results/$key")" 'BEGIN { print n / s }')" \
+        "$(ratio_text "$key" "$fetch")" "$(ratio_text "$key" "$floor")" "$note"
 }
 paste "$results/v4e" "$results/v4c" | awk '{ printf "%.4f\n", $1 - $2 }' >"$results/v4n"
-row v1e "1 fetch loop, embedded"
-row v2e "2 check, embedded" v1e "1"
-row v3e "3 window (offscreen), embedded" v2e "2"
-row v4e "4 isql-fb, whole process" v1e "1"
-row v4n "4 isql-fb, less start+attach" v1e "1"
-row v1s "5 fetch loop, server" v1e "1"
-row v2s "5 check, server" v1s "5 fetch"
+small_tables=$(info "$tables_db" tables)
+echo "main: $expected_rows rows in $(info "$main_db" tables) tables, $(info "$main_db" findings) findings, embedded"
+row v1e "fetch loop (select *)" "$expected_rows"
+row mke "floor (select count(*))" "$expected_rows" v1e
+row v2e "check" "$expected_rows" v1e mke
+row mne "check --no-prefilter" "$expected_rows" v1e mke
+row mae "check --select-all" "$expected_rows" v1e mke
+row mse "check --formats swedish" "$expected_rows" v1e mke
+row v3e "window (offscreen)" "$expected_rows" v1e "" "to the check: $(ratio_text v3e v2e)"
+row v4e "isql-fb, whole process" "$expected_rows" v1e
+row v4n "isql-fb, less start+attach" "$expected_rows" v1e
+echo "main, through the server"
+row v1s "fetch loop (select *)" "$expected_rows" "" "" "to the embedded one: $(ratio_text v1s v1e)"
+row mks "floor (select count(*))" "$expected_rows" v1s
+row v2s "check" "$expected_rows" v1s mks
+row mns "check --no-prefilter" "$expected_rows" v1s mks
+echo "wide: $wide_rows rows of 3 dates and 30 texts, $(info "$wide_db" findings) findings, embedded"
+row wfe "fetch loop (select *)" "$wide_rows"
+row wke "floor (select count(*))" "$wide_rows" wfe
+row wce "check" "$wide_rows" wfe wke
+row wne "check --no-prefilter" "$wide_rows" wfe wke
+echo "wide, through the server"
+row wfs "fetch loop (select *)" "$wide_rows" "" "" "to the embedded one: $(ratio_text wfs wfe)"
+row wks "floor (select count(*))" "$wide_rows" wfs
+row wcs "check" "$wide_rows" wfs wks
+row wns "check --no-prefilter" "$wide_rows" wfs wks
+echo "$small_tables small tables of $((tables_rows / small_tables)) rows, embedded"
+row tfe "fetch loop (select *)" "$tables_rows"
+row tce "check" "$tables_rows" tfe "" \
+    "beyond the fetch loop: $(printf '%.3f' "$(paired_per_table_ms tce tfe "$small_tables")") ms per table"
+
+printf '\nrows the statements of each check variant hand out (count(*) under its condition):\n'
+share() {
+    local fetched total walked
+    read -r fetched total walked <"$results/$1.shares"
+    printf '  %-38s let through %9d of %9d rows (%7.3f%%); the engine walked %d\n' "$2" "$fetched" "$total" \
+        "$(awk -v a="$fetched" -v b="$total" 'BEGIN { print b ? 100 * a / b : 0 }')" "$walked"
+}
+share v2e "main, check, embedded"
+share mne "main, check --no-prefilter, embedded"
+share mae "main, check --select-all, embedded"
+share mse "main, check --formats swedish"
+share v2s "main, check, server"
+share mns "main, check --no-prefilter, server"
+share wce "wide, check, embedded"
+share wne "wide, check --no-prefilter, embedded"
+share wcs "wide, check, server"
+share wns "wide, check --no-prefilter, server"
+share tce "small tables, check, embedded"
 
 kb() { median "$results/$1.kb"; }
 printf '\npeak resident memory of the check (VmHWM, median of %d):\n' "$(wc -l <"$results/m_small.kb")"
@@ -214,8 +344,15 @@ fi
 echo
 verdict() { if awk -v a="$2" -v b="$3" 'BEGIN { exit !(a <= b) }'; then echo "  met    $1 ($2 <= $3)"; else echo "  MISSED $1 ($2 > $3)"; fi; }
 echo "targets:"
-verdict "check/fetch, embedded" "$(paired_ratio v2e v1e)" 1.15
-verdict "check/fetch, server" "$(paired_ratio v2s v1s)" 1.15
-verdict "window/check" "$(paired_ratio v3e v2e)" 1.5
+main="$expected_rows rows, 1% findings"
+verdict "check/fetch loop, $main, embedded" "$(paired_ratio v2e v1e)" 0.5
+verdict "check/fetch loop, $main, server" "$(paired_ratio v2s v1s)" 0.45
+verdict "check/fetch loop, wide table, server" "$(paired_ratio wcs wfs)" 0.25
+verdict "check/fetch loop, wide table, embedded" "$(paired_ratio wce wfe)" 0.5
+verdict "check --no-prefilter/fetch loop, wide table, server" "$(paired_ratio wns wfs)" 0.35
+verdict "check --formats swedish/fetch loop, $expected_rows rows, embedded" "$(paired_ratio mse v1e)" 0.05
+verdict "(check - fetch loop)/table, $small_tables small tables (s)" \
+    "$(awk -v ms="$(paired_per_table_ms tce tfe "$small_tables")" 'BEGIN { printf "%.6f", ms / 1000 }')" 0.001
+verdict "window/check, embedded" "$(paired_ratio v3e v2e)" 1.15
 verdict "memory 4M-250k (kB)" "$(($(kb m_big) - $(kb m_small)))" 10240
 verdict "save/plain write" "$(median "$results/s_ratio")" 2
