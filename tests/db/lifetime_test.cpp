@@ -1,6 +1,7 @@
 #include "db/database_error.h"
 #include "db/date_time_renderer.h"
 #include "tests/db/db_fixture.h"
+#include "tests/support/test_server.h"
 
 #include <QElapsedTimer>
 
@@ -90,34 +91,50 @@ TEST(Text, CharacterSetsOfTheSuiteAreReadAsWindows1252)
 }
 
 // A statement that takes the server long: the count joins a table with itself.
-class LongStatement : public testing::Test {
+// Embedded (false) and through the test run's server (true).
+class LongStatement : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
-        database.execute({
+        fbtest::TestDatabase::Options options;
+        if (GetParam()) {
+            const fbtest::TestServer server = fbtest::testServer();
+            if (!server.available())
+                GTEST_SKIP() << "no test server running";
+            options.serverAddress = server.address;
+            options.password = server.password;
+        }
+        database = std::make_unique<fbtest::TestDatabase>(options);
+        database->execute({
             "create table N (I integer)",
             "execute block as declare i integer = 0; begin while (i < 3000) do begin "
             "insert into N values (:i); i = i + 1; end end",
         });
-        set.connect();
+        set = std::make_unique<dbtest::ConnectionSet>(database->connectionName());
+        if (GetParam())
+            set->Database.ConnectParams.setPassword(options.password);
+        set->connect();
     }
     static constexpr const char *kSlow = "select count(*) from N a, N b, N c";
 
-    fbtest::TestDatabase database;
-    dbtest::ConnectionSet set{database.path()};
+    std::unique_ptr<fbtest::TestDatabase> database;
+    std::unique_ptr<dbtest::ConnectionSet> set;
 };
 
-TEST_F(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
+INSTANTIATE_TEST_SUITE_P(Attachments, LongStatement, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "Server" : "Embedded"; });
+
+TEST_P(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
 {
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        set.Database.cancelOperation(db::Connection::Cancel::Raise);
+        set->Database.cancelOperation(db::Connection::Cancel::Raise);
     });
     QElapsedTimer clock;
     clock.start();
     long code = 0;
     try {
-        set.open(kSlow);
+        set->open(kSlow);
     } catch (const db::DatabaseError &error) {
         code = error.engineCode();
         EXPECT_FALSE(error.connectionLost());
@@ -125,42 +142,48 @@ TEST_F(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
     canceller.join();
     EXPECT_EQ(code, isc_cancelled);
     EXPECT_LT(clock.elapsed(), 1300);
-    EXPECT_FALSE(set.Database.isLost());
-    set.Transaction.rollbackQuietly();
-    set.open("select 'still here' from rdb$database");
-    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "still here");
+    EXPECT_FALSE(set->Database.isLost());
+    set->Transaction.rollbackQuietly();
+    set->open("select 'still here' from rdb$database");
+    EXPECT_EQ(set->qryKoll.Fields(0).AsString(), "still here");
 }
 
-TEST_F(LongStatement, ACancelNobodyTookIsDroppedByDisablingAndEnabling)
+TEST_P(LongStatement, ACancelNobodyTookIsDroppedByDisablingAndEnabling)
 {
-    set.Database.cancelOperation(db::Connection::Cancel::Raise);
-    set.Database.cancelOperation(db::Connection::Cancel::Disable);
-    set.Database.cancelOperation(db::Connection::Cancel::Enable);
-    set.open("select 'not cancelled' from rdb$database");
-    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "not cancelled");
+    set->Database.cancelOperation(db::Connection::Cancel::Raise);
+    set->Database.cancelOperation(db::Connection::Cancel::Disable);
+    set->Database.cancelOperation(db::Connection::Cancel::Enable);
+    set->open("select 'not cancelled' from rdb$database");
+    EXPECT_EQ(set->qryKoll.Fields(0).AsString(), "not cancelled");
 }
 
-TEST_F(LongStatement, AbortCutsTheAttachment)
+// What a stop falls back on when the server does not answer: tried through
+// the server, where it closes the connection's socket.
+class LongStatementOnAServer : public LongStatement {};
+INSTANTIATE_TEST_SUITE_P(Attachments, LongStatementOnAServer, testing::Values(true),
+                         [](const testing::TestParamInfo<bool> &) { return "Server"; });
+
+TEST_P(LongStatementOnAServer, AbortCutsTheAttachment)
 {
     std::thread aborter([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        set.Database.cancelOperation(db::Connection::Cancel::Abort);
+        set->Database.cancelOperation(db::Connection::Cancel::Abort);
     });
     bool lost = false;
     try {
-        set.open(kSlow);
+        set->open(kSlow);
     } catch (const db::DatabaseError &error) {
         lost = error.connectionLost();
     }
     aborter.join();
-    EXPECT_TRUE(set.Database.isLost());
+    EXPECT_TRUE(set->Database.isLost());
     EXPECT_TRUE(lost);
     // Given back and made anew, it works again.
-    set.Database.setConnected(false);
-    set.connect();
-    EXPECT_FALSE(set.Database.isLost());
-    set.open("select 'again' from rdb$database");
-    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "again");
+    set->Database.setConnected(false);
+    set->connect();
+    EXPECT_FALSE(set->Database.isLost());
+    set->open("select 'again' from rdb$database");
+    EXPECT_EQ(set->qryKoll.Fields(0).AsString(), "again");
 }
 
 TEST(Cancel, DoesNothingWithoutAnAttachment)
