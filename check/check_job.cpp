@@ -75,9 +75,10 @@ void CheckJob::requestStop()
 {
     stopRequested_.store(true);
     std::lock_guard lock(mutex_);
-    // Only while the run uses the attachment: a cancel that no call takes
-    // would end the next call made on it, in whatever runs next.
-    if (running_ && !cancelSent_) {
+    // The server cancels the call in progress only: one that comes between
+    // two calls is lost, so whoever stops the run asks again until it has
+    // ended (CheckRunner does). Only while the run uses the attachment.
+    if (running_) {
         cancelSent_ = true;
         connection_.cancelOperation(db::Connection::Cancel::Raise);
     }
@@ -213,6 +214,8 @@ void CheckJob::readTable(db::Dataset &dataset, int number, const QString &tableN
         scanRows(dataset, tableName);
         return;
     }
+    if (stopRequested())
+        return;
     dataset.Prepare();
     const QString shown = dataset.selectSqlText();
     QString statement;
@@ -220,6 +223,8 @@ void CheckJob::readTable(db::Dataset &dataset, int number, const QString &tableN
         listener_.tableOpened(shown);
         return;
     }
+    if (stopRequested())
+        return;
     if (!statement.isEmpty()) {
         dataset.Close();
         dataset.SelectSQL = QStringList{statement};

@@ -53,7 +53,8 @@ public:
 
     // From any thread: the run ends as soon as it can, also while a client
     // call waits on the server (that call is cancelled). The log keeps what
-    // it has and "Klar." is not written.
+    // it has and "Klar." is not written. A call that starts just after the
+    // request is not cancelled by it: ask again until the run has ended.
     void requestStop();
     // From any thread, after requestStop when the server does not answer the
     // cancel: cuts the attachment, which then has to be made anew.

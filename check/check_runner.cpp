@@ -3,6 +3,7 @@
 #include "check/check_job.h"
 #include "check/check_listener.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -22,10 +23,10 @@ struct CheckRunner::Event {
 };
 
 // The events of the worker, handed to the runner's thread in batches: the
-// worker appends and, when the queue was empty, posts one delivery; the
-// delivery takes everything that came meanwhile. So a run with a million
-// findings posts as many deliveries as the receiving thread has turns, not
-// a million.
+// worker appends and, when no delivery is due, posts one; a delivery takes
+// everything that came meanwhile and, while events keep coming, the next
+// follows a few milliseconds later instead of at the next event. Waking the
+// receiving thread for every finding would cost more than the findings.
 class CheckRunner::Queue : public CheckListener {
 public:
     explicit Queue(CheckRunner &runner) : runner_(runner) {}
@@ -78,10 +79,12 @@ public:
         push(std::move(event));
     }
 
+    // Empty when nothing came since the last take; the next event then posts a delivery.
     std::vector<Event> take()
     {
         std::lock_guard lock(mutex_);
-        posted_ = false;
+        if (events_.empty())
+            posted_ = false;
         return std::exchange(events_, {});
     }
 
@@ -121,8 +124,12 @@ CheckRunner::~CheckRunner()
     // The thread ends once the job it runs has returned.
     thread_.quit();
     if (running_ && job_) {
-        job_->requestStop();
-        if (!thread_.wait(kAbortAfterMs))
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            job_->requestStop();
+        } while (!thread_.wait(kAskAgainMs) && waited.elapsed() < kAbortAfterMs);
+        if (!thread_.isFinished())
             job_->abortConnection();
     }
     thread_.wait();
@@ -135,6 +142,7 @@ bool CheckRunner::start(db::Connection &connection, const platform::FormatSettin
         return false;
     running_ = true;
     stopping_ = false;
+    ++runNumber_;
     job_ = std::make_unique<CheckJob>(connection, formats, *queue_);
     job_->setConnect(std::move(connect));
     CheckJob *job = job_.get();
@@ -155,11 +163,30 @@ void CheckRunner::stop()
         return;
     stopping_ = true;
     job_->requestStop();
-    // A server that does not answer the cancel gets its attachment cut.
-    QTimer::singleShot(kAbortAfterMs, this, [this, job = job_.get()] {
-        if (running_ && job_.get() == job)
-            job->abortConnection();
+    // Asked again until the run has ended, since a cancel that comes between
+    // two client calls is lost; a server that does not answer gets its
+    // attachment cut.
+    auto *again = new QTimer(this);
+    again->setInterval(kAskAgainMs);
+    QElapsedTimer *since = new QElapsedTimer;
+    since->start();
+    connect(again, &QTimer::timeout, this, [this, again, since, run = runNumber_] {
+        // A later run may have its job where this one's was: runs are told apart by number.
+        if (!running_ || runNumber_ != run) {
+            again->deleteLater();
+            delete since;
+            return;
+        }
+        if (since->elapsed() < kAbortAfterMs) {
+            job_->requestStop();
+            return;
+        }
+        job_->abortConnection();
+        again->stop();
+        again->deleteLater();
+        delete since;
     });
+    again->start();
 }
 
 void CheckRunner::setFormats(const platform::FormatSettings &formats)
@@ -171,6 +198,9 @@ void CheckRunner::setFormats(const platform::FormatSettings &formats)
 void CheckRunner::deliver()
 {
     std::vector<Event> events = queue_->take();
+    if (events.empty())
+        return;
+    QTimer::singleShot(kBatchMs, this, &CheckRunner::deliver);
     // Lines and findings between two other events go out as one batch each:
     // the findings of the batch, then the lines (those of the findings and
     // the closing ones). Each kind keeps its order.

@@ -47,7 +47,11 @@ public:
     // Formats for the tables the run has not begun yet.
     void setFormats(const platform::FormatSettings &formats);
 
-    // How long a cancelled call may take before the attachment is cut.
+    // How often a stop asks again, and how long it waits before the
+    // attachment is cut.
+    static constexpr int kAskAgainMs = 50;
+    // While events keep coming, they are handed over this often.
+    static constexpr int kBatchMs = 16;
     static constexpr int kAbortAfterMs = 400;
 
 signals:
@@ -72,6 +76,7 @@ private:
     std::unique_ptr<CheckJob> job_;
     bool running_ = false;
     bool stopping_ = false;
+    quint64 runNumber_ = 0;
 };
 
 }  // namespace check

@@ -228,6 +228,51 @@ bool DateTimeCondition::holdsFor(const db::DateTimeValue &value) const
     return false;
 }
 
+int DateTimeCondition::comparisons(QStringView sql)
+{
+    return int(sql.count(QStringLiteral("extract(")) + sql.count(QStringLiteral("datediff(")));
+}
+
+DateTimeCondition DateTimeCondition::withTimeOfDayFactored() const
+{
+    if (kind_ != Kind::AllOf && kind_ != Kind::AnyOf)
+        return *this;
+    std::vector<DateTimeCondition> terms;
+    for (const DateTimeCondition &term : terms_)
+        terms.push_back(term.withTimeOfDayFactored());
+    if (kind_ == Kind::AllOf)
+        return allOf(std::move(terms));
+
+    // "hour = 0 and (minute > 0 or second >= 1)" is "hour = 0" with a time
+    // of day, and an hour above 0 has one anyway: "hour in R or (hour = 0
+    // and (minute > 0 or second >= 1))" is "hour in R + {0} with a time of
+    // day", where the cheap test on the hour comes first.
+    const DateTimeCondition minuteOrSecond = anyOf({partBetween(DateTimePart::Minute, 1, 59),
+                                                    partBetween(DateTimePart::Second, 1, 59)});
+    const auto atMidnightHour = std::find_if(terms.begin(), terms.end(), [&](const DateTimeCondition &t) {
+        return t.kind_ == Kind::AllOf && t.terms_.size() == 2 && t.terms_[0] == partBetween(DateTimePart::Hour, 0, 0) &&
+               t.terms_[1] == minuteOrSecond;
+    });
+    if (atMidnightHour == terms.end())
+        return anyOf(std::move(terms));
+    terms.erase(atMidnightHour);
+    std::vector<PartRange> hours{PartRange{0, 0}};
+    const auto otherHours = std::find_if(terms.begin(), terms.end(), [](const DateTimeCondition &t) {
+        return t.kind_ == Kind::PartIn && t.part_ == DateTimePart::Hour && !t.holdsForHour(0);
+    });
+    if (otherHours != terms.end()) {
+        hours.insert(hours.end(), otherHours->ranges_.begin(), otherHours->ranges_.end());
+        terms.erase(otherHours);
+    }
+    terms.push_back(allOf({partIn(DateTimePart::Hour, std::move(hours)), hasTimeOfDay()}));
+    return anyOf(std::move(terms));
+}
+
+bool DateTimeCondition::holdsForHour(int hour) const
+{
+    return std::any_of(ranges_.begin(), ranges_.end(), [&](const PartRange &r) { return r.contains(hour); });
+}
+
 QString DateTimeCondition::sql(QStringView column) const
 {
     QString out;
@@ -241,10 +286,14 @@ DateTimeCondition::Binding DateTimeCondition::appendSql(QString &out, QStringVie
     case Kind::False: out += QStringLiteral("1 = 0"); return Binding::Atom;
     case Kind::True: out += QStringLiteral("1 = 1"); return Binding::Atom;
     case Kind::HasTimeOfDay:
-        out += extractOf(DateTimePart::Hour, column) + QStringLiteral(" > 0 or ") +
-               extractOf(DateTimePart::Minute, column) + QStringLiteral(" > 0 or ") +
-               extractOf(DateTimePart::Second, column) + QStringLiteral(" >= 1");
-        return Binding::Or;
+        // The whole seconds since a midnight before every stored value, less
+        // whole days: one comparison where the parts would take three.
+        // DATEDIFF counts whole seconds, so a fraction of a second alone is
+        // no time of day, as in the check.
+        out += QStringLiteral("mod(datediff(second from cast('0001-01-01' as date) to ");
+        out += column;
+        out += QStringLiteral("), 86400) > 0");
+        return Binding::Atom;
     case Kind::AllOf:
     case Kind::AnyOf: {
         const bool all = kind_ == Kind::AllOf;

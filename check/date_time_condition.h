@@ -55,9 +55,18 @@ public:
     // EXTRACT(... FROM column) comparisons. NULL makes no comparison true.
     QString sql(QStringView column) const;
 
+    // The comparisons in printed SQL, each of which takes a value apart again.
+    static int comparisons(QStringView sql);
+
+    // The same condition with "hour = 0 and (minute > 0 or second >= 1)"
+    // and the hours above it taken together as hours with a time of day,
+    // which the engine tests with fewer comparisons.
+    DateTimeCondition withTimeOfDayFactored() const;
+
     friend bool operator==(const DateTimeCondition &, const DateTimeCondition &) = default;
 
 private:
+    bool holdsForHour(int hour) const;
     enum class Binding { Atom, And, Or };  // how loosely the printed text holds together
     Binding appendSql(QString &out, QStringView column) const;
     static DateTimeCondition list(Kind kind, std::vector<DateTimeCondition> terms);

@@ -340,7 +340,7 @@ public:
     {
         timeOfDay();
         memo_.clear();
-        return condition(root, memo_);
+        return condition(root, memo_).withTimeOfDayFactored();
     }
 
     Diagram &diagram() { return diagram_; }
@@ -490,7 +490,7 @@ struct Ordered {
         condition = compiler->condition(node);
         const QString sql = condition.sql(longestColumnName());
         size = sql.size();
-        comparisons = int(sql.count(QStringLiteral("extract(")));
+        comparisons = DateTimeCondition::comparisons(sql);
     }
 
     double cost() { return costOf(compiler->diagram().share(root), comparisons); }
@@ -608,7 +608,7 @@ FindingCondition FindingCondition::compile(const platform::FormatSettings &setti
             const DateTimeCondition condition = current.compiler->condition(dropped);
             const QString sql = condition.sql(longestColumnName());
             const bool fits = sql.size() <= kMaxSqlLength;
-            const double cost = costOf(diagram.share(dropped), int(sql.count(QStringLiteral("extract("))));
+            const double cost = costOf(diagram.share(dropped), DateTimeCondition::comparisons(sql));
             if (!chosen || (fits && !chosenFits) || (fits == chosenFits && cost < chosenCost)) {
                 chosen = level.part;
                 chosenFits = fits;

@@ -245,7 +245,7 @@ TEST_F(Runner, StopEndsARunWithinASecondAlsoInTheMiddleOfAFetch)
     received.ended = false;
     ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
     ASSERT_TRUE(waitForEnd(received));
-    EXPECT_EQ(received.outcome.status, Status::Done);
+    EXPECT_EQ(received.outcome.status, Status::Done) << received.outcome.error.toStdString();
 }
 
 TEST_F(Runner, DestroyedDuringARunItStopsTheRunFirst)
@@ -270,7 +270,7 @@ TEST_F(Runner, DestroyedDuringARunItStopsTheRunFirst)
     database.execute("delete from B_SLOW");
     ASSERT_TRUE(again.start(connection, platform::currentFormatSettings()));
     ASSERT_TRUE(waitForEnd(received));
-    EXPECT_EQ(received.outcome.status, Status::Done);
+    EXPECT_EQ(received.outcome.status, Status::Done) << received.outcome.error.toStdString();
 }
 
 }  // namespace

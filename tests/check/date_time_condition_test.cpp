@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           kTimeOfDay}),
                 "1 = 0"},
         SqlCase{"TrueDropsOutOfAllOf", DateTimeCondition::allOf({DateTimeCondition::constant(true), kTimeOfDay}),
-                "extract(hour from D) > 0 or extract(minute from D) > 0 or extract(second from D) >= 1"},
+                "mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0"},
         SqlCase{"TrueAbsorbsAnyOf", DateTimeCondition::anyOf({kTimeOfDay, DateTimeCondition::constant(true)}),
                 "1 = 1"},
         SqlCase{"FalseAbsorbsAllOf", DateTimeCondition::allOf({kTimeOfDay, DateTimeCondition::constant(false)}),
@@ -73,12 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         SqlCase{"EmptyAllOfIsTrue", DateTimeCondition::allOf({}), "1 = 1"},
         SqlCase{"EmptyAnyOfIsFalse", DateTimeCondition::anyOf({}), "1 = 0"},
         SqlCase{"RepeatedTermOnce", DateTimeCondition::anyOf({kTimeOfDay, kTimeOfDay}),
-                "extract(hour from D) > 0 or extract(minute from D) > 0 or extract(second from D) >= 1"},
+                "mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0"},
         SqlCase{"NestedAllOfFlattens",
                 DateTimeCondition::allOf({DateTimeCondition::allOf({between(DateTimePart::Day, 1, 9), kTimeOfDay}),
                                           between(DateTimePart::Day, 5, 31)}),
-                "extract(day from D) between 5 and 9 and (extract(hour from D) > 0 or extract(minute from D) > 0 or "
-                "extract(second from D) >= 1)"}),
+                "extract(day from D) between 5 and 9 and mod(datediff(second from cast('0001-01-01' as date) to D), "
+                "86400) > 0"}),
     [](const testing::TestParamInfo<SqlCase> &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,18 +107,67 @@ INSTANTIATE_TEST_SUITE_P(
         SqlCase{"WholeMilliseconds", between(DateTimePart::Millisecond, 10, 99),
                 "extract(millisecond from D) >= 10 and extract(millisecond from D) < 100"},
         SqlCase{"TimeOfDay", kTimeOfDay,
-                "extract(hour from D) > 0 or extract(minute from D) > 0 or extract(second from D) >= 1"},
+                "mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0"},
         SqlCase{"AndInsideOrInParentheses",
                 DateTimeCondition::anyOf({between(DateTimePart::Hour, 1, 9),
                                           DateTimeCondition::allOf({between(DateTimePart::Hour, 0, 0), kTimeOfDay})}),
-                "extract(hour from D) between 1 and 9 or (extract(hour from D) = 0 and (extract(hour from D) > 0 or "
-                "extract(minute from D) > 0 or extract(second from D) >= 1))"},
+                "extract(hour from D) between 1 and 9 or (extract(hour from D) = 0 and "
+                "mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0)"},
         SqlCase{"PiecesInsideAndInParentheses",
                 DateTimeCondition::allOf({in(DateTimePart::Day, {{1, 1}, {20, 25}}), between(DateTimePart::Month, 2, 2)}),
                 "(extract(day from D) = 1 or extract(day from D) between 20 and 25) and extract(month from D) = 2"},
         SqlCase{"False", DateTimeCondition::constant(false), "1 = 0"},
         SqlCase{"True", DateTimeCondition::constant(true), "1 = 1"}),
     [](const testing::TestParamInfo<SqlCase> &info) { return std::string(info.param.name); });
+
+// Taking the midnight hour's "minute or second" together with the other
+// hours as hours with a time of day says the same with fewer comparisons,
+// and leaves conditions of other shapes as they are.
+TEST(DateTimeConditionTest, TimeOfDayFactoredOutSaysTheSameWithFewerComparisons)
+{
+    const DateTimeCondition minuteOrSecond =
+        DateTimeCondition::anyOf({between(DateTimePart::Minute, 1, 59), between(DateTimePart::Second, 1, 59)});
+    const DateTimeCondition midnightHour = DateTimeCondition::allOf({between(DateTimePart::Hour, 0, 0), minuteOrSecond});
+    const struct {
+        const char *name;
+        DateTimeCondition condition;
+        const char *factored;
+    } rows[] = {
+        {"hours to ten", DateTimeCondition::anyOf({between(DateTimePart::Hour, 1, 9), midnightHour}),
+         "extract(hour from D) < 10 and mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0"},
+        {"the midnight hour alone", midnightHour,
+         "extract(hour from D) = 0 and (extract(minute from D) > 0 or extract(second from D) >= 1)"},
+        {"beside another part", DateTimeCondition::anyOf({between(DateTimePart::Day, 10, 31), midnightHour}),
+         "extract(day from D) > 9 or (extract(hour from D) = 0 and "
+         "mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0)"},
+        {"inside an and",
+         DateTimeCondition::allOf({between(DateTimePart::Month, 1, 6),
+                                   DateTimeCondition::anyOf({between(DateTimePart::Hour, 13, 23), midnightHour})}),
+         "extract(month from D) < 7 and extract(hour from D) not between 1 and 12 and "
+         "mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0"},
+        {"another shape stays", DateTimeCondition::anyOf({between(DateTimePart::Hour, 1, 9), minuteOrSecond}),
+         "extract(hour from D) between 1 and 9 or extract(minute from D) > 0 or extract(second from D) >= 1"},
+    };
+    for (const auto &row : rows) {
+        const DateTimeCondition factored = row.condition.withTimeOfDayFactored();
+        EXPECT_EQ(factored.sql(u"D"), QString::fromLatin1(row.factored)) << row.name;
+        EXPECT_LE(DateTimeCondition::comparisons(factored.sql(u"D")),
+                  DateTimeCondition::comparisons(row.condition.sql(u"D")))
+            << row.name;
+        // The same answer for every time of day, to the second and below it.
+        db::DateTimeValue value = db::decodeDate(db::encodeDate(2014, 3, 10));
+        for (value.hour = 0; value.hour < 24; ++value.hour)
+            for (const int minute : {0, 1, 59})
+                for (const int second : {0, 1, 59})
+                    for (const int millisecond : {0, 500}) {
+                        value.minute = minute;
+                        value.second = second;
+                        value.millisecond = millisecond;
+                        ASSERT_EQ(factored.holdsFor(value), row.condition.holdsFor(value))
+                            << row.name << " at " << value.hour << ":" << minute << ":" << second << "." << millisecond;
+                    }
+    }
+}
 
 TEST(DateTimeConditionTest, HoldsForTheValueAsTheEngineStoresIt)
 {

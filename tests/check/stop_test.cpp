@@ -48,9 +48,10 @@ TEST(Stop, AServerFrozenInTheMiddleOfATable)
     database.execute({
         "create table A_FEW (NR integer not null primary key, D date)",
         "insert into A_FEW values (1, '2014-06-05 09:30:00')",
+        // Every row a finding, so that rows stream to the client all the time.
         "create table B_BIG (NR integer not null primary key, D date, TEXT varchar(40))",
         "execute block as declare i integer = 0; begin while (i < 300000) do begin "
-        "insert into B_BIG values (:i, '2014-06-05', 'row ' || :i); i = i + 1; end end",
+        "insert into B_BIG values (:i, '2014-06-05 09:30:00', 'row ' || :i); i = i + 1; end end",
     });
     database.disconnect();
 
@@ -89,7 +90,10 @@ TEST(Stop, AServerFrozenInTheMiddleOfATable)
     std::printf("stopped in %lld ms against a frozen server\n", static_cast<long long>(stopMs));
     EXPECT_LT(stopMs, 1000);
     EXPECT_EQ(outcome.status, check::RunOutcome::Status::Stopped);
-    EXPECT_EQ(lines.size(), 2);  // A_FEW's finding; no "Klar."
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(u"A_FEW "));  // A_FEW's finding, then what B_BIG gave before the freeze
+    EXPECT_LT(lines.size(), 300000);
+    EXPECT_FALSE(lines.contains(QStringLiteral("Klar.")));
     EXPECT_TRUE(connection.isLost());
 
     // The server, running again, has ended the cut attachment and its transaction.
