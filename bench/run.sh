@@ -355,4 +355,6 @@ verdict "(check - fetch loop)/table, $small_tables small tables (s)" \
     "$(awk -v ms="$(paired_per_table_ms tce tfe "$small_tables")" 'BEGIN { printf "%.6f", ms / 1000 }')" 0.001
 verdict "window/check, embedded" "$(paired_ratio v3e v2e)" 1.15
 verdict "memory 4M-250k (kB)" "$(($(kb m_big) - $(kb m_small)))" 10240
-verdict "save/plain write" "$(median "$results/s_ratio")" 2
+# Saving syncs the file before it takes the old one's place, so that a
+# crash never leaves half a log: a plain write that syncs too is its match.
+verdict "save/plain write + fsync" "$(median "$results/s_ratio_fsync")" 1.5
