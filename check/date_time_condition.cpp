@@ -230,7 +230,7 @@ bool DateTimeCondition::holdsFor(const db::DateTimeValue &value) const
 
 int DateTimeCondition::comparisons(QStringView sql)
 {
-    return int(sql.count(QStringLiteral("extract(")) + sql.count(QStringLiteral("datediff(")));
+    return int(sql.count(QStringLiteral("extract(")));
 }
 
 DateTimeCondition DateTimeCondition::withTimeOfDayFactored() const
@@ -253,19 +253,20 @@ DateTimeCondition DateTimeCondition::withTimeOfDayFactored() const
         return t.kind_ == Kind::AllOf && t.terms_.size() == 2 && t.terms_[0] == partBetween(DateTimePart::Hour, 0, 0) &&
                t.terms_[1] == minuteOrSecond;
     });
-    if (atMidnightHour == terms.end())
-        return anyOf(std::move(terms));
-    terms.erase(atMidnightHour);
-    std::vector<PartRange> hours{PartRange{0, 0}};
     const auto otherHours = std::find_if(terms.begin(), terms.end(), [](const DateTimeCondition &t) {
         return t.kind_ == Kind::PartIn && t.part_ == DateTimePart::Hour && !t.holdsForHour(0);
     });
-    if (otherHours != terms.end()) {
-        hours.insert(hours.end(), otherHours->ranges_.begin(), otherHours->ranges_.end());
-        terms.erase(otherHours);
-    }
-    terms.push_back(allOf({partIn(DateTimePart::Hour, std::move(hours)), hasTimeOfDay()}));
-    return anyOf(std::move(terms));
+    // Without other hours beside it, the time of day would add a comparison.
+    if (atMidnightHour == terms.end() || otherHours == terms.end())
+        return anyOf(std::move(terms));
+    std::vector<PartRange> hours{PartRange{0, 0}};
+    hours.insert(hours.end(), otherHours->ranges_.begin(), otherHours->ranges_.end());
+    std::vector<DateTimeCondition> rest;
+    for (auto it = terms.begin(); it != terms.end(); ++it)
+        if (it != atMidnightHour && it != otherHours)
+            rest.push_back(std::move(*it));
+    rest.push_back(allOf({partIn(DateTimePart::Hour, std::move(hours)), hasTimeOfDay()}));
+    return anyOf(std::move(rest));
 }
 
 bool DateTimeCondition::holdsForHour(int hour) const
@@ -286,14 +287,13 @@ DateTimeCondition::Binding DateTimeCondition::appendSql(QString &out, QStringVie
     case Kind::False: out += QStringLiteral("1 = 0"); return Binding::Atom;
     case Kind::True: out += QStringLiteral("1 = 1"); return Binding::Atom;
     case Kind::HasTimeOfDay:
-        // The whole seconds since a midnight before every stored value, less
-        // whole days: one comparison where the parts would take three.
-        // DATEDIFF counts whole seconds, so a fraction of a second alone is
-        // no time of day, as in the check.
-        out += QStringLiteral("mod(datediff(second from cast('0001-01-01' as date) to ");
-        out += column;
-        out += QStringLiteral("), 86400) > 0");
-        return Binding::Atom;
+        // Three comparisons, the first of which usually decides. (Seconds
+        // since a midnight, DATEDIFF modulo a day, would be one comparison,
+        // but it costs the engine more than these three.)
+        out += extractOf(DateTimePart::Hour, column) + QStringLiteral(" > 0 or ") +
+               extractOf(DateTimePart::Minute, column) + QStringLiteral(" > 0 or ") +
+               extractOf(DateTimePart::Second, column) + QStringLiteral(" >= 1");
+        return Binding::Or;
     case Kind::AllOf:
     case Kind::AnyOf: {
         const bool all = kind_ == Kind::AllOf;

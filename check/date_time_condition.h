@@ -59,8 +59,9 @@ public:
     static int comparisons(QStringView sql);
 
     // The same condition with "hour = 0 and (minute > 0 or second >= 1)"
-    // and the hours above it taken together as hours with a time of day,
-    // which the engine tests with fewer comparisons.
+    // and the hours above it taken together as hours with a time of day:
+    // "hour < 10 and (hour > 0 or ...)" costs the engine fewer comparisons
+    // per row, since the test on the hour alone turns most values away.
     DateTimeCondition withTimeOfDayFactored() const;
 
     friend bool operator==(const DateTimeCondition &, const DateTimeCondition &) = default;

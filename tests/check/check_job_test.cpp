@@ -446,8 +446,8 @@ TEST_F(CheckRun, OnlyTheNeededColumnsAndRowsAreAskedFor)
     };
     const check::RunOutcome outcome = run();
     EXPECT_EQ(outcome.status, Status::Done) << outcome.error.toStdString();
-    EXPECT_EQ(sent, "select ID,AKTID,D from WIDE where extract(hour from D) < 10 and "
-                    "mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0");
+    EXPECT_EQ(sent, "select ID,AKTID,D from WIDE where extract(hour from D) < 10 and (extract(hour from D) > 0 or "
+                    "extract(minute from D) > 0 or extract(second from D) >= 1)");
     // The statement label names the table as ever.
     EXPECT_EQ(log.statements, QStringList{"select * from WIDE\r\n"});
     EXPECT_EQ(log.lines.size(), 3);

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           kTimeOfDay}),
                 "1 = 0"},
         SqlCase{"TrueDropsOutOfAllOf", DateTimeCondition::allOf({DateTimeCondition::constant(true), kTimeOfDay}),
-                "mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0"},
+                "extract(hour from D) > 0 or extract(minute from D) > 0 or extract(second from D) >= 1"},
         SqlCase{"TrueAbsorbsAnyOf", DateTimeCondition::anyOf({kTimeOfDay, DateTimeCondition::constant(true)}),
                 "1 = 1"},
         SqlCase{"FalseAbsorbsAllOf", DateTimeCondition::allOf({kTimeOfDay, DateTimeCondition::constant(false)}),
@@ -73,12 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         SqlCase{"EmptyAllOfIsTrue", DateTimeCondition::allOf({}), "1 = 1"},
         SqlCase{"EmptyAnyOfIsFalse", DateTimeCondition::anyOf({}), "1 = 0"},
         SqlCase{"RepeatedTermOnce", DateTimeCondition::anyOf({kTimeOfDay, kTimeOfDay}),
-                "mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0"},
+                "extract(hour from D) > 0 or extract(minute from D) > 0 or extract(second from D) >= 1"},
         SqlCase{"NestedAllOfFlattens",
                 DateTimeCondition::allOf({DateTimeCondition::allOf({between(DateTimePart::Day, 1, 9), kTimeOfDay}),
                                           between(DateTimePart::Day, 5, 31)}),
-                "extract(day from D) between 5 and 9 and mod(datediff(second from cast('0001-01-01' as date) to D), "
-                "86400) > 0"}),
+                "extract(day from D) between 5 and 9 and (extract(hour from D) > 0 or extract(minute from D) > 0 or "
+                "extract(second from D) >= 1)"}),
     [](const testing::TestParamInfo<SqlCase> &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,12 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
         SqlCase{"WholeMilliseconds", between(DateTimePart::Millisecond, 10, 99),
                 "extract(millisecond from D) >= 10 and extract(millisecond from D) < 100"},
         SqlCase{"TimeOfDay", kTimeOfDay,
-                "mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0"},
+                "extract(hour from D) > 0 or extract(minute from D) > 0 or extract(second from D) >= 1"},
         SqlCase{"AndInsideOrInParentheses",
                 DateTimeCondition::anyOf({between(DateTimePart::Hour, 1, 9),
                                           DateTimeCondition::allOf({between(DateTimePart::Hour, 0, 0), kTimeOfDay})}),
-                "extract(hour from D) between 1 and 9 or (extract(hour from D) = 0 and "
-                "mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0)"},
+                "extract(hour from D) between 1 and 9 or (extract(hour from D) = 0 and (extract(hour from D) > 0 or "
+                "extract(minute from D) > 0 or extract(second from D) >= 1))"},
         SqlCase{"PiecesInsideAndInParentheses",
                 DateTimeCondition::allOf({in(DateTimePart::Day, {{1, 1}, {20, 25}}), between(DateTimePart::Month, 2, 2)}),
                 "(extract(day from D) = 1 or extract(day from D) between 20 and 25) and extract(month from D) = 2"},
@@ -121,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SqlCase> &info) { return std::string(info.param.name); });
 
 // Taking the midnight hour's "minute or second" together with the other
-// hours as hours with a time of day says the same with fewer comparisons,
-// and leaves conditions of other shapes as they are.
-TEST(DateTimeConditionTest, TimeOfDayFactoredOutSaysTheSameWithFewerComparisons)
+// hours as hours with a time of day says the same with no more comparisons,
+// the hour's test first, and leaves conditions of other shapes as they are.
+TEST(DateTimeConditionTest, TimeOfDayFactoredOutSaysTheSameWithTheHourFirst)
 {
     const DateTimeCondition minuteOrSecond =
         DateTimeCondition::anyOf({between(DateTimePart::Minute, 1, 59), between(DateTimePart::Second, 1, 59)});
@@ -134,17 +134,19 @@ TEST(DateTimeConditionTest, TimeOfDayFactoredOutSaysTheSameWithFewerComparisons)
         const char *factored;
     } rows[] = {
         {"hours to ten", DateTimeCondition::anyOf({between(DateTimePart::Hour, 1, 9), midnightHour}),
-         "extract(hour from D) < 10 and mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0"},
+         "extract(hour from D) < 10 and (extract(hour from D) > 0 or extract(minute from D) > 0 or "
+         "extract(second from D) >= 1)"},
         {"the midnight hour alone", midnightHour,
          "extract(hour from D) = 0 and (extract(minute from D) > 0 or extract(second from D) >= 1)"},
-        {"beside another part", DateTimeCondition::anyOf({between(DateTimePart::Day, 10, 31), midnightHour}),
-         "extract(day from D) > 9 or (extract(hour from D) = 0 and "
-         "mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0)"},
+        {"no other hours beside it stays",
+         DateTimeCondition::anyOf({between(DateTimePart::Day, 10, 31), midnightHour}),
+         "extract(day from D) > 9 or (extract(hour from D) = 0 and (extract(minute from D) > 0 or "
+         "extract(second from D) >= 1))"},
         {"inside an and",
          DateTimeCondition::allOf({between(DateTimePart::Month, 1, 6),
                                    DateTimeCondition::anyOf({between(DateTimePart::Hour, 13, 23), midnightHour})}),
-         "extract(month from D) < 7 and extract(hour from D) not between 1 and 12 and "
-         "mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0"},
+         "extract(month from D) < 7 and extract(hour from D) not between 1 and 12 and (extract(hour from D) > 0 or "
+         "extract(minute from D) > 0 or extract(second from D) >= 1)"},
         {"another shape stays", DateTimeCondition::anyOf({between(DateTimePart::Hour, 1, 9), minuteOrSecond}),
          "extract(hour from D) between 1 and 9 or extract(minute from D) > 0 or extract(second from D) >= 1"},
     };

@@ -105,7 +105,7 @@ struct CompileCase {
 void PrintTo(const CompileCase &c, std::ostream *out) { *out << c.name; }
 
 const char *const kTimeOfDaySql =
-    "mod(datediff(second from cast('0001-01-01' as date) to D), 86400) > 0";
+    "extract(hour from D) > 0 or extract(minute from D) > 0 or extract(second from D) >= 1";
 
 class Compile : public testing::TestWithParam<CompileCase> {};
 
@@ -153,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         CompileCase{"French", localeFormats("fr_FR"), Kind::Never, "1 = 0", true},
         // 18 characters for hours 0 to 9 with a time of day.
         CompileCase{"SwedishWithoutLeadingZero", fbtest::swedishFormats(false), Kind::Condition,
-                    "extract(hour from D) < 10 and mod(datediff(second from cast('0001-01-01' as date) to D), "
-                    "86400) > 0",
+                    "extract(hour from D) < 10 and (extract(hour from D) > 0 or extract(minute from D) > 0 or "
+                    "extract(second from D) >= 1)",
                     true},
         // dd.MM.yy: 8 characters, 17 with a time.
         CompileCase{"German", localeFormats("de_DE"), Kind::Condition, kTimeOfDaySql, true},
