@@ -113,6 +113,8 @@ CheckRunner::CheckRunner(QObject *parent) : QObject(parent), queue_(std::make_un
     qRegisterMetaType<check::RunOutcome>();
     qRegisterMetaType<report::Finding>();
     thread_.setObjectName(QStringLiteral("check"));
+    askAgain_.setInterval(kAskAgainMs);
+    connect(&askAgain_, &QTimer::timeout, this, &CheckRunner::askAgain);
     worker_ = new Worker;
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
@@ -142,7 +144,6 @@ bool CheckRunner::start(db::Connection &connection, const platform::FormatSettin
         return false;
     running_ = true;
     stopping_ = false;
-    ++runNumber_;
     job_ = std::make_unique<CheckJob>(connection, formats, *queue_);
     job_->setConnect(std::move(connect));
     CheckJob *job = job_.get();
@@ -166,27 +167,22 @@ void CheckRunner::stop()
     // Asked again until the run has ended, since a cancel that comes between
     // two client calls is lost; a server that does not answer gets its
     // attachment cut.
-    auto *again = new QTimer(this);
-    again->setInterval(kAskAgainMs);
-    QElapsedTimer *since = new QElapsedTimer;
-    since->start();
-    connect(again, &QTimer::timeout, this, [this, again, since, run = runNumber_] {
-        // A later run may have its job where this one's was: runs are told apart by number.
-        if (!running_ || runNumber_ != run) {
-            again->deleteLater();
-            delete since;
-            return;
-        }
-        if (since->elapsed() < kAbortAfterMs) {
-            job_->requestStop();
-            return;
-        }
-        job_->abortConnection();
-        again->stop();
-        again->deleteLater();
-        delete since;
-    });
-    again->start();
+    stopClock_.start();
+    askAgain_.start();
+}
+
+void CheckRunner::askAgain()
+{
+    if (!running_ || !stopping_) {
+        askAgain_.stop();
+        return;
+    }
+    if (stopClock_.elapsed() < kAbortAfterMs) {
+        job_->requestStop();
+        return;
+    }
+    job_->abortConnection();
+    askAgain_.stop();
 }
 
 void CheckRunner::setFormats(const platform::FormatSettings &formats)
@@ -230,6 +226,7 @@ void CheckRunner::deliver()
         case Event::Kind::RunEnded:
             // The job has returned: the worker is done with it and with the connection.
             running_ = false;
+            askAgain_.stop();
             job_.reset();
             emit runEnded(event.outcome);
             break;

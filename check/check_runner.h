@@ -7,7 +7,9 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -69,6 +71,7 @@ private:
     class Worker;
 
     void deliver();
+    void askAgain();
 
     QThread thread_;
     std::unique_ptr<Queue> queue_;
@@ -76,7 +79,8 @@ private:
     std::unique_ptr<CheckJob> job_;
     bool running_ = false;
     bool stopping_ = false;
-    quint64 runNumber_ = 0;
+    QTimer askAgain_;
+    QElapsedTimer stopClock_;
 };
 
 }  // namespace check
