@@ -1,6 +1,7 @@
 #include "db/dataset.h"
 #include "db/transaction.h"
 #include "tests/check/check_fixture.h"
+#include "tests/support/log_text.h"
 #include "tests/support/qt_printers.h"
 
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@ using checktest::CheckRunDialect3;
 
 const QStringList kNothingFound{"Klar.", "Hittade inga felaktiga datum"};
 
-QString blanks(int n) { return QString(n, u' '); }
+using fbtest::blanks;
 
 using Status = check::RunOutcome::Status;
 

@@ -11,7 +11,6 @@ namespace {
 using check::DateTimeCondition;
 using check::DateTimePart;
 using check::PartRange;
-using Kind = DateTimeCondition::Kind;
 
 DateTimeCondition in(DateTimePart part, std::vector<PartRange> ranges)
 {

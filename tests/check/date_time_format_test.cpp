@@ -1,6 +1,7 @@
 #include "check/date_time_format.h"
 #include "check/date_time_text.h"
 #include "tests/check/check_fixture.h"
+#include "tests/check/date_time_values.h"
 #include "tests/support/qt_printers.h"
 
 #include <QElapsedTimer>
@@ -9,15 +10,7 @@
 
 namespace {
 
-db::DateTimeValue at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
-{
-    db::DateTimeValue v = db::decodeDate(db::encodeDate(year, month, day));
-    v.hour = hour;
-    v.minute = minute;
-    v.second = second;
-    v.millisecond = ms;
-    return v;
-}
+using checktest::at;
 
 struct FormatCase {
     const char *name;

@@ -4,6 +4,7 @@
 #include "platform/format_settings.h"
 #include "tests/check/format_table.h"
 #include "tests/check/timestamp_table.h"
+#include "tests/check/date_time_values.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/swedish_formats.h"
 
@@ -18,14 +19,14 @@
 namespace {
 
 using check::FindingCondition;
-using Kind = FindingCondition::Kind;
+using ConditionKind = FindingCondition::Kind;
 
-const char *kindName(Kind kind)
+const char *kindName(ConditionKind kind)
 {
     switch (kind) {
-    case Kind::Never: return "never";
-    case Kind::Always: return "always";
-    case Kind::Condition: return "condition";
+    case ConditionKind::Never: return "never";
+    case ConditionKind::Always: return "always";
+    case ConditionKind::Condition: return "condition";
     }
     return "?";
 }
@@ -47,15 +48,7 @@ bool isFinding(const check::DateTimeText &text, const db::DateTimeValue &value)
     return check::isFindingLength(text.dateTimeLength(value));
 }
 
-db::DateTimeValue at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
-{
-    db::DateTimeValue v = db::decodeDate(db::encodeDate(year, month, day));
-    v.hour = hour;
-    v.minute = minute;
-    v.second = second;
-    v.millisecond = ms;
-    return v;
-}
+using checktest::at;
 
 // Values at every change in the number of digits of each part, every month,
 // every hour and with a fraction of a second alone; weekdays follow the dates.
@@ -97,7 +90,7 @@ TEST(FindingConditionTest, FormatLengthIsTheSumOfItsPartTerms)
 struct CompileCase {
     const char *name;
     platform::FormatSettings settings;
-    Kind kind;
+    ConditionKind kind;
     const char *sql;  // on column D; null: not pinned down
     bool exact;       // lets through the findings only
 };
@@ -136,10 +129,10 @@ TEST_P(Compile, GivesTheExpectedCondition)
         if (c.exact && admits && !finding)
             FAIL() << "let through " << text.dateTimeText(value).toStdString();
     });
-    if (c.kind == Kind::Never) {
+    if (c.kind == ConditionKind::Never) {
         EXPECT_EQ(findings, 0);
     }
-    if (c.kind == Kind::Condition) {
+    if (c.kind == ConditionKind::Condition) {
         EXPECT_GT(findings, 0);
         EXPECT_LT(admitted, values);
     }
@@ -149,39 +142,39 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Compile,
     testing::Values(
         // 10 or 19 characters whatever the value.
-        CompileCase{"SwedishWithLeadingZero", fbtest::swedishFormats(true), Kind::Never, "1 = 0", true},
-        CompileCase{"French", localeFormats("fr_FR"), Kind::Never, "1 = 0", true},
+        CompileCase{"SwedishWithLeadingZero", fbtest::swedishFormats(true), ConditionKind::Never, "1 = 0", true},
+        CompileCase{"French", localeFormats("fr_FR"), ConditionKind::Never, "1 = 0", true},
         // 18 characters for hours 0 to 9 with a time of day.
-        CompileCase{"SwedishWithoutLeadingZero", fbtest::swedishFormats(false), Kind::Condition,
+        CompileCase{"SwedishWithoutLeadingZero", fbtest::swedishFormats(false), ConditionKind::Condition,
                     "extract(hour from D) < 10 and (extract(hour from D) > 0 or extract(minute from D) > 0 or "
                     "extract(second from D) >= 1)",
                     true},
         // dd.MM.yy: 8 characters, 17 with a time.
-        CompileCase{"German", localeFormats("de_DE"), Kind::Condition, kTimeOfDaySql, true},
+        CompileCase{"German", localeFormats("de_DE"), ConditionKind::Condition, kTimeOfDaySql, true},
         // d MMM yyyy: 11 characters from the 10th, with or without a time (20 or 19).
-        CompileCase{"CLocale", localeFormats("C"), Kind::Condition, "extract(day from D) > 9", true},
+        CompileCase{"CLocale", localeFormats("C"), ConditionKind::Condition, "extract(day from D) > 9", true},
         // M/d/yy h:mm:ss AMPM: never a finding without a time, 17 to 20 with
         // one. Telling the 19 apart takes more comparisons than it saves.
-        CompileCase{"UsEnglish", localeFormats("en_US"), Kind::Condition, kTimeOfDaySql, false},
+        CompileCase{"UsEnglish", localeFormats("en_US"), ConditionKind::Condition, kTimeOfDaySql, false},
         CompileCase{"UsEnglishFourDigitYear", withFormats(localeFormats("en_US"), "M/d/yyyy", "h:mm:ss AMPM"),
-                    Kind::Condition, kTimeOfDaySql, false},
+                    ConditionKind::Condition, kTimeOfDaySql, false},
         // Years of one to three digits: 7 to 9 characters, 16 to 18 with a
         // time; the year alone is a cheaper test than the year and the time.
-        CompileCase{"YearOfTheEra", withFormats(localeFormats("C"), "e-MM-dd", "HH:mm:ss"), Kind::Condition,
+        CompileCase{"YearOfTheEra", withFormats(localeFormats("C"), "e-MM-dd", "HH:mm:ss"), ConditionKind::Condition,
                     "extract(year from D) < 1000", false},
         // Milliseconds alone are no time of day: 10 or 23 characters.
         CompileCase{"Milliseconds", withFormats(fbtest::swedishFormats(), "yyyy-MM-dd", "hh:mm:ss.zzz"),
-                    Kind::Condition, kTimeOfDaySql, true},
+                    ConditionKind::Condition, kTimeOfDaySql, true},
         // Milliseconds that count without a time of day, in the date: 10 to
         // 12 characters, 19 to 21 with a time.
         CompileCase{"MillisecondsInTheDate", withFormats(fbtest::swedishFormats(), "yy-MM-dd z", "hh:mm:ss"),
-                    Kind::Condition, "extract(millisecond from D) >= 10", true},
+                    ConditionKind::Condition, "extract(millisecond from D) >= 10", true},
         // Longer than 10 and never 19 characters.
-        CompileCase{"AlwaysAFinding", withFormats(fbtest::swedishFormats(), "ddd d MMM yy", "hh:mm:ss"), Kind::Always,
+        CompileCase{"AlwaysAFinding", withFormats(fbtest::swedishFormats(), "ddd d MMM yy", "hh:mm:ss"), ConditionKind::Always,
                     "1 = 1", true},
         // Nearly every value a finding: filtering costs more than it saves.
         CompileCase{"NamesEverywhere",
-                    withFormats(localeFormats("en_US"), "dddd d MMMM yyyy", "h:mm:ss AMPM"), Kind::Always, "1 = 1",
+                    withFormats(localeFormats("en_US"), "dddd d MMMM yyyy", "h:mm:ss AMPM"), ConditionKind::Always, "1 = 1",
                     false}),
     [](const testing::TestParamInfo<CompileCase> &info) { return std::string(info.param.name); });
 
@@ -189,7 +182,7 @@ TEST(FindingConditionTest, AdmitsValuesTheEngineCannotStore)
 {
     // 10 or 19 characters for every value the engine stores, but not beyond.
     const FindingCondition never = FindingCondition::compile(fbtest::swedishFormats(true));
-    ASSERT_EQ(never.kind(), Kind::Never);
+    ASSERT_EQ(never.kind(), ConditionKind::Never);
     const check::DateTimeText text(fbtest::swedishFormats(true));
     int findings = 0;
     for (const db::DateTimeValue &value :
@@ -206,7 +199,7 @@ TEST(FindingConditionTest, AdmitsValuesTheEngineCannotStore)
 TEST(FindingConditionTest, UncompiledAdmitsEverything)
 {
     const FindingCondition none;
-    EXPECT_EQ(none.kind(), Kind::Always);
+    EXPECT_EQ(none.kind(), ConditionKind::Always);
     EXPECT_TRUE(none.admits(at(2014, 6, 5)));
 }
 
@@ -242,7 +235,7 @@ TEST_P(FindingConditionOnTheEngine, SelectsEveryFindingAndWhatTheConditionHoldsF
 
         const check::DateTimeText text(settings);
         // Never: no statement at all. Always: every row, unfiltered.
-        const std::set<int> selected = condition.kind() == Kind::Condition ? table->select(sql) : std::set<int>{};
+        const std::set<int> selected = condition.kind() == ConditionKind::Condition ? table->select(sql) : std::set<int>{};
         int findings = 0;
         int letThrough = 0;
         int values = 0;
@@ -254,7 +247,7 @@ TEST_P(FindingConditionOnTheEngine, SelectsEveryFindingAndWhatTheConditionHoldsF
             ++values;
             const bool finding = isFinding(text, row.value);
             const bool holds = condition.admits(row.value);
-            const bool returned = condition.kind() == Kind::Always || selected.count(row.id) == 1;
+            const bool returned = condition.kind() == ConditionKind::Always || selected.count(row.id) == 1;
             findings += finding;
             letThrough += returned;
             const auto what = [&] {

@@ -1,4 +1,5 @@
 #include "tests/check/check_fixture.h"
+#include "tests/support/log_text.h"
 #include "tests/support/qt_printers.h"
 
 #include <QElapsedTimer>
@@ -10,7 +11,7 @@ namespace {
 using checktest::CheckRun;
 using checktest::CheckRunDialect3;
 
-QString blanks(int n) { return QString(n, u' '); }
+using fbtest::blanks;
 
 TEST_F(CheckRun, ATableWithFiveHundredColumns)
 {

@@ -1,5 +1,6 @@
 #include "platform/code_page.h"
 
+#include "test_files.h"
 #include "tests/support/qt_printers.h"
 
 #include <QElapsedTimer>
@@ -11,14 +12,9 @@
 
 using platform::fromWindows1252;
 using platform::toWindows1252;
+using platform_test::bytes;
 
 namespace {
-
-template <std::size_t N>
-QByteArray bytes(const char (&text)[N])
-{
-    return QByteArray(text, N - 1);
-}
 
 QString utf16(const char16_t *text, qsizetype size = -1)
 {

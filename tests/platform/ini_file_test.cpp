@@ -15,18 +15,12 @@
 #include <vector>
 
 using platform::IniFile;
+using platform_test::bytes;
 using platform_test::readFile;
 using platform_test::scratchFolder;
 using platform_test::writeFile;
 
 namespace {
-
-// Keeps embedded NUL bytes, unlike a plain const char * conversion.
-template <std::size_t N>
-QByteArray bytes(const char (&text)[N])
-{
-    return QByteArray(text, N - 1);
-}
 
 QByteArray encoded(const QString &text, QStringConverter::Encoding encoding)
 {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 namespace platform_test {
 
 // Folder for a test's QTemporaryDir: the build's scratch folder when the test
@@ -13,5 +15,13 @@ QString scratchFolder();
 bool writeFile(const QString &path, const QByteArray &bytes);
 
 QByteArray readFile(const QString &path);
+
+// A string literal's bytes, embedded NUL bytes included (a plain const char *
+// conversion stops at the first).
+template <std::size_t N>
+QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
 
 }  // namespace platform_test

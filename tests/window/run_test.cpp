@@ -1,5 +1,6 @@
 #include "platform/format_settings.h"
 #include "platform/os.h"
+#include "tests/support/log_text.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
@@ -21,10 +22,7 @@ namespace {
 
 using window::MainWindow;
 
-QString blanks(int n)
-{
-    return QString(n, u' ');
-}
+using fbtest::blanks;
 
 using guitest::fillWithFindings;
 using guitest::TestFormats;

@@ -1,3 +1,4 @@
+#include "tests/support/log_text.h"
 #include "tests/support/qt_printers.h"
 #include "platform/os.h"
 #include "tests/window/form_fixture.h"
@@ -20,10 +21,7 @@ namespace {
 
 using window::MainWindow;
 
-QString blanks(int n)
-{
-    return QString(n, u' ');
-}
+using fbtest::blanks;
 
 struct SaveFixture : guitest::FormFixture {
     MainWindow *form;
