@@ -9,5 +9,8 @@ bash "$root/scripts/build.sh"
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The benchmark's smoke test times things; under the sanitizers it only costs time.
-ctest --test-dir "$DK_BUILD_DIR" --output-on-failure -j"$(nproc)" -E '^bench'
+# The log comparison with and without the prefilter runs the check some fifty
+# times per locale; instrumented, that is most of this stage's time. Its code
+# runs here through the other check tests and in the finding_condition fuzz
+# target; the comparison itself is made by the plain build's run.
+ctest --test-dir "$DK_BUILD_DIR" --output-on-failure -j"$(nproc)" -E '^Locales/PrefilterLog\.'
