@@ -2,11 +2,17 @@
 # Installs what is missing, builds, and runs every test (a Firebird server on
 # loopback is started and stopped by the tests themselves); then the same
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer; then each
-# fuzz target for 15 seconds.
+# fuzz target for 15 seconds. Each stage says how long it took.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
-DK_WITH_FUZZING=1 bash scripts/install-deps.sh
-bash scripts/build.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)"
-bash scripts/test-sanitized.sh
-bash scripts/fuzz.sh 15
+stage() {
+  local name=$1 started=$SECONDS
+  shift
+  "$@"
+  echo "== $name: $((SECONDS - started)) s"
+}
+stage "packages" env DK_WITH_FUZZING=1 bash scripts/install-deps.sh
+stage "build" bash scripts/build.sh
+stage "tests" ctest --test-dir build --output-on-failure -j"$(nproc)"
+stage "sanitized build and tests" bash scripts/test-sanitized.sh
+stage "fuzzing" bash scripts/fuzz.sh 15
