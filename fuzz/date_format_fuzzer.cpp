@@ -20,7 +20,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -116,12 +115,9 @@ void checkStoredLength(check::DateTimeText &dateTime, std::int32_t days, std::ui
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (size < 8)
+    if (size < fuzz::kStoredTimestampSize)
         return 0;
-    std::int32_t storedDays;
-    std::uint32_t storedTime;
-    std::memcpy(&storedDays, data, 4);
-    std::memcpy(&storedTime, data + 4, 4);
+    const auto [storedDays, storedTime] = fuzz::storedTimestampFrom(data);
     checkDecoding(storedDays, storedTime);
 
     const QStringList lines =

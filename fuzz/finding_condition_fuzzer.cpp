@@ -23,7 +23,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -108,12 +107,9 @@ void checkTerms(const check::DateTimeFormat &format, const db::DateTimeValue &va
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (size < 8)
+    if (size < fuzz::kStoredTimestampSize)
         return 0;
-    std::int32_t storedDays;
-    std::uint32_t storedTime;
-    std::memcpy(&storedDays, data, 4);
-    std::memcpy(&storedTime, data + 4, 4);
+    const auto [storedDays, storedTime] = fuzz::storedTimestampFrom(data);
     const QStringList lines =
         QString::fromUtf8(reinterpret_cast<const char *>(data + 8), qsizetype(size - 8)).split(u'\n');
     const platform::FormatSettings settings = fuzz::settingsFrom(lines, 0);

@@ -8,8 +8,27 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace fuzz {
+
+// A stored timestamp as the client library hands it out: days and
+// ten-thousandths of a second, little-endian, in the first eight bytes.
+struct StoredTimestamp {
+    std::int32_t days = 0;
+    std::uint32_t time = 0;
+};
+
+constexpr std::size_t kStoredTimestampSize = 8;
+
+inline StoredTimestamp storedTimestampFrom(const std::uint8_t *data)
+{
+    StoredTimestamp stored;
+    std::memcpy(&stored.days, data, 4);
+    std::memcpy(&stored.time, data + 4, 4);
+    return stored;
+}
 
 // English names and ISO formats: what a setting the input leaves out keeps.
 inline platform::FormatSettings plainSettings()

@@ -192,19 +192,7 @@ TEST(DateTimeConditionTest, HoldsForTheValueAsTheEngineStoresIt)
 
 // The printed SQL and the tree must mean the same: every form the printer
 // has, run by the engine on the table of timestamps, row by row.
-class ConditionOnTheEngine : public testing::Test {
-protected:
-    // Made by the first test that runs, so that a failure to make it fails that test.
-    void SetUp() override
-    {
-        if (!table)
-            table = std::make_unique<checktest::TimestampTable>();
-    }
-    static void TearDownTestSuite() { table.reset(); }
-    static std::unique_ptr<checktest::TimestampTable> table;
-};
-
-std::unique_ptr<checktest::TimestampTable> ConditionOnTheEngine::table;
+class ConditionOnTheEngine : public checktest::WithTimestampTable<testing::Test> {};
 
 TEST_F(ConditionOnTheEngine, SelectsTheRowsTheConditionHoldsFor)
 {

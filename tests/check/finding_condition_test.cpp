@@ -206,19 +206,7 @@ TEST(FindingConditionTest, UncompiledAdmitsEverything)
 using checktest::FormatPair;
 using checktest::kFormats;
 
-class FindingConditionOnTheEngine : public testing::TestWithParam<const char *> {
-protected:
-    // Made by the first test that runs, so that a failure to make it fails that test.
-    void SetUp() override
-    {
-        if (!table)
-            table = std::make_unique<checktest::TimestampTable>();
-    }
-    static void TearDownTestSuite() { table.reset(); }
-    static std::unique_ptr<checktest::TimestampTable> table;
-};
-
-std::unique_ptr<checktest::TimestampTable> FindingConditionOnTheEngine::table;
+class FindingConditionOnTheEngine : public checktest::WithTimestampTable<testing::TestWithParam<const char *>> {};
 
 TEST_P(FindingConditionOnTheEngine, SelectsEveryFindingAndWhatTheConditionHoldsFor)
 {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -97,6 +98,20 @@ private:
     fbtest::TestDatabase database_;
     dbtest::ConnectionSet set_;
     std::vector<Row> rows_;
+};
+
+// A test suite's one TimestampTable, made by the first of its tests that
+// runs, so that a failure to make it fails that test.
+template <class TestBase>
+class WithTimestampTable : public TestBase {
+protected:
+    void SetUp() override
+    {
+        if (!table)
+            table = std::make_unique<TimestampTable>();
+    }
+    static void TearDownTestSuite() { table.reset(); }
+    static inline std::unique_ptr<TimestampTable> table;
 };
 
 }  // namespace checktest
