@@ -1,7 +1,9 @@
 #include "app/command_line.h"
 
 #include "app/progress_line.h"
+#include "app/standard_streams.h"
 #include "check/check_runner.h"
+#include "check/run_progress.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
 #include "platform/os.h"
@@ -12,7 +14,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -56,13 +57,6 @@ const char kHelp[] =
     "Slutstatus: 0 inga felaktiga datum, 1 felaktiga datum hittades, 2 kontrollen\n"
     "kunde inte köras eller avbröts av ett fel, 130 stoppad av SIGINT, 143 stoppad\n"
     "av SIGTERM.\n";
-
-void printTo(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
 
 // An error as the window's box shows it, on one line: the client's
 // description of a failure comes in several, which a log of a scheduled run
@@ -114,29 +108,12 @@ std::optional<QString> settingsFileProblem(const Options &options)
 class CommandLineRun : public QObject {
 public:
     CommandLineRun(session::Session &session, report::LogOutput &output, const Options &options)
-        : session_(session), output_(output), encoder_(report::makeLogEncoder(options.format))
+        : session_(session), output_(output), encoder_(report::makeLogEncoder(options.format)), runProgress_(runner_)
     {
         if (!options.quiet && platform::standardErrorIsTerminal())
-            progress_ = std::make_unique<ProgressLine>(this);
-        connect(&runner_, &check::CheckRunner::runStarted, this, [this](int tables) {
-            if (progress_)
-                progress_->progress.tableCount = tables;
-        });
-        connect(&runner_, &check::CheckRunner::tableStarted, this, [this](int number, int, const QString &) {
-            if (progress_) {
-                progress_->progress.table = number;
-                progress_->progress.tablesRead = number - 1;
-            }
-        });
-        connect(&runner_, &check::CheckRunner::rowsRead, this, [this](qint64 rows) {
-            if (progress_)
-                progress_->progress.rows = rows;
-        });
-        connect(&runner_, &check::CheckRunner::findingsFound, this, [this](const QList<report::Finding> &findings) {
-            if (progress_)
-                progress_->progress.findings += findings.size();
-            write(encoder_->findings(findings));
-        });
+            progressLine_ = std::make_unique<ProgressLine>(runProgress_, this);
+        connect(&runner_, &check::CheckRunner::findingsFound, this,
+                [this](const QList<report::Finding> &findings) { write(encoder_->findings(findings)); });
         connect(&runner_, &check::CheckRunner::linesAppended, this,
                 [this](const QStringList &lines) { write(encoder_->logLines(lines)); });
         connect(&runner_, &check::CheckRunner::runEnded, this, &CommandLineRun::ended);
@@ -150,7 +127,7 @@ public:
             runner_.stop();
         });
         write(encoder_->begin());
-        clock_.start();
+        runProgress_.restart();
         runner_.start(session_.connection(), platform::currentFormatSettings());
         return QCoreApplication::exec();
     }
@@ -179,7 +156,7 @@ private:
         summary.tablesRead = outcome.tablesRead;
         summary.rows = outcome.rows;
         summary.findings = outcome.findings;
-        summary.seconds = double(clock_.elapsed()) / 1000.0;
+        summary.seconds = double(outcome.elapsedMs) / 1000.0;
         int status = kFailed;
         QString error;
         if (!writeError_.isEmpty()) {
@@ -191,9 +168,14 @@ private:
         } else if (outcome.status == check::RunOutcome::Status::Done) {
             status = outcome.findings > 0 ? kFound : kNothingFound;
         }
-        summary.outcome = status == kFound || status == kNothingFound ? QStringLiteral("done")
-                          : stopSignal_ != 0                          ? QStringLiteral("stopped")
-                                                                      : QStringLiteral("failed");
+        // A run the output ended shows as failed, though the job stopped it.
+        const check::RunOutcome::Status shownAs = status == kFound || status == kNothingFound
+                                                      ? check::RunOutcome::Status::Done
+                                                  : stopSignal_ != 0 ? check::RunOutcome::Status::Stopped
+                                                                     : check::RunOutcome::Status::Failed;
+        summary.outcome = shownAs == check::RunOutcome::Status::Done      ? QStringLiteral("done")
+                          : shownAs == check::RunOutcome::Status::Stopped ? QStringLiteral("stopped")
+                                                                          : QStringLiteral("failed");
         summary.error = error;
         if (writeError_.isEmpty()) {
             write(encoder_->end(summary));
@@ -206,17 +188,8 @@ private:
                 }
             }
         }
-        if (progress_) {
-            report::Progress last = progress_->progress;
-            last.tablesRead = outcome.tablesRead;
-            last.rows = outcome.rows;
-            last.findings = outcome.findings;
-            last.elapsedMs = outcome.elapsedMs;
-            progress_->finish(status == kFound || status == kNothingFound
-                                  ? report::doneText(last, QLocale::system())
-                              : stopSignal_ != 0 ? report::stoppedText(outcome.elapsedMs)
-                                                 : report::failedText(outcome.failedTable));
-        }
+        if (progressLine_)
+            progressLine_->finish(check::endOfRunText(outcome, shownAs, QLocale::system()));
         if (!error.isEmpty())
             printTo(stderr, errorLine(error));
         QCoreApplication::exit(status);
@@ -226,8 +199,8 @@ private:
     report::LogOutput &output_;
     std::unique_ptr<report::LogEncoder> encoder_;
     check::CheckRunner runner_;
-    std::unique_ptr<ProgressLine> progress_;
-    QElapsedTimer clock_;
+    check::RunProgress runProgress_;
+    std::unique_ptr<ProgressLine> progressLine_;
     int stopSignal_ = 0;
     QString writeError_;
 };

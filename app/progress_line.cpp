@@ -1,47 +1,33 @@
 #include "app/progress_line.h"
 
-#include <QLocale>
+#include "app/standard_streams.h"
+#include "check/run_progress.h"
 
-#include <cstdio>
+#include <QLocale>
 
 namespace app {
 
-namespace {
-
-void writeError(const QString &text)
+ProgressLine::ProgressLine(const check::RunProgress &source, QObject *parent) : QObject(parent), source_(source)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
-    std::fflush(stderr);
-}
-
-}  // namespace
-
-ProgressLine::ProgressLine(QObject *parent) : QObject(parent)
-{
-    clock_.start();
     timer_.setInterval(100);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        // The elapsed time moves even while a table yields nothing new.
-        progress.elapsedMs = clock_.elapsed();
-        show();
-    });
+    // Every tick, also while a table yields nothing new: the elapsed time moves.
+    connect(&timer_, &QTimer::timeout, this, &ProgressLine::show);
     timer_.start();
 }
 
 void ProgressLine::show()
 {
-    const QString text = report::runningText(progress, QLocale::system());
+    const QString text = report::runningText(source_.current(), QLocale::system());
     // Carriage return back to the start, and blanks over a longer line shown before.
     const int width = int(text.size());
-    writeError(u'\r' + text + QString(qMax(0, shownWidth_ - width), u' '));
+    printTo(stderr, u'\r' + text + QString(qMax(0, shownWidth_ - width), u' '));
     shownWidth_ = width;
 }
 
 void ProgressLine::finish(const QString &text)
 {
     timer_.stop();
-    writeError(u'\r' + text + QString(qMax(0, shownWidth_ - int(text.size())), u' ') + u'\n');
+    printTo(stderr, u'\r' + text + QString(qMax(0, shownWidth_ - int(text.size())), u' ') + u'\n');
     shownWidth_ = 0;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "report/progress_text.h"
-
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+
+namespace check {
+class RunProgress;
+}
 
 namespace app {
 
@@ -12,18 +13,17 @@ namespace app {
 // most ten times a second, and at the end the run's result in its place.
 class ProgressLine : public QObject {
 public:
-    explicit ProgressLine(QObject *parent = nullptr);
+    // Shows what source has at each tick.
+    explicit ProgressLine(const check::RunProgress &source, QObject *parent = nullptr);
 
-    // What the next tick shows; its elapsed time is kept by the line itself.
-    report::Progress progress;
     // Replaces the line by the final text and ends it.
     void finish(const QString &text);
 
 private:
     void show();
 
+    const check::RunProgress &source_;
     QTimer timer_;
-    QElapsedTimer clock_;
     int shownWidth_ = 0;
 };
 

@@ -24,6 +24,15 @@ constexpr qint64 kRowsEventIntervalMs = 100;
 
 const QString kAktid = QStringLiteral("AKTID");
 
+std::vector<int> dateTimeFieldIndexes(const db::Dataset &dataset)
+{
+    std::vector<int> indexes;
+    for (int i = 0; i < dataset.FieldCount(); ++i)
+        if (dataset.Fields(i).DataType() == db::ftDateTime)
+            indexes.push_back(i);
+    return indexes;
+}
+
 // The run only reads, and holds its transaction only while it runs: a
 // long-lived read-write transaction would hold back garbage collection for
 // everyone else using the database.
@@ -102,21 +111,25 @@ void CheckJob::run()
     }
     try {
         readTables();
+    } catch (const db::DatabaseError &error) {
+        failed(error.connectionLost() || connection_.isLost());
     } catch (...) {
-        if (stopRequested()) {
-            outcome_.status = RunOutcome::Status::Stopped;
-        } else {
-            outcome_.status = RunOutcome::Status::Failed;
-            outcome_.error = platform::currentExceptionText();
-            try {
-                throw;
-            } catch (const db::DatabaseError &error) {
-                outcome_.connectionLost = error.connectionLost() || connection_.isLost();
-            } catch (...) {
-            }
-        }
+        failed(false);
     }
     endRun();
+}
+
+// Inside the handler of the error that ended the run: an error that a stop
+// provoked (a cancelled call) is the stop.
+void CheckJob::failed(bool connectionLost)
+{
+    if (stopRequested()) {
+        outcome_.status = RunOutcome::Status::Stopped;
+        return;
+    }
+    outcome_.status = RunOutcome::Status::Failed;
+    outcome_.error = platform::currentExceptionText();
+    outcome_.connectionLost = connectionLost;
 }
 
 void CheckJob::endRun()
@@ -247,10 +260,7 @@ void CheckJob::readTable(db::Dataset &dataset, int number, const QString &tableN
 
 bool CheckJob::narrowedStatement(const db::Dataset &dataset, const QString &tableName, QString &statement) const
 {
-    std::vector<int> dateTimeFields;
-    for (int i = 0; i < dataset.FieldCount(); ++i)
-        if (dataset.Fields(i).DataType() == db::ftDateTime)
-            dateTimeFields.push_back(i);
+    const std::vector<int> dateTimeFields = dateTimeFieldIndexes(dataset);
     if (dateTimeFields.empty())
         return false;
     if (options_.prefilter && condition_.kind() == FindingCondition::Kind::Never)
@@ -304,10 +314,7 @@ void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
     bool firstInTable = true;
 
     // The fields stay the same for the whole table; only date-time fields are measured.
-    std::vector<int> dateTimeFields;
-    for (int i = 0; i < dataset.FieldCount(); ++i)
-        if (dataset.Fields(i).DataType() == db::ftDateTime)
-            dateTimeFields.push_back(i);
+    const std::vector<int> dateTimeFields = dateTimeFieldIndexes(dataset);
 
     DateTimeText &text = *text_;
     unsigned rowsSinceClock = 0;

@@ -94,6 +94,7 @@ private:
     void countRows(qint64 rows);
     // The rows the engine walked for the table, once it is read.
     void countRecordsRead(const QString &tableName);
+    void failed(bool connectionLost);
     void endRun();
 
     db::Connection &connection_;

@@ -203,13 +203,7 @@ QList<QStringList> Connection::readMetadata(const QString &sql, const QStringLis
                                            DbTransaction *within)
 {
     requireConnected(componentPath_);
-    try {
-        return readMetadataRows(sql, parameters, within);
-    } catch (const DatabaseError &error) {
-        if (error.connectionLost())
-            markLost();
-        throw;
-    }
+    return noticingLoss([&] { return readMetadataRows(sql, parameters, within); });
 }
 
 QList<QStringList> Connection::readMetadataRows(const QString &sql, const QStringList &parameters,
@@ -309,14 +303,10 @@ std::map<QString, qint64> Connection::recordsRead(DbTransaction *within)
     std::vector<char> buffer(std::size_t(8192));
     for (;;) {
         Status status(*api_);
-        try {
+        noticingLoss([&] {
             status.check(api_->isc_database_info(status.get(), attachment_.ptr(), 1, &item, short(buffer.size()),
                                                  buffer.data()));
-        } catch (const DatabaseError &error) {
-            if (error.connectionLost())
-                markLost();
-            throw;
-        }
+        });
         if (buffer[0] != isc_info_truncated || buffer.size() >= 32767)
             break;
         buffer.resize(std::min<std::size_t>(buffer.size() * 2, 32767));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/client_api.h"
+#include "db/database_error.h"
 #include "db/handles.h"
 
 #include <QList>
@@ -71,6 +72,19 @@ public:
     // only be closed and made anew.
     bool isLost() const { return lost_.load(); }
     void markLost() { lost_.store(true); }
+    // Runs step, client calls on this attachment; an error of theirs that
+    // finds the attachment gone marks it lost on its way out.
+    template <typename Step>
+    decltype(auto) noticingLoss(Step &&step)
+    {
+        try {
+            return step();
+        } catch (const DatabaseError &error) {
+            if (error.connectionLost())
+                markLost();
+            throw;
+        }
+    }
 
     // The names of the tables that are not views, with system tables only
     // when withSystem is true, sorted by the server; trailing blanks removed.

@@ -89,22 +89,12 @@ DbTransaction *Dataset::startedTransaction()
     return transaction;
 }
 
-void Dataset::failed(const DatabaseError &error) noexcept
-{
-    Close();
-    if (error.connectionLost() && connection_)
-        connection_->markLost();
-}
-
 // A step that fails leaves the dataset closed, and a lost attachment known.
 template <typename Step>
 void Dataset::closingOnError(Step step)
 {
     try {
-        step();
-    } catch (const DatabaseError &error) {
-        failed(error);
-        throw;
+        connection_->noticingLoss(step);
     } catch (...) {
         Close();
         throw;
@@ -173,13 +163,7 @@ void Dataset::Next()
         throw DatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(componentPath_));
     if (eof_)
         return;
-    try {
-        eof_ = !statement_->fetch();
-    } catch (const DatabaseError &error) {
-        if (error.connectionLost())
-            connection_->markLost();
-        throw;
-    }
+    connection_->noticingLoss([&] { eof_ = !statement_->fetch(); });
 }
 
 bool Dataset::FieldExist(const QString &name, int &index) const

@@ -12,7 +12,6 @@
 namespace db {
 
 class Connection;
-class DatabaseError;
 class DbTransaction;
 class Statement;
 
@@ -80,7 +79,6 @@ public:
 
 private:
     DbTransaction *startedTransaction();
-    void failed(const DatabaseError &error) noexcept;
     template <typename Step>
     void closingOnError(Step step);
     void buildFields();

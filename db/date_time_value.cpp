@@ -56,10 +56,6 @@ std::int32_t encodeDate(int year, int month, int day)
     return std::int32_t(era * 146097 + dayOfEra - kStoredEpochFromMarch0000);
 }
 
-}  // namespace db
-
-namespace db {
-
 QString isoText(std::int32_t storedDays, std::uint32_t storedTime)
 {
     DateTimeValue value = decodeDate(storedDays);

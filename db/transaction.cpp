@@ -56,13 +56,8 @@ void DbTransaction::StartTransaction()
     TransactionHandle handle(api);
     TransactionDatabase block{connection_->attachment(), int(parameters.size()), parameters.constData()};
     Status status(api);
-    try {
-        status.check(api.isc_start_multiple(status.get(), handle.ptr(), 1, &block));
-    } catch (const DatabaseError &error) {
-        if (error.connectionLost())
-            connection_->markLost();
-        throw;
-    }
+    connection_->noticingLoss(
+        [&] { status.check(api.isc_start_multiple(status.get(), handle.ptr(), 1, &block)); });
     handle_ = std::move(handle);
 }
 

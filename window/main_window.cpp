@@ -56,6 +56,7 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
       progressLabel(new QLabel(this)),
       session_(options),
       runner_(new check::CheckRunner(this)),
+      runProgress_(*runner_),
       stopShortcut_(new QShortcut(QKeySequence(Qt::Key_Escape), this))
 {
     setObjectName(QStringLiteral("mainWindow"));
@@ -67,12 +68,10 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
     connect(stopShortcut_, &QShortcut::activated, runner_, &check::CheckRunner::stop);
 
     connect(runner_, &check::CheckRunner::runStarted, this, &MainWindow::onRunStarted);
+    // The bar counts the tables read before the one begun.
     connect(runner_, &check::CheckRunner::tableStarted, this,
-            [this](int number, int count, const QString &) { onTableStarted(number, count); });
+            [this](int number, int, const QString &) { progressBar->setValue(number - 1); });
     connect(runner_, &check::CheckRunner::tableOpened, statementLabel, &AutoSizeLabel::setText);
-    connect(runner_, &check::CheckRunner::rowsRead, this, [this](qint64 rows) { progress_.rows = rows; });
-    connect(runner_, &check::CheckRunner::findingsFound, this,
-            [this](const QList<report::Finding> &findings) { progress_.findings += findings.size(); });
     connect(runner_, &check::CheckRunner::linesAppended, this, &MainWindow::onLinesAppended);
     connect(runner_, &check::CheckRunner::runEnded, this, &MainWindow::onRunEnded);
     progressTimer_.setInterval(LogView::kFlushIntervalMs);
@@ -210,8 +209,7 @@ void MainWindow::setRunning(bool running)
     runButton->setText(running ? kStopText : kRunText);
     stopShortcut_->setEnabled(running);
     if (running) {
-        runClock_.start();
-        progress_ = {};
+        runProgress_.restart();
         progressTimer_.start();
     } else {
         progressTimer_.stop();
@@ -221,7 +219,6 @@ void MainWindow::setRunning(bool running)
 void MainWindow::onRunStarted(int tableCount)
 {
     logView->clear();
-    progress_.tableCount = tableCount;
     progressBar->setRange(0, qMax(1, tableCount));
     progressBar->setValue(0);
     showProgress();
@@ -230,18 +227,9 @@ void MainWindow::onRunStarted(int tableCount)
     cursorSet_ = true;
 }
 
-void MainWindow::onTableStarted(int number, int tableCount)
-{
-    progress_.table = number;
-    progress_.tableCount = tableCount;
-    progress_.tablesRead = number - 1;
-    progressBar->setValue(progress_.tablesRead);
-}
-
 void MainWindow::showProgress()
 {
-    progress_.elapsedMs = runClock_.elapsed();
-    progressLabel->setText(report::runningText(progress_, QLocale::system()));
+    progressLabel->setText(report::runningText(runProgress_.current(), QLocale::system()));
 }
 
 void MainWindow::onLinesAppended(const QStringList &lines)
@@ -265,22 +253,9 @@ void MainWindow::onRunEnded(const check::RunOutcome &outcome)
             QApplication::restoreOverrideCursor();
         cursorSet_ = false;
     }
-    progress_.tablesRead = outcome.tablesRead;
-    progress_.rows = outcome.rows;
-    progress_.findings = outcome.findings;
-    progress_.elapsedMs = outcome.elapsedMs;
-    switch (outcome.status) {
-    case check::RunOutcome::Status::Done:
+    if (outcome.status == check::RunOutcome::Status::Done)
         progressBar->setValue(progressBar->maximum());
-        progressLabel->setText(report::doneText(progress_, QLocale::system()));
-        break;
-    case check::RunOutcome::Status::Stopped:
-        progressLabel->setText(report::stoppedText(outcome.elapsedMs));
-        break;
-    case check::RunOutcome::Status::Failed:
-        progressLabel->setText(report::failedText(outcome.failedTable));
-        break;
-    }
+    progressLabel->setText(check::endOfRunText(outcome, outcome.status, QLocale::system()));
     if (closeAfterRun_) {
         closeAfterRun_ = false;
         QTimer::singleShot(0, this, &QWidget::close);

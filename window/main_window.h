@@ -1,14 +1,13 @@
 #pragma once
 
 #include "check/run_outcome.h"
-#include "report/progress_text.h"
+#include "check/run_progress.h"
 #include "session/session.h"
 #include "window/auto_size_label.h"
 #include "window/log_view.h"
 #include "window/push_button.h"
 #include "window/save_file_dialog.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -76,7 +75,6 @@ private:
     void fitIntoScreen();
     void startUp();
     void onRunStarted(int tableCount);
-    void onTableStarted(int number, int tableCount);
     void onLinesAppended(const QStringList &lines);
     void onRunEnded(const check::RunOutcome &outcome);
     void showProgress();
@@ -84,10 +82,9 @@ private:
 
     session::Session session_;
     check::CheckRunner *runner_;
+    check::RunProgress runProgress_;
     QShortcut *stopShortcut_;
     QTimer progressTimer_;
-    QElapsedTimer runClock_;
-    report::Progress progress_;
     bool terminateRequested_ = false;
     bool closeAfterRun_ = false;
     bool cursorSet_ = false;
