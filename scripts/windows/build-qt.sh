@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds Qt (qtbase: Core, Gui, Widgets and their Windows plugins) for Windows
+# with mingw-w64, from Debian's source package of the very Qt version that the
+# Linux build uses, and installs it into a cache folder outside the work tree.
+# A second call finds the finished build there and returns at once.
+#
+#   scripts/windows/build-qt.sh [x86_64|i686]     prints the Qt prefix
+#
+# DK_WINDOWS_CACHE (default /var/cache/datumkontroll-windows) holds the
+# prefixes, one per architecture and Qt version. Needs root for apt-get.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+arch=${1:-x86_64}
+case $arch in x86_64 | i686) ;; *) echo "build-qt.sh: unknown architecture $arch" >&2; exit 2 ;; esac
+
+version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
+if [[ -z $version ]]; then
+  echo "build-qt.sh: qt6-base-dev is not installed; run scripts/install-deps.sh first" >&2
+  exit 2
+fi
+cache=${DK_WINDOWS_CACHE:-/var/cache/datumkontroll-windows}
+prefix=$cache/qt-$version-$arch
+if [[ -f $prefix/.complete ]]; then
+  echo "$prefix"
+  exit 0
+fi
+
+started=$SECONDS
+work=$cache/work-$version-$arch
+rm -rf "$work" "$prefix"
+mkdir -p "$work"
+
+# The source package, through a sources list of its own: the machine's apt
+# set-up (which may have no deb-src lines) stays as it is.
+apt_dir=$cache/apt-src
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial"
+cat >"$apt_dir/sources.list" <<SOURCES
+deb-src http://deb.debian.org/debian bookworm main
+deb-src http://deb.debian.org/debian-security bookworm-security main
+deb-src http://deb.debian.org/debian bookworm-updates main
+SOURCES
+apt_options=(
+  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+  -o "Dir::Etc::SourceParts=-"
+  -o "Dir::State::Lists=$apt_dir/lists"
+  -o "Dir::Cache::Archives=$apt_dir/archives"
+  -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
+  -o APT::Sandbox::User=root
+)
+echo "Qt $version for Windows ($arch): fetching the source" >&2
+apt-get "${apt_options[@]}" update -q >&2
+(cd "$work" && apt-get "${apt_options[@]}" source -q --only-source "qt6-base=$version" >&2)
+src=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'qt6-base-*' | head -n 1)
+[[ -n $src ]] || { echo "build-qt.sh: the source package did not unpack" >&2; exit 1; }
+
+# Only what the program uses: no SQL, network, D-Bus, printing, XML,
+# concurrency or test library; the bundled third-party libraries, never the
+# host's. Debian's source leaves out wintab.h, hence no tablet events.
+# OpenGL stays on (dynamic, as Qt's default on Windows): the Windows
+# platform plugin of this version needs it.
+echo "Qt $version for Windows ($arch): configuring" >&2
+cmake -S "$src" -B "$work/build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DDK_WINDOWS_ARCH="$arch" \
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+  -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DQT_QMAKE_TARGET_MKSPEC=win32-g++ \
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF \
+  -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
+  -DFEATURE_testlib=OFF -DFEATURE_tabletevent=OFF \
+  -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF \
+  -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF \
+  -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
+  -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF \
+  -DFEATURE_system_textmarkdownreader=OFF \
+  >"$work/configure.log" 2>&1 || { tail -n 40 "$work/configure.log" >&2; exit 1; }
+echo "Qt $version for Windows ($arch): building (about half an hour on two cores)" >&2
+cmake --build "$work/build" -j"$(nproc)" >"$work/build.log" 2>&1 ||
+  { tail -n 40 "$work/build.log" >&2; exit 1; }
+cmake --install "$work/build" >"$work/install.log" 2>&1 ||
+  { tail -n 20 "$work/install.log" >&2; exit 1; }
+rm -rf "$work"
+echo "$version $arch $((SECONDS - started)) s" >"$prefix/.complete"
+echo "Qt $version for Windows ($arch): built in $((SECONDS - started)) s" >&2
+echo "$prefix"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the Windows build and its tests need, only
+# those that are missing: the mingw-w64 cross compilers, the host's Qt tools
+# (moc, rcc, uic for the cross build), NSIS, Wine and a display for it.
+set -euo pipefail
+packages=(
+  cmake ninja-build make dpkg-dev
+  g++-mingw-w64-x86-64-posix
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgtest-dev firebird-dev
+  nsis zip unzip
+  wine wine64 fonts-wine xvfb xauth
+)
+if [[ ${DK_WITH_I686:-0} == 1 ]]; then
+  packages+=(g++-mingw-w64-i686-posix)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+echo "Installing: ${missing[*]}"
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
