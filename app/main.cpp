@@ -10,8 +10,10 @@
 int main(int argc, char *argv[])
 {
     platform::catchTerminationSignals();
-    if (argc > 1)
+    if (argc > 1) {
+        platform::prepareStandardStreams();
         return app::runCommandLine(argc, argv);
+    }
     if (!platform::desktopAvailable()) {
         std::fputs("datumkontroll: fönstret behöver ett skrivbord (DISPLAY är inte satt); "
                    "kör datumkontroll --check för att kontrollera utan fönster\n",

@@ -1,12 +1,12 @@
 #include "app/standard_streams.h"
 
+#include "platform/os.h"
+
 namespace app {
 
 void printTo(std::FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
+    platform::writeText(stream, text);
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/translations.h"
 #include "platform/application_title.h"
+#include "platform/regional_settings.h"
 #include "platform/termination_signals.h"
 #include "window/main_window.h"
 
@@ -15,6 +16,7 @@ int runWindowProgram(int argc, char **argv)
     Application application(argc, argv);
     platform::setApplicationTitle(QStringLiteral("TovekExport Betalningar"));
     installQtTranslations(application, QLocale::system());
+    platform::watchRegionalSettings(application);
 
     // Asked to end from outside (logout, kill): a box of start-up closes, and
     // the window closes as when the user closes it, so a run stops and the

@@ -14,9 +14,14 @@ namespace {
 
 std::unique_ptr<ClientApi> resolve(const QString &libraryName)
 {
-    const platform::DynamicLibrary *library = platform::DynamicLibrary::load(libraryName);
-    if (!library)
-        throw DatabaseError(QStringLiteral("Can't load library %1 ").arg(libraryName));
+    platform::DynamicLibrary::LoadFailure failure;
+    const platform::DynamicLibrary *library = platform::DynamicLibrary::load(libraryName, &failure);
+    if (!library) {
+        QString text = QStringLiteral("Can't load library %1 ").arg(libraryName);
+        if (!failure.wrongArchitecture.isEmpty())
+            text += u'\n' + failure.wrongArchitecture;
+        throw DatabaseError(text);
+    }
 
     auto api = std::make_unique<ClientApi>();
     platform::DynamicLibrary::SymbolError error;

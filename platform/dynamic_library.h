@@ -9,8 +9,13 @@ namespace platform {
 // under those threads is not safe.
 class DynamicLibrary {
 public:
-    // Null when the library cannot be loaded.
-    static DynamicLibrary *load(const QString &fileName);
+    // Why a library could not be loaded, where the system can tell more than
+    // that it failed: a file that is there but built for another processor.
+    struct LoadFailure {
+        QString wrongArchitecture;  // a sentence for the user, or empty
+    };
+    // Null when the library cannot be loaded; then failure (if given) says why.
+    static DynamicLibrary *load(const QString &fileName, LoadFailure *failure = nullptr);
 
     struct SymbolError {
         int code = 0;

@@ -16,7 +16,7 @@ namespace {
 constexpr int kSymbolNotFound = 127;
 }  // namespace
 
-DynamicLibrary *DynamicLibrary::load(const QString &fileName)
+DynamicLibrary *DynamicLibrary::load(const QString &fileName, LoadFailure *)
 {
     static std::mutex mutex;
     static auto *loaded = new std::map<QString, DynamicLibrary *>;  // never freed: see class comment

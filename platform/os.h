@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdio>
+
 // What differs per operating system. A port to another system changes os_*.cpp only.
 namespace platform {
 
@@ -26,6 +28,16 @@ bool desktopAvailable();
 
 // Whether standard error goes to a terminal (where a progress line is wanted).
 bool standardErrorIsTerminal();
+
+// Makes standard output and standard error ready for the command line: where
+// a windowed program starts without them, the console of the program that
+// started it; and no translation of line ends, so the log's bytes reach a
+// file or pipe unchanged.
+void prepareStandardStreams();
+
+// Writes text to a standard stream at once: UTF-8 to a file or pipe, and to a
+// console in whatever form that console shows it.
+void writeText(std::FILE *stream, const QString &text);
 
 // The single-byte code page used for the saved log (Windows-1252 here, the
 // code page the suite's other programs read).

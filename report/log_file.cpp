@@ -1,6 +1,7 @@
 #include "report/log_file.h"
 
 #include "platform/os.h"
+#include "platform/save_target.h"
 #include "report/file_errors.h"
 
 #include <QDir>
@@ -9,63 +10,14 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace report {
 namespace {
-
-// How opening the target for writing went: the system's error code (0 when
-// it can be written) and whether the probe itself created the file.
-struct Probe {
-    int error = 0;
-    bool notRegular = false;
-    bool created = false;
-};
-
-// The new file is written beside the target and renamed over it, so nothing
-// opens the target itself for writing. Opening it once here, without
-// truncating, gives the system's own answer (read-only file, folder without
-// write rights, missing folder, a folder of that name) before anything is
-// written. A name that is there but no regular file (a pipe, a device) is
-// refused before anything opens it: opening a pipe hands its reader an
-// empty file, or waits for one.
-Probe probeTarget(const QByteArray &path)
-{
-    Probe probe;
-    struct stat before {};
-    const bool existed = ::stat(path.constData(), &before) == 0;
-    if (existed && S_ISDIR(before.st_mode)) {
-        probe.error = EISDIR;
-        return probe;
-    }
-    if (existed && !S_ISREG(before.st_mode)) {
-        probe.notRegular = true;
-        return probe;
-    }
-    // A file nobody may write is read-only, for the administrator too, as
-    // the read-only mark of the suite's other programs' system is.
-    if (existed && (before.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        probe.error = EACCES;
-        return probe;
-    }
-    // O_NONBLOCK: should a pipe appear under the name meanwhile, do not wait for its reader.
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        probe.error = errno;
-        return probe;
-    }
-    ::close(fd);
-    probe.created = !existed;
-    return probe;
-}
 
 // Qt's error texts end in a period; the messages put their own punctuation.
 QString reasonOf(const QFileDevice &file)
@@ -166,7 +118,10 @@ constexpr qsizetype kChunkBytes = 1 << 20;
 LogFileWriter::LogFileWriter(const QString &fileName)
     : path_(QFileInfo(fileName).absoluteFilePath()), nativePath_(QDir::toNativeSeparators(path_))
 {
-    const Probe probe = probeTarget(QFile::encodeName(path_));
+    // The new file is written beside the target and renamed over it, so
+    // nothing opens the target itself for writing; the probe gives the
+    // system's answer for the target before anything is written.
+    const platform::SaveTargetProbe probe = platform::probeSaveTarget(path_);
     if (probe.notRegular)
         throw FileCreateError(nativePath_, QStringLiteral("Not a regular file"));
     if (probe.error != 0)

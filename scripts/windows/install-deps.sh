@@ -7,8 +7,8 @@ packages=(
   cmake ninja-build make dpkg-dev
   g++-mingw-w64-x86-64-posix
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgtest-dev firebird-dev
-  nsis zip unzip
-  wine wine64 fonts-wine xvfb xauth
+  nsis zip unzip icoutils librsvg2-bin
+  wine wine64 fonts-wine xvfb xauth xdotool imagemagick locales
 )
 if [[ ${DK_WITH_I686:-0} == 1 ]]; then
   packages+=(g++-mingw-w64-i686-posix)
@@ -19,10 +19,16 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-echo "Installing: ${missing[*]}"
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+# Wine takes the user's regional settings from the C library's locale, which
+# must exist for that: the tests run the program with Swedish ones.
+if ! locale -a 2>/dev/null | grep -qi '^sv_SE\.utf-\?8$'; then
+  "${sudo[@]}" localedef -i sv_SE -f UTF-8 sv_SE.UTF-8
+fi

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds the Windows program from this tree: Qt for Windows first (once,
+# cached, scripts/windows/build-qt.sh), then the program and its tests in
+# build-win64/ (build-win32/ for i686), the program folder in
+# build-win64/stage/, and from it the zip and the installer:
+#
+#   scripts/windows/build.sh [x86_64|i686]
+#   -> build-win64/datumkontroll-<version>-win64.zip
+#      build-win64/datumkontroll-<version>-win64-setup.exe
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+arch=${1:-x86_64}
+case $arch in
+  x86_64) bits=64 ;;
+  i686) bits=32 ;;
+  *) echo "build.sh: unknown architecture $arch" >&2; exit 2 ;;
+esac
+stage() {
+  local name=$1 started=$SECONDS
+  shift
+  "$@"
+  echo "== windows $name: $((SECONDS - started)) s" >&2
+}
+
+[[ $arch == i686 ]] && export DK_WITH_I686=1
+stage "packages" bash "$root/scripts/windows/install-deps.sh"
+qt=$(bash "$root/scripts/windows/build-qt.sh" "$arch")
+echo "Qt for Windows: $qt ($(cut -d' ' -f3- "$qt/.complete" 2>/dev/null) to build)" >&2
+
+build=${DK_WINDOWS_BUILD_DIR:-$root/build-win$bits}
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DDK_WINDOWS_ARCH="$arch" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_FIND_ROOT_PATH="$qt" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DDK_QT_WINDOWS_PREFIX="$qt" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 >&2
+fi
+stage "build" cmake --build "$build" -j"$(nproc)" >&2
+
+version=$(sed -n 's/^project(datumkontroll VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+name=datumkontroll-$version-win$bits
+rm -rf "$build/stage"
+cmake --install "$build" --prefix "$build/stage/$name" >/dev/null
+
+# Every file of the zip gets the time of the last commit, so that two builds
+# of one tree give the same archive.
+stamp=$(git -C "$root" log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || echo 202601010000)
+find "$build/stage" -exec touch -h -t "$stamp" {} +
+rm -f "$build/$name.zip"
+(cd "$build/stage" && find "$name" -print | LC_ALL=C sort | zip -q -X -D "$build/$name.zip" -@)
+
+# The installer lists each file it puts in place, so that its uninstaller
+# removes exactly those and leaves the rest of the suite's folder alone.
+nsis=$build/nsis
+mkdir -p "$nsis"
+(
+  cd "$build/stage/$name"
+  find . -type f | sed 's|^\./||' | LC_ALL=C sort | while read -r file; do
+    dir=$(dirname "$file")
+    if [[ $dir == . ]]; then
+      printf 'SetOutPath "$INSTDIR"\n'
+    else
+      printf 'SetOutPath "$INSTDIR\\%s"\n' "${dir//\//\\}"
+    fi
+    printf 'File "%s"\n' "$build/stage/$name/$file"
+  done
+) >"$nsis/install-files.nsh"
+(
+  cd "$build/stage/$name"
+  find . -type f | sed 's|^\./||' | LC_ALL=C sort | while read -r file; do
+    printf 'Delete "$INSTDIR\\%s"\n' "${file//\//\\}"
+  done
+  find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort -r | while read -r dir; do
+    printf 'RMDir "$INSTDIR\\%s"\n' "${dir//\//\\}"
+  done
+) >"$nsis/uninstall-files.nsh"
+size_kb=$(du -sk "$build/stage/$name" | cut -f1)
+stage "installer" makensis -V2 -NOCD \
+  -DVERSION="$version" -DBITS="$bits" -DSIZE_KB="$size_kb" \
+  -DFILES_DIR="$nsis" -DOUTFILE="$build/$name-setup.exe" \
+  -DICON="$build/packaging/windows/datumkontroll.ico" \
+  "$root/packaging/windows/installer.nsi" >&2
+echo "$build/$name.zip"
+echo "$build/$name-setup.exe"
