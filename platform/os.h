@@ -36,8 +36,9 @@ bool standardErrorIsTerminal();
 void prepareStandardStreams();
 
 // Writes text to a standard stream at once: UTF-8 to a file or pipe, and to a
-// console in whatever form that console shows it.
-void writeText(std::FILE *stream, const QString &text);
+// console in whatever form that console shows it. False when not all of it
+// got out (errno tells why).
+bool writeText(std::FILE *stream, const QString &text);
 
 // The single-byte code page used for the saved log (Windows-1252 here, the
 // code page the suite's other programs read).

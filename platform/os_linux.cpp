@@ -84,11 +84,11 @@ bool standardErrorIsTerminal()
 
 void prepareStandardStreams() {}
 
-void writeText(std::FILE *stream, const QString &text)
+bool writeText(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
+    const bool whole = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) == std::size_t(bytes.size());
+    return std::fflush(stream) == 0 && whole;
 }
 
 QByteArray toAnsiCodePage(const QString &text)

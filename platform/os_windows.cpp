@@ -99,19 +99,19 @@ void prepareStandardStreams()
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
-void writeText(std::FILE *stream, const QString &text)
+bool writeText(std::FILE *stream, const QString &text)
 {
     std::fflush(stream);
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
     if (isValid(handle) && GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)) {
         DWORD written = 0;
-        WriteConsoleW(handle, text.utf16(), DWORD(text.size()), &written, nullptr);
-        return;
+        return WriteConsoleW(handle, text.utf16(), DWORD(text.size()), &written, nullptr) &&
+               written == DWORD(text.size());
     }
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fflush(stream);
+    const bool whole = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) == std::size_t(bytes.size());
+    return std::fflush(stream) == 0 && whole;
 }
 
 // The system's own conversion, with no flags and no replacement character of
