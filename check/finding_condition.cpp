@@ -463,9 +463,8 @@ const QString &longestColumnName()
     return name;
 }
 
-// Handing a row out costs about as much as this many comparisons on EXTRACT:
-// over 2,000,000 rows, fetching every row took 2.9 s more than counting them,
-// and a condition of three comparisons 0.47 s more.
+// Handing a row out costs about as much as this many comparisons on EXTRACT,
+// as the benchmark measures the engine (README, Benchmark).
 constexpr double kComparisonsPerRow = 18;
 
 // What a condition costs per row, in rows handed out: the share of rows it
