@@ -183,9 +183,13 @@ void DateTimeFormat::compile(const QString &format, const platform::FormatSettin
     while (i < format.size()) {
         const QChar c = format.at(i);
         const QChar upper = c.toUpper();
+        // "c" is one token a letter and "t" or "tt" one of at most two: their
+        // runs are not counted further, or a long run would be counted again
+        // at each of its letters.
+        const qsizetype longestRun = upper == u'C' ? 1 : upper == u'T' ? 2 : format.size();
         qsizetype run = 1;
         if (c.isLetter())
-            while (i + run < format.size() && format.at(i + run).toUpper() == upper)
+            while (run < longestRun && i + run < format.size() && format.at(i + run).toUpper() == upper)
                 ++run;
 
         Token token;
@@ -298,7 +302,7 @@ void DateTimeFormat::compile(const QString &format, const platform::FormatSettin
                 }
             }
             lastLetter = upper;
-            i += upper == u'T' ? std::min<qsizetype>(run, 2) : 1;
+            i += run;
             continue;
         default:
             addLiteral(format.mid(i, run));
