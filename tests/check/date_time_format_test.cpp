@@ -222,8 +222,9 @@ TEST(DateTimeFormat, FormatsNamingThemselvesOverAndOverStayBounded)
         2000);
     ASSERT_FALSE(measuresAsItWrites.empty());
     EXPECT_EQ(std::count(measuresAsItWrites.begin(), measuresAsItWrites.end(), false), 0);
-    if (fbtest::kTimingsMeaningful)
+    if (fbtest::kTimingsMeaningful) {
         EXPECT_LT(growth, fbtest::kMostLinearGrowth);
+    }
 }
 
 }  // namespace

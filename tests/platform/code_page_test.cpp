@@ -154,8 +154,9 @@ TEST(CodePage, EncodingGrowsWithTheTextAndNoFaster)
     // Every character has a byte of its own.
     EXPECT_EQ(encoded[0], text.size());
     EXPECT_EQ(encoded[1], fourTimes.size());
-    if (fbtest::kTimingsMeaningful)
+    if (fbtest::kTimingsMeaningful) {
         EXPECT_LT(growth, fbtest::kMostLinearGrowth);
+    }
 }
 
 }  // namespace

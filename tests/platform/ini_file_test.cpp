@@ -278,8 +278,9 @@ TEST_P(IniBigFile, IsReadInTimeThatGrowsWithTheFile)
 
     ASSERT_FALSE(values.isEmpty());
     EXPECT_EQ(values.count(QStringLiteral("at the end")), values.size());
-    if (fbtest::kTimingsMeaningful)
+    if (fbtest::kTimingsMeaningful) {
         EXPECT_LT(growth, fbtest::kMostLinearGrowth);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, IniBigFile, testing::Values("Utf8", "Windows1252"),
