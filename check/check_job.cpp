@@ -22,8 +22,6 @@ constexpr unsigned kRowsPerClockCheck = 1024;
 // Rows read are told at most this often.
 constexpr qint64 kRowsEventIntervalMs = 100;
 
-const QString kAktid = QStringLiteral("AKTID");
-
 std::vector<int> dateTimeFieldIndexes(const db::Dataset &dataset)
 {
     std::vector<int> indexes;
@@ -201,9 +199,8 @@ void CheckJob::readTables()
     }
     outcome_.failedTable.clear();
     outcome_.findingsRuledOut = ruledOut && condition_.kind() == FindingCondition::Kind::Never;
-    listener_.logLine(QStringLiteral("Klar."));
-    if (outcome_.findings == 0)
-        listener_.logLine(QStringLiteral("Hittade inga felaktiga datum"));
+    for (const QString &line : report::closingLines(outcome_.findings))
+        listener_.logLine(line);
     outcome_.status = RunOutcome::Status::Done;
 }
 
@@ -263,7 +260,7 @@ bool CheckJob::narrowedStatement(const db::Dataset &dataset, const QString &tabl
         const db::Field &field = dataset.Fields(i);
         const bool needed = field.DataType() == db::ftDateTime ||
                             (field.OriginTable() == tableName && keyColumns.contains(field.OriginColumn())) ||
-                            field.FieldName().compare(kAktid, Qt::CaseInsensitive) == 0;
+                            field.FieldName().compare(report::kAktid, Qt::CaseInsensitive) == 0;
         if (!needed && options_.neededColumnsOnly)
             continue;
         allPlain = allPlain && isPlainTableName(field.FieldName());
@@ -400,7 +397,7 @@ void CheckJob::reportFinding(db::Dataset &dataset, const QString &tableName, Row
     // cannot change while its dataset stays open.
     if (!keys.known) {
         int aktidIndex;
-        keys.names = report::chooseKeyFields(keyFields, dataset.FieldExist(kAktid, aktidIndex));
+        keys.names = report::chooseKeyFields(keyFields, dataset.FieldExist(report::kAktid, aktidIndex));
         const QString *names[] = {&keys.names.first, &keys.names.second, &keys.names.third};
         for (int i = 0; i < 3; ++i)
             keys.fields[i] = names[i]->isEmpty() ? nullptr : &dataset.FieldByName(*names[i]);
