@@ -10,6 +10,7 @@
 #include "platform/termination_signals.h"
 #include "report/log_formats.h"
 #include "report/log_output.h"
+#include "report/progress_text.h"
 #include "session/session.h"
 
 #include <QCommandLineParser>
@@ -157,6 +158,8 @@ private:
         summary.rows = outcome.rows;
         summary.findings = outcome.findings;
         summary.seconds = double(outcome.elapsedMs) / 1000.0;
+        if (outcome.status == check::RunOutcome::Status::Done && outcome.findingsRuledOut)
+            summary.note = report::nothingToReadText();
         int status = kFailed;
         QString error;
         if (!writeError_.isEmpty()) {
@@ -179,17 +182,22 @@ private:
         summary.error = error;
         if (writeError_.isEmpty()) {
             write(encoder_->end(summary));
-            if (summary.outcome == u"done") {
+            if (writeError_.isEmpty() && summary.outcome == u"done") {
                 try {
                     output_.commit();
                 } catch (const platform::Error &commitError) {
-                    error = commitError.message();
-                    status = kFailed;
+                    writeError_ = commitError.message();
                 }
             }
         }
+        // The summary and the commit are writes too: one that fails ends the run as failed.
+        if (!writeError_.isEmpty()) {
+            error = writeError_;
+            status = kFailed;
+        }
         if (progressLine_)
-            progressLine_->finish(check::endOfRunText(outcome, shownAs, QLocale::system()));
+            progressLine_->finish(check::endOfRunText(
+                outcome, status == kFailed ? check::RunOutcome::Status::Failed : shownAs, QLocale::system()));
         if (!error.isEmpty())
             printTo(stderr, errorLine(error));
         QCoreApplication::exit(status);
@@ -229,12 +237,12 @@ int runCommandLine(int argc, char **argv)
         return fail(QStringLiteral("okänt argument \"%1\" (--help visar alternativen)")
                         .arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(help)) {
-        printTo(stdout, QString::fromUtf8(kHelp));
-        return kNothingFound;
+        return printTo(stdout, QString::fromUtf8(kHelp)) ? kNothingFound : fail(standardOutputError());
     }
     if (parser.isSet(version)) {
-        printTo(stdout, QStringLiteral("datumkontroll %1\n").arg(QCoreApplication::applicationVersion()));
-        return kNothingFound;
+        return printTo(stdout, QStringLiteral("datumkontroll %1\n").arg(QCoreApplication::applicationVersion()))
+                   ? kNothingFound
+                   : fail(standardOutputError());
     }
     if (!parser.isSet(check))
         return fail(QStringLiteral("ange --check för att köra kontrollen utan fönster (--help visar alternativen)"));

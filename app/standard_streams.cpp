@@ -1,12 +1,21 @@
 #include "app/standard_streams.h"
 
 #include "platform/os.h"
+#include "report/file_errors.h"
+
+#include <cerrno>
 
 namespace app {
 
-void printTo(std::FILE *stream, const QString &text)
+bool printTo(std::FILE *stream, const QString &text)
 {
-    platform::writeText(stream, text);
+    return platform::writeText(stream, text);
+}
+
+QString standardOutputError()
+{
+    const int error = errno;
+    return report::StreamWriteError(QStringLiteral("standard output"), platform::systemErrorText(error)).message();
 }
 
 }  // namespace app

@@ -11,18 +11,24 @@ namespace app {
 
 bool installQtTranslations(QCoreApplication &application, const QLocale &locale)
 {
+    return installQtTranslations(application, locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+bool installQtTranslations(QCoreApplication &application, const QLocale &locale, const QString &folder)
+{
     auto *translator = new QTranslator(&application);
     // "qt" loads qtbase and the other modules' catalogues the locale has.
-    if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    const bool catalogue = translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"), folder);
+    if (catalogue)
+        QCoreApplication::installTranslator(translator);
+    else
         delete translator;
-        return false;
-    }
-    QCoreApplication::installTranslator(translator);
-    // Installed last, asked first: what Debian's catalogue leaves in English.
-    if (locale.language() == QLocale::Swedish)
+    // Installed last, asked first: what Debian's catalogue leaves in English,
+    // and without the catalogue the texts the program's dialogs show.
+    const bool swedish = locale.language() == QLocale::Swedish;
+    if (swedish)
         QCoreApplication::installTranslator(new SwedishQtTexts(&application));
-    return true;
+    return catalogue || swedish;
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/window_program.h"
 
 #include "app/application.h"
+#include "app/platform_start_guard.h"
 #include "app/translations.h"
 #include "platform/application_title.h"
 #include "platform/regional_settings.h"
@@ -9,11 +10,26 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace app {
+
+namespace {
+
+// The application object, or the end of the program with one line where no
+// window system answers.
+std::unique_ptr<Application> makeApplication(int &argc, char **argv)
+{
+    const PlatformStartGuard guard;
+    return std::make_unique<Application>(argc, argv);
+}
+
+}  // namespace
 
 int runWindowProgram(int argc, char **argv)
 {
-    Application application(argc, argv);
+    const std::unique_ptr<Application> made = makeApplication(argc, argv);
+    Application &application = *made;
     platform::setApplicationTitle(QStringLiteral("TovekExport Betalningar"));
     installQtTranslations(application, QLocale::system());
     platform::watchRegionalSettings(application);

@@ -71,8 +71,7 @@ struct Shares {
 Shares countShares(db::Connection &connection, const platform::FormatSettings &formats,
                    const check::ReadOptions &options)
 {
-    db::DbTransaction transaction(connection, {QStringLiteral("read"), QStringLiteral("isc_tpb_nowait"),
-                                               QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    db::DbTransaction transaction(connection, db::readOnlyParameters());
     db::Dataset query(QStringLiteral("shares"));
     query.setDatabase(&connection);
     query.setTransaction(&transaction);

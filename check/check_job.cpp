@@ -22,8 +22,6 @@ constexpr unsigned kRowsPerClockCheck = 1024;
 // Rows read are told at most this often.
 constexpr qint64 kRowsEventIntervalMs = 100;
 
-const QString kAktid = QStringLiteral("AKTID");
-
 std::vector<int> dateTimeFieldIndexes(const db::Dataset &dataset)
 {
     std::vector<int> indexes;
@@ -32,12 +30,6 @@ std::vector<int> dateTimeFieldIndexes(const db::Dataset &dataset)
             indexes.push_back(i);
     return indexes;
 }
-
-// The run only reads, and holds its transaction only while it runs: a
-// long-lived read-write transaction would hold back garbage collection for
-// everyone else using the database.
-const QStringList kReadOnlyParameters{QStringLiteral("read"), QStringLiteral("isc_tpb_nowait"),
-                                      QStringLiteral("read_committed"), QStringLiteral("rec_version")};
 
 }  // namespace
 
@@ -176,8 +168,9 @@ void CheckJob::readTables()
     outcome_.started = true;
     listener_.runStarted(outcome_.tableCount);
 
-    // The dataset goes before its transaction, on every path.
-    db::DbTransaction transaction(connection_, kReadOnlyParameters);
+    // The run only reads, and holds its transaction only while it runs. The
+    // dataset goes before its transaction, on every path.
+    db::DbTransaction transaction(connection_, db::readOnlyParameters());
     db::Dataset dataset(QStringLiteral("Form1.qryKoll"));
     dataset.setDatabase(&connection_);
     dataset.setTransaction(&transaction);
@@ -185,12 +178,14 @@ void CheckJob::readTables()
     connection_.loadPrimaryKeyColumns(tables);
     recordsRead_ = connection_.recordsRead();
 
+    bool ruledOut = true;
     for (int i = 0; i < tables.size(); ++i) {
         if (stopRequested()) {
             outcome_.status = RunOutcome::Status::Stopped;
             return;
         }
         takePendingFormats(dataset);
+        ruledOut = ruledOut && condition_.kind() == FindingCondition::Kind::Never;
         outcome_.failedTable = tables[i];
         tableRowsFetched_ = 0;
         readTable(dataset, i + 1, tables[i]);
@@ -203,9 +198,9 @@ void CheckJob::readTables()
         ++outcome_.tablesRead;
     }
     outcome_.failedTable.clear();
-    listener_.logLine(QStringLiteral("Klar."));
-    if (outcome_.findings == 0)
-        listener_.logLine(QStringLiteral("Hittade inga felaktiga datum"));
+    outcome_.findingsRuledOut = ruledOut && condition_.kind() == FindingCondition::Kind::Never;
+    for (const QString &line : report::closingLines(outcome_.findings))
+        listener_.logLine(line);
     outcome_.status = RunOutcome::Status::Done;
 }
 
@@ -238,19 +233,9 @@ void CheckJob::readTable(db::Dataset &dataset, int number, const QString &tableN
     }
     if (stopRequested())
         return;
-    if (!statement.isEmpty()) {
+    if (!statement.isEmpty() && !openNarrowed(dataset, tableName, statement)) {
         dataset.Close();
-        dataset.SelectSQL = QStringList{statement};
-        try {
-            dataset.Open();
-        } catch (const db::DatabaseError &error) {
-            // A column name the server reads otherwise in a list than in
-            // "select *" (a reserved word): read the table as it is.
-            if (error.connectionLost() || stopRequested())
-                throw;
-            dataset.Close();
-            dataset.SelectSQL = selectAll;
-        }
+        dataset.SelectSQL = selectAll;
     }
     dataset.Open();
     // Shown once its statement is open, as for "select *".
@@ -275,7 +260,7 @@ bool CheckJob::narrowedStatement(const db::Dataset &dataset, const QString &tabl
         const db::Field &field = dataset.Fields(i);
         const bool needed = field.DataType() == db::ftDateTime ||
                             (field.OriginTable() == tableName && keyColumns.contains(field.OriginColumn())) ||
-                            field.FieldName().compare(kAktid, Qt::CaseInsensitive) == 0;
+                            field.FieldName().compare(report::kAktid, Qt::CaseInsensitive) == 0;
         if (!needed && options_.neededColumnsOnly)
             continue;
         allPlain = allPlain && isPlainTableName(field.FieldName());
@@ -295,8 +280,10 @@ bool CheckJob::narrowedStatement(const db::Dataset &dataset, const QString &tabl
     const bool everyColumn = columns.size() == dataset.FieldCount();
     if (everyColumn && condition.isEmpty())
         return true;
-    statement = QStringLiteral("select %1 from %2").arg(everyColumn ? QStringLiteral("*") : columns.join(u','),
-                                                         tableName);
+    // The columns by name also where they are all of them: a name the
+    // statement reads as something else then shows in what it prepares to,
+    // in the list and in the condition alike (see openNarrowed).
+    statement = QStringLiteral("select %1 from %2").arg(columns.join(u','), tableName);
     // The server takes statements of 64 kB; far below that a condition
     // costs the engine more than the rows it holds back.
     constexpr qsizetype kLongestCondition = 16 * 1024;
@@ -305,6 +292,39 @@ bool CheckJob::narrowedStatement(const db::Dataset &dataset, const QString &tabl
     else if (everyColumn)
         statement.clear();
     return true;
+}
+
+// Statements run in dialect 1, where a bare name that is also a context
+// variable (USER, CURRENT_TIMESTAMP, CURRENT_ROLE, ...) reads the variable:
+// a dialect-3 table may have a quoted column of such a name, which "select *"
+// reads as the column. The prepared statement tells where each output comes
+// from; only when every one is the table's column of that name is the
+// narrowed statement the table's own. A condition names only columns of the
+// list, so it reads right exactly when the list does.
+bool CheckJob::openNarrowed(db::Dataset &dataset, const QString &tableName, const QString &statement)
+{
+    QStringList expected;
+    for (int i = 0; i < dataset.FieldCount(); ++i)
+        expected << dataset.FieldName(i);
+    dataset.Close();
+    dataset.SelectSQL = QStringList{statement};
+    try {
+        dataset.Prepare();
+        for (int i = 0; i < dataset.FieldCount(); ++i) {
+            const db::Field &field = dataset.Fields(i);
+            if (field.OriginTable() != tableName || !expected.contains(field.OriginColumn()))
+                return false;
+        }
+        dataset.Open();
+        return true;
+    } catch (const db::DatabaseError &error) {
+        // A name the server takes otherwise in a list than in "select *" (a
+        // reserved word, a context variable of a type dialect 1 lacks): read
+        // the table as it is.
+        if (error.connectionLost() || stopRequested())
+            throw;
+        return false;
+    }
 }
 
 void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
@@ -377,7 +397,7 @@ void CheckJob::reportFinding(db::Dataset &dataset, const QString &tableName, Row
     // cannot change while its dataset stays open.
     if (!keys.known) {
         int aktidIndex;
-        keys.names = report::chooseKeyFields(keyFields, dataset.FieldExist(kAktid, aktidIndex));
+        keys.names = report::chooseKeyFields(keyFields, dataset.FieldExist(report::kAktid, aktidIndex));
         const QString *names[] = {&keys.names.first, &keys.names.second, &keys.names.third};
         for (int i = 0; i < 3; ++i)
             keys.fields[i] = names[i]->isEmpty() ? nullptr : &dataset.FieldByName(*names[i]);

@@ -85,6 +85,10 @@ private:
     // empty to execute the prepared "select *" as it is. False when the
     // table is not to be read at all.
     bool narrowedStatement(const db::Dataset &dataset, const QString &tableName, QString &statement) const;
+    // Opens the narrowed statement in place of the prepared "select *";
+    // false, with the dataset closed, where it would not read the table's
+    // own columns.
+    bool openNarrowed(db::Dataset &dataset, const QString &tableName, const QString &statement);
     void scanRows(db::Dataset &dataset, const QString &tableName);
     void reportFinding(db::Dataset &dataset, const QString &tableName, RowKeys &keys, const QString &keyFields,
                        int fieldIndex, bool firstInTable);

@@ -295,43 +295,43 @@ DateTimeCondition::Binding DateTimeCondition::appendSql(QString &out, QStringVie
                extractOf(DateTimePart::Second, column) + QStringLiteral(" >= 1");
         return Binding::Or;
     case Kind::AllOf:
-    case Kind::AnyOf: {
-        const bool all = kind_ == Kind::AllOf;
-        // An AND inside an OR needs no parentheses, but reads better with them.
-        const Binding wrapped = all ? Binding::Or : Binding::And;
-        bool first = true;
-        for (const DateTimeCondition &term : terms_) {
-            if (!first)
-                out += all ? QStringLiteral(" and ") : QStringLiteral(" or ");
-            first = false;
-            QString text;
-            if (term.appendSql(text, column) == wrapped)
-                out += u'(' + text + u')';
-            else
-                out += text;
-        }
-        return all ? Binding::And : Binding::Or;
-    }
+    case Kind::AnyOf: return appendTermsSql(out, column);
     case Kind::PartIn: break;
     }
+    return appendPartInSql(out, column);
+}
 
+DateTimeCondition::Binding DateTimeCondition::appendTermsSql(QString &out, QStringView column) const
+{
+    const bool all = kind_ == Kind::AllOf;
+    // An AND inside an OR needs no parentheses, but reads better with them.
+    const Binding wrapped = all ? Binding::Or : Binding::And;
+    bool first = true;
+    for (const DateTimeCondition &term : terms_) {
+        if (!first)
+            out += all ? QStringLiteral(" and ") : QStringLiteral(" or ");
+        first = false;
+        QString text;
+        if (term.appendSql(text, column) == wrapped)
+            out += u'(' + text + u')';
+        else
+            out += text;
+    }
+    return all ? Binding::And : Binding::Or;
+}
+
+// Each range alone; a range that reaches an end of the stored values needs
+// one comparison, not two.
+DateTimeCondition::PrintedSql DateTimeCondition::rangesSql(const QString &x) const
+{
     const PartRange stored = storedRange(part_);
-    const QString x = extractOf(part_, column);
     const bool fraction = hasFraction(part_);
-
-    // Of the forms that say the same, the one with the fewest comparisons,
-    // each of which takes the value apart again: Firebird 3 turns an IN list
-    // into one comparison per entry. Then the shortest.
-    //
-    // Each range alone; a range that reaches an end of the stored values
-    // needs one comparison, not two.
-    QString pieces;
-    qsizetype piecesCost = 0;
-    Binding piecesBinding = ranges_.size() > 1 ? Binding::Or : Binding::Atom;
+    PrintedSql printed{{}, 0, ranges_.size() > 1 ? Binding::Or : Binding::Atom};
+    QString &pieces = printed.text;
     for (const PartRange &r : ranges_) {
         if (!pieces.isEmpty())
             pieces += QStringLiteral(" or ");
-        ++piecesCost;
+        ++printed.comparisons;
         const QString below = QStringLiteral(" < ") + QString::number(qint64(r.last) + 1);
         if (!fraction && r.first == r.last) {
             pieces += x + QStringLiteral(" = ") + QString::number(r.first);
@@ -343,37 +343,41 @@ DateTimeCondition::Binding DateTimeCondition::appendSql(QString &out, QStringVie
             pieces += x + QStringLiteral(" > ") + QString::number(qint64(r.first) - 1);
         } else if (fraction) {
             const QString both = x + QStringLiteral(" >= ") + QString::number(r.first) + QStringLiteral(" and ") + x + below;
-            ++piecesCost;
+            ++printed.comparisons;
             if (ranges_.size() > 1)
                 pieces += u'(' + both + u')';
             else {
                 pieces += both;
-                piecesBinding = Binding::And;
+                printed.binding = Binding::And;
             }
         } else {
             pieces += x + QStringLiteral(" between ") + QString::number(r.first) + QStringLiteral(" and ") +
                       QString::number(r.last);
         }
     }
+    return printed;
+}
+
+// Of the forms that say the same, the one with the fewest comparisons, each
+// of which takes the value apart again: Firebird 3 turns an IN list into one
+// comparison per entry. Then the shortest.
+DateTimeCondition::Binding DateTimeCondition::appendPartInSql(QString &out, QStringView column) const
+{
+    const QString x = extractOf(part_, column);
+    PrintedSql best = rangesSql(x);
     // The other forms, built only when they cost no more than the best so far.
-    QString best = pieces;
-    qsizetype bestCost = piecesCost;
-    Binding bestBinding = piecesBinding;
     auto consider = [&](qsizetype cost, const auto &build) {
-        if (cost > bestCost)
+        if (cost > best.comparisons)
             return;
         QString text = build();
-        if (cost < bestCost || text.size() < best.size()) {
-            best = std::move(text);
-            bestCost = cost;
-            bestBinding = Binding::Atom;
-        }
+        if (cost < best.comparisons || text.size() < best.text.size())
+            best = {std::move(text), cost, Binding::Atom};
     };
-    if (!fraction) {
+    if (!hasFraction(part_)) {
         const qsizetype count = valueCount(ranges_);
         if (count >= 2 && count <= kMaxListedValues)
             consider(count, [&] { return x + QStringLiteral(" in ") + valueList(ranges_); });
-        const std::vector<PartRange> rest = complement(ranges_, stored);
+        const std::vector<PartRange> rest = complement(ranges_, storedRange(part_));
         if (rest.size() == 1 && rest.front().first == rest.front().last)
             consider(1, [&] { return x + QStringLiteral(" <> ") + QString::number(rest.front().first); });
         else if (rest.size() == 1)
@@ -385,8 +389,8 @@ DateTimeCondition::Binding DateTimeCondition::appendSql(QString &out, QStringVie
         if (restCount >= 2 && restCount <= kMaxListedValues)
             consider(restCount, [&] { return x + QStringLiteral(" not in ") + valueList(rest); });
     }
-    out += best;
-    return bestBinding;
+    out += best.text;
+    return best.binding;
 }
 
 }  // namespace check

@@ -70,6 +70,15 @@ private:
     bool holdsForHour(int hour) const;
     enum class Binding { Atom, And, Or };  // how loosely the printed text holds together
     Binding appendSql(QString &out, QStringView column) const;
+    Binding appendTermsSql(QString &out, QStringView column) const;
+    Binding appendPartInSql(QString &out, QStringView column) const;
+    // One form of a PartIn condition on x, the part's EXTRACT.
+    struct PrintedSql {
+        QString text;
+        qsizetype comparisons = 0;
+        Binding binding = Binding::Atom;
+    };
+    PrintedSql rangesSql(const QString &x) const;
     static DateTimeCondition list(Kind kind, std::vector<DateTimeCondition> terms);
 
     Kind kind_ = Kind::True;

@@ -173,6 +173,107 @@ void DateTimeFormat::addLiteral(const QString &text)
     tokens_.push_back(token);
 }
 
+// Quoted text, the separators and the AM/PM marks at i: added, and i moved
+// past them; false where none stands there.
+bool DateTimeFormat::compileMark(const QString &format, qsizetype &i, const platform::FormatSettings &settings)
+{
+    const QChar c = format.at(i);
+    if (c == u'\'' || c == u'"') {
+        const qsizetype end = format.indexOf(c, i + 1);
+        const qsizetype stop = end < 0 ? format.size() : end;
+        addLiteral(format.mid(i + 1, stop - i - 1));
+        i = end < 0 ? format.size() : end + 1;
+        return true;
+    }
+    if (c == u'/' || c == u':') {
+        addLiteral(QString(c == u'/' ? settings.DateSeparator : settings.TimeSeparator));
+        ++i;
+        return true;
+    }
+    Token token;
+    token.kind = Kind::AmPm;
+    if (startsWith(format, i, u"ampm")) {
+        token.names = addText(settings.TimeAMString);
+        addText(settings.TimePMString);
+        i += 4;
+    } else if (startsWith(format, i, u"am/pm") || startsWith(format, i, u"a/p")) {
+        // The mark is written in the case it has in the format.
+        const bool full = startsWith(format, i, u"am/pm");
+        token.names = addText(full ? format.mid(i, 2) : format.mid(i, 1));
+        addText(full ? format.mid(i + 3, 2) : format.mid(i + 2, 1));
+        i += full ? 5 : 3;
+    } else {
+        return false;
+    }
+    tokens_.push_back(token);
+    return true;
+}
+
+// The token of a run of one letter (upper-cased), for the letters that
+// stand for a part of the value; false for the others.
+bool DateTimeFormat::partToken(QChar upper, qsizetype run, QChar lastLetter, bool twelveHour,
+                               const platform::FormatSettings &settings, Token &token)
+{
+    auto number = [&](Part part, int digits) {
+        token.kind = Kind::Number;
+        token.part = part;
+        token.digits = digits;
+    };
+    auto names = [&](Kind kind, const auto &list) {
+        token.kind = kind;
+        token.names = addText(list[0]);
+        for (std::size_t n = 1; n < list.size(); ++n)
+            addText(list[n]);
+    };
+    switch (upper.unicode()) {
+    case u'Y':
+        token.kind = run <= 2 ? Kind::Year2 : Kind::Year;
+        token.digits = run <= 2 ? 2 : 4;
+        return true;
+    case u'M':
+        if (run <= 2)
+            number(lastLetter == u'H' ? Part::Minute : Part::Month, int(run));
+        else
+            names(Kind::MonthName, run == 3 ? settings.ShortMonthNames : settings.LongMonthNames);
+        return true;
+    case u'D':
+        if (run <= 2)
+            number(Part::Day, int(run));
+        else
+            names(Kind::DayName, run == 3 ? settings.ShortDayNames : settings.LongDayNames);
+        return true;
+    case u'H': number(twelveHour ? Part::Hour12 : Part::Hour24, run == 1 ? 1 : 2); return true;
+    case u'N': number(Part::Minute, run == 1 ? 1 : 2); return true;
+    case u'S': number(Part::Second, run == 1 ? 1 : 2); return true;
+    case u'Z':
+        token.kind = Kind::Millisecond;
+        token.digits = run <= 2 ? 1 : 3;
+        return true;
+    case u'E':
+        // Year of the era; the Gregorian calendar has one era, so the year.
+        token.kind = Kind::Year;
+        token.digits = run == 1 ? 1 : 2;
+        return true;
+    default: return false;
+    }
+}
+
+// "c" (the short date, a blank and the long time), "t" (the short time) and
+// "tt" (the long time) compiled in their place. Past the budget the token is
+// written as nothing; no usual format comes near it.
+void DateTimeFormat::compileNested(QChar upper, qsizetype run, const platform::FormatSettings &settings, int depth)
+{
+    if (depth >= kMaxNesting || nestedCharactersLeft_ <= 0)
+        return;
+    if (upper == u'C') {
+        compile(settings.ShortDateFormat, settings, depth + 1);
+        addLiteral(QStringLiteral(" "));
+        compile(settings.LongTimeFormat, settings, depth + 1);
+    } else {
+        compile(run == 1 ? shortTimeFormat(settings) : settings.LongTimeFormat, settings, depth + 1);
+    }
+}
+
 void DateTimeFormat::compile(const QString &format, const platform::FormatSettings &settings, int depth)
 {
     if (depth > 0)
@@ -181,132 +282,32 @@ void DateTimeFormat::compile(const QString &format, const platform::FormatSettin
     QChar lastLetter;  // upper-cased letter of the last letter token
     qsizetype i = 0;
     while (i < format.size()) {
+        if (compileMark(format, i, settings))
+            continue;
         const QChar c = format.at(i);
         const QChar upper = c.toUpper();
+        // "c" is one token a letter and "t" or "tt" one of at most two: their
+        // runs are not counted further, or a long run would be counted again
+        // at each of its letters.
+        const qsizetype longestRun = upper == u'C' ? 1 : upper == u'T' ? 2 : format.size();
         qsizetype run = 1;
         if (c.isLetter())
-            while (i + run < format.size() && format.at(i + run).toUpper() == upper)
+            while (run < longestRun && i + run < format.size() && format.at(i + run).toUpper() == upper)
                 ++run;
 
         Token token;
-        if (c == u'\'' || c == u'"') {
-            const qsizetype end = format.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? format.size() : end;
-            addLiteral(format.mid(i + 1, stop - i - 1));
-            i = end < 0 ? format.size() : end + 1;
-            continue;
-        } else if (c == u'/') {
-            addLiteral(QString(settings.DateSeparator));
-            ++i;
-            continue;
-        } else if (c == u':') {
-            addLiteral(QString(settings.TimeSeparator));
-            ++i;
-            continue;
-        } else if (startsWith(format, i, u"ampm")) {
-            token.kind = Kind::AmPm;
-            token.names = addText(settings.TimeAMString);
-            addText(settings.TimePMString);
+        if (partToken(upper, run, lastLetter, twelveHour, settings, token)) {
             tokens_.push_back(token);
-            i += 4;
-            continue;
-        } else if (startsWith(format, i, u"am/pm") || startsWith(format, i, u"a/p")) {
-            // The mark is written in the case it has in the format.
-            const bool full = startsWith(format, i, u"am/pm");
-            token.kind = Kind::AmPm;
-            token.names = addText(full ? format.mid(i, 2) : format.mid(i, 1));
-            addText(full ? format.mid(i + 3, 2) : format.mid(i + 2, 1));
-            tokens_.push_back(token);
-            i += full ? 5 : 3;
-            continue;
-        }
-
-        switch (upper.unicode()) {
-        case u'Y':
-            token.kind = run <= 2 ? Kind::Year2 : Kind::Year;
-            token.digits = run <= 2 ? 2 : 4;
-            break;
-        case u'M':
-            if (run <= 2 && lastLetter == u'H') {
-                token.kind = Kind::Number;
-                token.part = Part::Minute;
-                token.digits = int(run);
-            } else if (run <= 2) {
-                token.kind = Kind::Number;
-                token.part = Part::Month;
-                token.digits = int(run);
-            } else {
-                token.kind = Kind::MonthName;
-                const auto &names = run == 3 ? settings.ShortMonthNames : settings.LongMonthNames;
-                token.names = addText(names[0]);
-                for (int n = 1; n < 12; ++n)
-                    addText(names[std::size_t(n)]);
-            }
-            break;
-        case u'D':
-            if (run <= 2) {
-                token.kind = Kind::Number;
-                token.part = Part::Day;
-                token.digits = int(run);
-            } else {
-                token.kind = Kind::DayName;
-                const auto &names = run == 3 ? settings.ShortDayNames : settings.LongDayNames;
-                token.names = addText(names[0]);
-                for (int n = 1; n < 7; ++n)
-                    addText(names[std::size_t(n)]);
-            }
-            break;
-        case u'H':
-            token.kind = Kind::Number;
-            token.part = twelveHour ? Part::Hour12 : Part::Hour24;
-            token.digits = run == 1 ? 1 : 2;
-            break;
-        case u'N':
-            token.kind = Kind::Number;
-            token.part = Part::Minute;
-            token.digits = run == 1 ? 1 : 2;
-            break;
-        case u'S':
-            token.kind = Kind::Number;
-            token.part = Part::Second;
-            token.digits = run == 1 ? 1 : 2;
-            break;
-        case u'Z':
-            token.kind = Kind::Millisecond;
-            token.digits = run <= 2 ? 1 : 3;
-            break;
-        case u'E':
-            // Year of the era; the Gregorian calendar has one era, so the year.
-            token.kind = Kind::Year;
-            token.digits = run == 1 ? 1 : 2;
-            break;
-        case u'G':
+            lastLetter = upper;
+        } else if (upper == u'C' || upper == u'T') {
+            compileNested(upper, run, settings, depth);
+            lastLetter = upper;
+        } else if (upper == u'G') {
             // Era names are not part of the settings: written as nothing.
             lastLetter = upper;
-            i += run;
-            continue;
-        case u'C':
-        case u'T':
-            // Past the budget the token is written as nothing; no usual format comes near it.
-            if (depth < kMaxNesting && nestedCharactersLeft_ > 0) {
-                if (upper == u'C') {
-                    compile(settings.ShortDateFormat, settings, depth + 1);
-                    addLiteral(QStringLiteral(" "));
-                    compile(settings.LongTimeFormat, settings, depth + 1);
-                } else {
-                    compile(run == 1 ? shortTimeFormat(settings) : settings.LongTimeFormat, settings, depth + 1);
-                }
-            }
-            lastLetter = upper;
-            i += upper == u'T' ? std::min<qsizetype>(run, 2) : 1;
-            continue;
-        default:
+        } else {
             addLiteral(format.mid(i, run));
-            i += run;
-            continue;
         }
-        tokens_.push_back(token);
-        lastLetter = upper;
         i += run;
     }
 }
@@ -324,21 +325,34 @@ int DateTimeFormat::partValue(Part part, const db::DateTimeValue &value)
     return 0;
 }
 
+DateTimeFormat::Piece DateTimeFormat::piece(const Token &token, const db::DateTimeValue &value) const
+{
+    switch (token.kind) {
+    case Kind::Literal: return {token.literal};
+    case Kind::Year2: return {-1, (value.year % 100 + 100) % 100, 2};
+    case Kind::Year: return {-1, value.year, token.digits};
+    case Kind::Number: return {-1, partValue(token.part, value), token.digits};
+    case Kind::MonthName: return {token.names + value.month - 1};
+    case Kind::DayName: return {token.names + value.dayOfWeek};
+    case Kind::AmPm: return {token.names + (value.hour % 24 >= 12 ? 1 : 0)};
+    case Kind::Millisecond: return {-1, value.millisecond, token.digits};
+    }
+    return {};
+}
+
+int DateTimeFormat::tokenLength(const Token &token, const db::DateTimeValue &value) const
+{
+    const Piece p = piece(token, value);
+    return p.text >= 0 ? textLengths_[std::size_t(p.text)] : numberLength(p.number, p.digits);
+}
+
+// The scan measures a date once per stored day and a time through tables
+// made once (buildTimeTables), so this loop is not the hot one.
 int DateTimeFormat::length(const db::DateTimeValue &value) const
 {
     int total = 0;
-    for (const Token &token : tokens_) {
-        switch (token.kind) {
-        case Kind::Literal: total += textLengths_[std::size_t(token.literal)]; break;
-        case Kind::Year2: total += 2; break;
-        case Kind::Year: total += numberLength(value.year, token.digits); break;
-        case Kind::Number: total += numberLength(partValue(token.part, value), token.digits); break;
-        case Kind::MonthName: total += textLengths_[std::size_t(token.names + value.month - 1)]; break;
-        case Kind::DayName: total += textLengths_[std::size_t(token.names + value.dayOfWeek)]; break;
-        case Kind::AmPm: total += textLengths_[std::size_t(token.names + (value.hour % 24 >= 12 ? 1 : 0))]; break;
-        case Kind::Millisecond: total += numberLength(value.millisecond, token.digits); break;
-        }
-    }
+    for (const Token &token : tokens_)
+        total += tokenLength(token, value);
     return total;
 }
 
@@ -363,23 +377,6 @@ bool DateTimeFormat::tokenPart(const Token &token, DateTimePart &part)
         }
     }
     return false;
-}
-
-// length() keeps a loop of its own, the scan's hottest; the tests check that
-// the terms add up to it.
-int DateTimeFormat::tokenLength(const Token &token, const db::DateTimeValue &value) const
-{
-    switch (token.kind) {
-    case Kind::Literal: return textLengths_[std::size_t(token.literal)];
-    case Kind::Year2: return 2;
-    case Kind::Year: return numberLength(value.year, token.digits);
-    case Kind::Number: return numberLength(partValue(token.part, value), token.digits);
-    case Kind::MonthName: return textLengths_[std::size_t(token.names + value.month - 1)];
-    case Kind::DayName: return textLengths_[std::size_t(token.names + value.dayOfWeek)];
-    case Kind::AmPm: return textLengths_[std::size_t(token.names + (value.hour % 24 >= 12 ? 1 : 0))];
-    case Kind::Millisecond: return numberLength(value.millisecond, token.digits);
-    }
-    return 0;
 }
 
 int DateTimeFormat::fixedLength() const
@@ -430,16 +427,11 @@ std::vector<int> DateTimeFormat::partLengths(DateTimePart part, PartRange values
 void DateTimeFormat::appendTo(QString &out, const db::DateTimeValue &value) const
 {
     for (const Token &token : tokens_) {
-        switch (token.kind) {
-        case Kind::Literal: out += texts_[std::size_t(token.literal)]; break;
-        case Kind::Year2: appendNumber(out, (value.year % 100 + 100) % 100, 2); break;
-        case Kind::Year: appendNumber(out, value.year, token.digits); break;
-        case Kind::Number: appendNumber(out, partValue(token.part, value), token.digits); break;
-        case Kind::MonthName: out += texts_[std::size_t(token.names + value.month - 1)]; break;
-        case Kind::DayName: out += texts_[std::size_t(token.names + value.dayOfWeek)]; break;
-        case Kind::AmPm: out += texts_[std::size_t(token.names + (value.hour % 24 >= 12 ? 1 : 0))]; break;
-        case Kind::Millisecond: appendNumber(out, value.millisecond, token.digits); break;
-        }
+        const Piece p = piece(token, value);
+        if (p.text >= 0)
+            out += texts_[std::size_t(p.text)];
+        else
+            appendNumber(out, p.number, p.digits);
     }
 }
 

@@ -78,6 +78,10 @@ private:
     };
 
     void compile(const QString &format, const platform::FormatSettings &settings, int depth);
+    bool compileMark(const QString &format, qsizetype &i, const platform::FormatSettings &settings);
+    bool partToken(QChar upper, qsizetype run, QChar lastLetter, bool twelveHour,
+                   const platform::FormatSettings &settings, Token &token);
+    void compileNested(QChar upper, qsizetype run, const platform::FormatSettings &settings, int depth);
     void noteWhatTokensRead();
     void buildTimeTables();
     int millisecondLength(std::uint32_t millisecond) const;
@@ -87,6 +91,15 @@ private:
     // The part of the value a token's length depends on; false for tokens
     // of one length whatever the value.
     static bool tokenPart(const Token &token, DateTimePart &part);
+    // What a token writes for a value: one of texts_, or a number with at
+    // least `digits` digits. The one place that reads a token's kind for a
+    // value; the length, the part terms and the text all go through it.
+    struct Piece {
+        int text = -1;
+        int number = 0;
+        int digits = 0;
+    };
+    Piece piece(const Token &token, const db::DateTimeValue &value) const;
     int tokenLength(const Token &token, const db::DateTimeValue &value) const;
 
     std::vector<Token> tokens_;

@@ -463,9 +463,8 @@ const QString &longestColumnName()
     return name;
 }
 
-// Handing a row out costs about as much as this many comparisons on EXTRACT:
-// over 2,000,000 rows, fetching every row took 2.9 s more than counting them,
-// and a condition of three comparisons 0.47 s more.
+// Handing a row out costs about as much as this many comparisons on EXTRACT,
+// as the benchmark measures the engine (README, Benchmark).
 constexpr double kComparisonsPerRow = 18;
 
 // What a condition costs per row, in rows handed out: the share of rows it
@@ -548,21 +547,13 @@ std::vector<std::vector<Level>> ordersOf(const std::vector<Level> &levels)
 
 }  // namespace
 
-FindingCondition FindingCondition::compile(const platform::FormatSettings &settings)
+namespace {
+
+// The diagrams of every order of the parts; only those with the fewest
+// nodes are printed and carried on, printing being the costly step.
+std::vector<Ordered> printedOrders(const DateTimeFormat &date, const DateTimeFormat &time,
+                                   const std::vector<Level> &levels)
 {
-    // The two formats as DateTimeText measures a value with them.
-    const DateTimeFormat date(settings.ShortDateFormat, settings);
-    const DateTimeFormat time(settings.LongTimeFormat, settings);
-    FindingCondition result;
-    if (!termsAddUp(date) || !termsAddUp(time))
-        return result;
-
-    std::vector<Level> levels;
-    for (const DateTimePart part : kDateTimeParts)
-        levels.push_back(lengthClasses(part, date, time));
-
-    // Printing is the costly step: only the orders whose diagrams have the
-    // fewest nodes are printed and carried on.
     std::vector<std::pair<int, std::unique_ptr<Compiler>>> diagrams;
     for (std::vector<Level> &order : ordersOf(levels)) {
         auto compiler = std::make_unique<Compiler>(date, time, std::move(order));
@@ -581,47 +572,77 @@ FindingCondition FindingCondition::compile(const platform::FormatSettings &setti
         o.rootAt(o.compiler->findings());
         orders.push_back(std::move(o));
     }
-    // All orders say the same; the one with the fewest comparisons, then the shortest, is taken.
-    auto cheapest = [&]() -> Ordered & {
-        return *std::min_element(orders.begin(), orders.end(), [](const Ordered &a, const Ordered &b) {
-            return std::tie(a.comparisons, a.size) < std::tie(b.comparisons, b.size);
-        });
-    };
+    return orders;
+}
 
-    // Dropping a part from the condition lets more rows through but may save
-    // more comparisons than that costs, and brings a condition over the size
-    // bound within it. One part at a time, the drop that costs least (one
-    // that brings the condition within the bound first), while the condition
-    // is over the bound or the drop costs less than keeping the part. Every
-    // order drops the same parts, so that all still say the same.
-    for (;;) {
-        Ordered &current = cheapest();
-        const bool over = current.size > kMaxSqlLength;
-        Diagram &diagram = current.compiler->diagram();
-        std::optional<DateTimePart> chosen;
-        bool chosenFits = false;
-        double chosenCost = 0;
-        for (const Level &level : diagram.levels()) {
-            const int dropped = diagram.without(current.root, diagram.levelOfPart(level.part));
-            if (dropped == current.root)
-                continue;
-            const DateTimeCondition condition = current.compiler->condition(dropped);
-            const QString sql = condition.sql(longestColumnName());
-            const bool fits = sql.size() <= kMaxSqlLength;
-            const double cost = costOf(diagram.share(dropped), DateTimeCondition::comparisons(sql));
-            if (!chosen || (fits && !chosenFits) || (fits == chosenFits && cost < chosenCost)) {
-                chosen = level.part;
-                chosenFits = fits;
-                chosenCost = cost;
-            }
+// All orders say the same; the one with the fewest comparisons, then the shortest.
+Ordered &cheapest(std::vector<Ordered> &orders)
+{
+    return *std::min_element(orders.begin(), orders.end(), [](const Ordered &a, const Ordered &b) {
+        return std::tie(a.comparisons, a.size) < std::tie(b.comparisons, b.size);
+    });
+}
+
+// The part whose drop from the cheapest order's condition costs least (one
+// that brings the condition within the size bound first), and what the
+// condition then costs; nothing when no part is left to drop.
+std::optional<std::pair<DateTimePart, double>> cheapestDrop(Ordered &current, bool &fits)
+{
+    Diagram &diagram = current.compiler->diagram();
+    std::optional<std::pair<DateTimePart, double>> chosen;
+    fits = false;
+    for (const Level &level : diagram.levels()) {
+        const int dropped = diagram.without(current.root, diagram.levelOfPart(level.part));
+        if (dropped == current.root)
+            continue;
+        const QString sql = current.compiler->condition(dropped).sql(longestColumnName());
+        const bool within = sql.size() <= FindingCondition::kMaxSqlLength;
+        const double cost = costOf(diagram.share(dropped), DateTimeCondition::comparisons(sql));
+        if (!chosen || (within && !fits) || (within == fits && cost < chosen->second)) {
+            chosen = std::make_pair(level.part, cost);
+            fits = within;
         }
-        if (!chosen || (!over && chosenCost >= current.cost()))
+    }
+    return chosen;
+}
+
+// Dropping a part from the condition lets more rows through but may save
+// more comparisons than that costs, and brings a condition over the size
+// bound within it. One part at a time, the drop that costs least, while the
+// condition is over the bound or the drop costs less than keeping the part.
+// Every order drops the same parts, so that all still say the same.
+void dropCostlyParts(std::vector<Ordered> &orders)
+{
+    for (;;) {
+        Ordered &current = cheapest(orders);
+        const bool over = current.size > FindingCondition::kMaxSqlLength;
+        bool fits = false;
+        const std::optional<std::pair<DateTimePart, double>> chosen = cheapestDrop(current, fits);
+        if (!chosen || (!over && chosen->second >= current.cost()))
             break;
         for (Ordered &o : orders)
-            o.drop(*chosen);
+            o.drop(chosen->first);
     }
+}
 
-    Ordered &best = cheapest();
+}  // namespace
+
+FindingCondition FindingCondition::compile(const platform::FormatSettings &settings)
+{
+    // The two formats as DateTimeText measures a value with them.
+    const DateTimeFormat date(settings.ShortDateFormat, settings);
+    const DateTimeFormat time(settings.LongTimeFormat, settings);
+    FindingCondition result;
+    if (!termsAddUp(date) || !termsAddUp(time))
+        return result;
+
+    std::vector<Level> levels;
+    for (const DateTimePart part : kDateTimeParts)
+        levels.push_back(lengthClasses(part, date, time));
+    std::vector<Ordered> orders = printedOrders(date, time, levels);
+    dropCostlyParts(orders);
+
+    Ordered &best = cheapest(orders);
     // Reading every row costs 1 and no comparison.
     if (best.cost() >= 1)
         return result;

@@ -55,12 +55,12 @@ public:
     // kLongestColumnName characters (the longest identifier of Firebird 3).
     // Beyond it the compiler drops parts from the condition, which only lets
     // more rows through, and at worst answers Always. The engine pays per
-    // comparison and per row: a comparison on EXTRACT costs about an
-    // eighteenth of handing a row out (measured), so some 13 comparisons,
-    // all evaluated on a row the condition holds back, cost two thirds of
-    // handing that row out, and filtering saves little. 13 comparisons on a
-    // name of 31 characters take about 800 characters. Within the bound the
-    // compiler still weighs comparisons against rows let through.
+    // comparison and per row: the bound is where the comparisons, all
+    // evaluated on a row the condition holds back, come near the cost of
+    // handing that row out (see kComparisonsPerRow in the compiler), so that
+    // filtering saves little; that many comparisons on the longest name fill
+    // about kMaxSqlLength characters. Within the bound the compiler still
+    // weighs comparisons against rows let through.
     static constexpr int kMaxSqlLength = 800;
     static constexpr int kLongestColumnName = 31;
 

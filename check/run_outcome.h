@@ -21,6 +21,9 @@ struct RunOutcome {
     int tablesRead = 0;     // tables read to their end
     qint64 rows = 0;
     qint64 findings = 0;
+    // The formats of every table read allow no finding, so no row had to be
+    // read: 0 rows then means nothing was needed, not nothing checked.
+    bool findingsRuledOut = false;
     qint64 elapsedMs = 0;
     // The regional formats the last table was read with.
     QString dateFormat;

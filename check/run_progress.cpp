@@ -41,6 +41,7 @@ QString endOfRunText(const RunOutcome &outcome, RunOutcome::Status status, const
         last.rows = outcome.rows;
         last.findings = outcome.findings;
         last.elapsedMs = outcome.elapsedMs;
+        last.findingsRuledOut = outcome.findingsRuledOut;
         return report::doneText(last, locale);
     }
     case RunOutcome::Status::Stopped: return report::stoppedText(outcome.elapsedMs);

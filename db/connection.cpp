@@ -7,6 +7,7 @@
 #include "db/sql_parameters.h"
 #include "db/statement.h"
 #include "db/status.h"
+#include "db/trailing_blanks.h"
 #include "db/transaction.h"
 #include "platform/code_page.h"
 #include "platform/os.h"
@@ -18,15 +19,6 @@
 namespace db {
 
 namespace {
-
-QString trimTrailing(QString text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).unicode() < 33)
-        --end;
-    text.truncate(end);
-    return text;
-}
 
 // Name part of a "name=value" entry, without the optional prefix, lower-cased.
 QString entryName(const QString &entry)
@@ -213,8 +205,7 @@ QList<QStringList> Connection::readMetadataRows(const QString &sql, const QStrin
     // and committing one per statement costs page writes on the server.
     std::optional<DbTransaction> own;
     if (!within || !within->Active()) {
-        own.emplace(*this, QStringList{QStringLiteral("read"), QStringLiteral("read_committed"),
-                                       QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        own.emplace(*this, readOnlyParameters());
         own->StartTransaction();
     }
     DbTransaction &transaction = own ? *own : *within;
@@ -235,9 +226,9 @@ QList<QStringList> Connection::readMetadataRows(const QString &sql, const QStrin
                 } else if ((var.sqltype & ~1) == SQL_VARYING) {
                     short length;
                     std::memcpy(&length, var.sqldata, sizeof length);
-                    row << trimTrailing(decodeText(var.sqldata + sizeof length, length));
+                    row << withoutTrailingBlanks(decodeText(var.sqldata + sizeof length, length));
                 } else if ((var.sqltype & ~1) == SQL_TEXT) {
-                    row << trimTrailing(decodeText(var.sqldata, var.sqllen));
+                    row << withoutTrailingBlanks(decodeText(var.sqldata, var.sqllen));
                 } else {
                     throw DatabaseError(QStringLiteral("Metadata column %1 is not text").arg(i + 1));
                 }

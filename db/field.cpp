@@ -3,22 +3,10 @@
 #include "db/dataset.h"
 #include "db/database_error.h"
 #include "db/number_text.h"
+#include "db/trailing_blanks.h"
 #include "platform/format_settings.h"
 
 namespace db {
-
-namespace {
-
-QString trimTrailingBlanks(QString text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).unicode() <= u' ')
-        --end;
-    text.truncate(end);
-    return text;
-}
-
-}  // namespace
 
 QString Field::textValue() const
 {
@@ -31,7 +19,7 @@ QString Field::textValue() const
         length = stored;
     }
     QString text = dataset_->decodeText(bytes, length);
-    return dataset_->TrimCharFields ? trimTrailingBlanks(std::move(text)) : text;
+    return dataset_->TrimCharFields ? withoutTrailingBlanks(std::move(text)) : text;
 }
 
 QString Field::numberValue() const

@@ -17,6 +17,12 @@ struct TransactionDatabase {
 };
 }  // namespace
 
+QStringList readOnlyParameters()
+{
+    return {QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+            QStringLiteral("nowait")};
+}
+
 DbTransaction::DbTransaction(QString componentPath) : componentPath_(std::move(componentPath)) {}
 
 DbTransaction::DbTransaction(Connection &connection, QStringList parameters)

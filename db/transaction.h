@@ -9,6 +9,12 @@ namespace db {
 
 class Connection;
 
+// The parameters of a transaction that only reads, sees each statement's
+// data as committed when it starts, and never waits on a lock: it holds
+// back no garbage collection for the other users of the database longer
+// than it runs.
+QStringList readOnlyParameters();
+
 // A transaction on one connection. Whenever the component itself has to end
 // an open transaction (the connection closes, the component is destroyed) it
 // rolls it back.

@@ -14,6 +14,18 @@ public:
     }
 };
 
+// The file may be written, but no new file can be made in its folder to
+// take its place whole; systemText as above.
+class FileReplaceError : public platform::Error {
+public:
+    FileReplaceError(const QString &nativePath, const QString &systemText)
+        : platform::Error(
+              QStringLiteral("Cannot replace file \"%1\": no new file can be made in its folder. %2")
+                  .arg(nativePath, systemText))
+    {
+    }
+};
+
 // Not every byte reached the file; names the file and the system's reason.
 class StreamWriteError : public platform::Error {
 public:

@@ -35,6 +35,8 @@ struct RunSummary {
     double seconds = 0;
     QString outcome;  // "done", "stopped" or "failed"
     QString error;    // the error's text when failed
+    // Why no row was read, where the formats rule out every finding; else empty.
+    QString note;
 };
 
 }  // namespace report

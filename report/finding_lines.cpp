@@ -2,8 +2,14 @@
 
 namespace report {
 
-namespace {
 const QString kAktid = QStringLiteral("AKTID");
+
+QStringList closingLines(qint64 findings)
+{
+    QStringList lines{QStringLiteral("Klar.")};
+    if (findings == 0)
+        lines << QStringLiteral("Hittade inga felaktiga datum");
+    return lines;
 }
 
 QString upperCased(const QString &text)

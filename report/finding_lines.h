@@ -1,8 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace report {
+
+// The column a row's finding line shows beside its key, where the table has it.
+extern const QString kAktid;
+
+// The log's last lines of a run that read every table: "Klar.", then
+// "Hittade inga felaktiga datum" when it found nothing.
+QStringList closingLines(qint64 findings);
 
 // Up to three columns that identify a reported row: the first two key
 // columns, and AKTID where the table has it and the key does not.

@@ -115,7 +115,7 @@ namespace {
 constexpr qsizetype kChunkBytes = 1 << 20;
 }  // namespace
 
-LogFileWriter::LogFileWriter(const QString &fileName)
+LogFileWriter::LogFileWriter(const QString &fileName, WhenNoNewFile whenNoNewFile)
     : path_(QFileInfo(fileName).absoluteFilePath()), nativePath_(QDir::toNativeSeparators(path_))
 {
     // The new file is written beside the target and renamed over it, so
@@ -128,14 +128,15 @@ LogFileWriter::LogFileWriter(const QString &fileName)
         throw FileCreateError(nativePath_, platform::systemErrorText(probe.error));
     probeCreated_ = probe.created;
     file_ = std::make_unique<QSaveFile>(path_);
-    // A writable file in a folder where no new file can be made is written in
-    // place, as the only way to save there at all.
-    file_->setDirectWriteFallback(true);
+    file_->setDirectWriteFallback(whenNoNewFile == WhenNoNewFile::WriteInPlace);
     if (!file_->open(QIODevice::WriteOnly)) {
         const QString reason = reasonOf(*file_);
         file_.reset();
         if (probeCreated_)
             QFile::remove(path_);
+        // The probe opened the old file for writing: what failed is the new one beside it.
+        if (whenNoNewFile == WhenNoNewFile::Fail && !probeCreated_)
+            throw FileReplaceError(nativePath_, reason);
         throw FileCreateError(nativePath_, reason);
     }
     buffer_.resize(kChunkBytes);
@@ -208,7 +209,7 @@ void LogFileWriter::commit()
 
 void saveLogFile(const QString &fileName, const QStringList &lines)
 {
-    LogFileWriter writer(fileName);
+    LogFileWriter writer(fileName, LogFileWriter::WhenNoNewFile::WriteInPlace);
     writer.writeLines(lines);
     writer.commit();
 }

@@ -21,11 +21,18 @@ QByteArray logFileBytes(const QStringList &lines);
 // all where there was none.
 class LogFileWriter {
 public:
+    // What to do with a file that may be written in a folder where no new
+    // file can be made.
+    enum class WhenNoNewFile {
+        Fail,          // throw FileReplaceError: the old file stays as it was
+        WriteInPlace,  // write over the file itself, as a user saving by hand expects
+    };
+
     // Throws FileCreateError when the file cannot be created or written at
     // all (read-only file, missing folder, a folder of that name, no right to
     // write), and when the name is not a regular file (a pipe or a device):
     // such a target is never opened.
-    explicit LogFileWriter(const QString &fileName);
+    explicit LogFileWriter(const QString &fileName, WhenNoNewFile whenNoNewFile = WhenNoNewFile::Fail);
     ~LogFileWriter();
     LogFileWriter(const LogFileWriter &) = delete;
     LogFileWriter &operator=(const LogFileWriter &) = delete;
@@ -53,7 +60,8 @@ private:
     qsizetype used_ = 0;
 };
 
-// Writes the log file in one go (see LogFileWriter).
+// Writes the log file in one go (see LogFileWriter), in place where no new
+// file can be made beside it.
 void saveLogFile(const QString &fileName, const QStringList &lines);
 
 }  // namespace report

@@ -115,6 +115,7 @@ public:
             {"seconds", QString::number(s.seconds, 'f', 3)},
             {"outcome", jsonString(s.outcome)},
             {"error", s.error.isEmpty() ? QStringLiteral("null") : jsonString(s.error)},
+            {"note", s.note.isEmpty() ? QStringLiteral("null") : jsonString(s.note)},
         });
         return line;
     }

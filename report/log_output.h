@@ -15,7 +15,9 @@ class LogOutput {
 public:
     // Standard output.
     LogOutput();
-    // The file; throws FileCreateError at once when it cannot be written.
+    // The file; throws FileCreateError at once when it cannot be written,
+    // FileReplaceError when no new file can be made beside it (the old file
+    // is never written over in place).
     explicit LogOutput(const QString &fileName);
     ~LogOutput();
     LogOutput(const LogOutput &) = delete;

@@ -31,12 +31,34 @@ QString runningText(const Progress &p, const QLocale &locale)
            counted(locale, p.findings, "felaktigt datum", "felaktiga datum") + separator + elapsedText(p.elapsedMs);
 }
 
+namespace {
+
+// The reason without its closing period, to stand in a line.
+QString nothingToReadReason()
+{
+    return QStringLiteral("med de här datum- och tidsformaten kan inget datum få fel längd, så inga rader behövde "
+                          "läsas");
+}
+
+}  // namespace
+
 QString doneText(const Progress &p, const QLocale &locale)
 {
     const QString seconds = locale.toString(double(p.elapsedMs) / 1000.0, 'f', 1);
-    return QStringLiteral("Klar på %1 s: ").arg(seconds) + counted(locale, p.tablesRead, "tabell", "tabeller") +
-           QStringLiteral(", ") + counted(locale, p.rows, "rad", "rader") + QStringLiteral(", ") +
-           counted(locale, p.findings, "felaktigt datum", "felaktiga datum");
+    const QString head = QStringLiteral("Klar på %1 s: ").arg(seconds) +
+                         counted(locale, p.tablesRead, "tabell", "tabeller") + QStringLiteral(", ");
+    const QString findings = counted(locale, p.findings, "felaktigt datum", "felaktiga datum");
+    // "0 rader" alone reads as if nothing was checked.
+    if (p.findingsRuledOut)
+        return head + findings + QStringLiteral(": ") + nothingToReadReason();
+    return head + counted(locale, p.rows, "rad", "rader") + QStringLiteral(", ") + findings;
+}
+
+QString nothingToReadText()
+{
+    QString text = nothingToReadReason();
+    text[0] = text[0].toUpper();
+    return text + u'.';
 }
 
 QString stoppedText(qint64 elapsedMs)

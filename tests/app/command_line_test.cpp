@@ -37,11 +37,14 @@ QProcessEnvironment withoutDesktop()
     return environment;
 }
 
+// standardOutput, when given, is the file the child's standard output goes to.
 Ran runProgram(const QString &program, const QStringList &arguments, QProcessEnvironment environment = withoutDesktop(),
-               const std::function<void(QProcess &)> &meanwhile = {})
+               const std::function<void(QProcess &)> &meanwhile = {}, const QString &standardOutput = {})
 {
     QProcess child;
     child.setProcessEnvironment(environment);
+    if (!standardOutput.isEmpty())
+        child.setStandardOutputFile(standardOutput);
     child.start(program, arguments);
     Ran ran;
     if (!child.waitForStarted(10000))
@@ -174,6 +177,16 @@ TEST_F(CommandLine, CsvAndJsonLinesCarryEachFindingAndASummary)
     EXPECT_EQ(summary.value("findings").toInt(), lines.size() - 1);
     EXPECT_EQ(summary.value("outcome").toString(), "done");
     EXPECT_GE(summary.value("seconds").toDouble(), 0.0);
+    EXPECT_TRUE(summary.value("note").isNull());
+
+    // Under formats that rule out every finding, the summary says why no row was read.
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("sv_SE.UTF-8"));
+    const Ran swedish = runProgram(kProgram, check({"--format", "jsonl"}), environment);
+    EXPECT_EQ(swedish.status, 0) << swedish.err.toStdString();
+    const QJsonObject nothingRead = QJsonDocument::fromJson(swedish.out).object();
+    EXPECT_EQ(nothingRead.value("rows").toInt(), 0) << swedish.out.toStdString();
+    EXPECT_TRUE(nothingRead.value("note").toString().contains(QString::fromUtf8("inga rader behövde läsas")))
+        << swedish.out.toStdString();
 }
 
 TEST_F(CommandLine, OutputFileIsWrittenLikeSparaLoggAndOnlyWhenTheRunIsWhole)
@@ -240,6 +253,41 @@ TEST_F(CommandLine, BadInputGivesOneLineAndStatusTwo)
     EXPECT_EQ(QDir(folder.path()).entryList({"logg*"}, QDir::Files), QStringList{});
 }
 
+// Output that cannot be written is a failure on every format, with or
+// without findings (the summary object of jsonl is the only write of a run
+// that finds nothing), and for the help and the version too.
+TEST_F(CommandLine, AFullStandardOutputFailsEveryFormatWithOneLine)
+{
+    const struct {
+        const char *name;
+        const char *locale;  // LC_ALL: C finds, Swedish does not
+        QStringList arguments;
+    } rows[] = {
+        {"text with findings", "C", {}},
+        {"text without findings", "sv_SE.UTF-8", {}},
+        {"csv with findings", "C", {"--format", "csv"}},
+        {"csv without findings", "sv_SE.UTF-8", {"--format", "csv"}},
+        {"jsonl with findings", "C", {"--format", "jsonl"}},
+        {"jsonl without findings", "sv_SE.UTF-8", {"--format", "jsonl"}},
+        {"quiet jsonl without findings", "sv_SE.UTF-8", {"--format", "jsonl", "--quiet"}},
+    };
+    for (const auto &row : rows) {
+        QProcessEnvironment environment = withoutDesktop();
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(row.locale));
+        const Ran ran = runProgram(kProgram, check(row.arguments), environment, {}, QStringLiteral("/dev/full"));
+        EXPECT_FALSE(ran.crashed) << row.name;
+        EXPECT_EQ(ran.status, 2) << row.name;
+        EXPECT_EQ(ran.err.count('\n'), 1) << row.name << ": " << ran.err.toStdString();
+        EXPECT_TRUE(ran.err.contains("No space left on device")) << row.name << ": " << ran.err.toStdString();
+    }
+    for (const char *option : {"--help", "--version"}) {
+        const Ran ran = runProgram(kProgram, {option}, withoutDesktop(), {}, QStringLiteral("/dev/full"));
+        EXPECT_EQ(ran.status, 2) << option;
+        EXPECT_EQ(ran.err.count('\n'), 1) << option << ": " << ran.err.toStdString();
+        EXPECT_TRUE(ran.err.contains("No space left on device")) << option << ": " << ran.err.toStdString();
+    }
+}
+
 TEST(CommandLineWithoutDatabase, HelpVersionAndNoDisplayNeedNoDesktop)
 {
     const Ran help = runProgram(kProgram, {"--help"});
@@ -255,6 +303,25 @@ TEST(CommandLineWithoutDatabase, HelpVersionAndNoDisplayNeedNoDesktop)
     EXPECT_EQ(bare.status, 2);
     EXPECT_EQ(bare.err.count('\n'), 1) << bare.err.toStdString();
     EXPECT_TRUE(bare.err.contains("--check")) << bare.err.toStdString();
+}
+
+// DISPLAY set where no display answers (an ssh session without X
+// forwarding): one line and status 2, as without DISPLAY, not Qt's fatal
+// error and a core dump.
+TEST(CommandLineWithoutDatabase, AnUnreachableDisplayGivesOneLineAndStatusTwo)
+{
+    int number = 91;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    const QString display = QStringLiteral(":%1").arg(number);
+    QProcessEnvironment environment = withoutDesktop();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    const Ran ran = runProgram(kProgram, {}, environment);
+    EXPECT_FALSE(ran.crashed) << ran.err.toStdString();
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err.count('\n'), 1) << ran.err.toStdString();
+    EXPECT_TRUE(ran.err.contains("--check")) << ran.err.toStdString();
+    EXPECT_TRUE(ran.err.contains(display.toUtf8())) << ran.err.toStdString();
 }
 
 // Stopped by a signal, the program says so in its status; a file it was
@@ -296,6 +363,14 @@ TEST_F(CommandLine, ProgressOnlyOnATerminal)
         runProgram(QStringLiteral("script"), {"-qec", command.replace("--check", "--check --quiet"), "/dev/null"});
     EXPECT_EQ(quiet.status, 1);
     EXPECT_FALSE(quiet.out.contains("Klar p")) << quiet.out.toStdString();
+
+    // Where the formats rule out every finding, the line says why no row was read.
+    QProcessEnvironment swedish = withoutDesktop();
+    swedish.insert(QStringLiteral("LC_ALL"), QStringLiteral("sv_SE.UTF-8"));
+    const Ran nothingRead =
+        runProgram(QStringLiteral("script"), {"-qec", command.replace("--quiet", ""), "/dev/null"}, swedish);
+    EXPECT_EQ(nothingRead.status, 0) << nothingRead.out.toStdString();
+    EXPECT_TRUE(nothingRead.out.contains("inga rader behövde läsas")) << nothingRead.out.toStdString();
 }
 
 // The password comes from the settings file or ISC_PASSWORD, and shows

@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,34 @@ TEST(Translations, TheSaveDialogSpeaksSwedishUnderSwedishSettings)
 
     QMessageBox question(QMessageBox::Question, "x", "y", QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(buttonTexts(&question), (QStringList{"Ja", "Nej"}));
+}
+
+// Every translator the application holds, taken away.
+void removeTranslators()
+{
+    for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+}
+
+// Without Qt's catalogue (qt6-translations-l10n not installed) the
+// program's own Swedish texts are all there is, and they stand in; a
+// language without either has none.
+TEST(Translations, SwedishTextsStandInWhereQtsCatalogueIsMissing)
+{
+    apptest::ensureProgramApplication();
+    removeTranslators();
+    const QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    EXPECT_TRUE(app::installQtTranslations(*qApp, QLocale(QLocale::Swedish, QLocale::Sweden), empty.path()));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Avbryt");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Leta i:");
+    QMessageBox question(QMessageBox::Question, "x", "y", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(buttonTexts(&question), (QStringList{"Ja", "Nej"}));
+    removeTranslators();
+    EXPECT_FALSE(app::installQtTranslations(*qApp, QLocale(QLocale::German, QLocale::Germany), empty.path()));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
 }
 
 TEST(Translations, NoneForALanguageQtDoesNotSpeak)

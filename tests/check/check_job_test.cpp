@@ -1,3 +1,4 @@
+#include "check/finding_condition.h"
 #include "db/dataset.h"
 #include "db/transaction.h"
 #include "tests/check/check_fixture.h"
@@ -5,6 +6,7 @@
 #include "tests/support/qt_printers.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,36 @@ TEST_F(CheckRun, EventsComeInTheirOrder)
     EXPECT_EQ(second.column, "E");
     EXPECT_EQ(second.text, "2014-06-05 8:00:00");
     EXPECT_EQ(second.stored, "2014-06-05T08:00:00");
+}
+
+// The outcome tells when the formats left no row to read, so that "0 rows"
+// is not taken for nothing checked; the log stays as it is.
+TEST_F(CheckRun, TheOutcomeTellsWhenTheFormatsRuleOutEveryFinding)
+{
+    database.execute({
+        "create table T (NR integer not null primary key, D date)",
+        "insert into T values (1, '2014-06-05 13:45:07')",
+        "create table U (NR integer)",
+    });
+    const struct {
+        const char *name;
+        bool leadingZeroHour;
+        check::ReadOptions options;
+        bool ruledOut;
+        qint64 rows;
+    } rows[] = {
+        {"Swedish formats", true, {}, true, 0},
+        {"Swedish formats, every row read", true, {false, false}, false, 1},
+        {"hours without a leading zero", false, {}, false, 1},
+    };
+    for (const auto &row : rows) {
+        platform::setCurrentFormatSettings(checktest::swedishFormats(row.leadingZeroHour));
+        const check::RunOutcome outcome = run(row.options);
+        EXPECT_EQ(outcome.status, Status::Done) << row.name;
+        EXPECT_EQ(outcome.findingsRuledOut, row.ruledOut) << row.name;
+        EXPECT_EQ(outcome.rows, row.rows) << row.name;
+        EXPECT_EQ(log.lines, kNothingFound) << row.name;
+    }
 }
 
 TEST_F(CheckRun, AllCleanShowsTheLastTableRead)
@@ -397,6 +429,48 @@ TEST_F(CheckRunDialect3, LowerCaseAktidKeyShowsTheValueTwice)
     EXPECT_EQ(log.lines[0], "T" + blanks(19) + " aktid" + blanks(15) + " AKTID" + blanks(15) + " " + blanks(20));
     EXPECT_EQ(log.lines[1],
               blanks(21) + "7" + blanks(19) + " 7" + blanks(19) + " " + blanks(20) + " D=2014-06-05 9:30:00");
+}
+
+// A dialect-3 table may have a quoted column named as a context variable;
+// a dialect-1 statement that names it bare reads the variable instead: the
+// user's name for a key USER, today for CURRENT_TIMESTAMP in a condition.
+// Under formats whose condition the engine tests, reading less gives the
+// same log as reading every row of every column, for a key, a measured
+// column and a condition on such a name, and where the list would hold every
+// column of the table.
+TEST_F(CheckRunDialect3, ColumnsNamedAsContextVariablesAreReadAsTheColumns)
+{
+    platform::FormatSettings polish = platform::formatSettingsFromLocale(QLocale(QStringLiteral("pl_PL")));
+    polish.DecimalSeparator = u'.';
+    ASSERT_EQ(check::FindingCondition::compile(polish).kind(), check::FindingCondition::Kind::Condition);
+    platform::setCurrentFormatSettings(polish);
+    database.execute({
+        "create table NYCKEL (\"USER\" integer not null primary key, \"CURRENT_TIMESTAMP\" timestamp, "
+        "NOW timestamp, \"CURRENT_ROLE\" integer, \"CURRENT_USER\" integer, TEXT varchar(10))",
+        "insert into NYCKEL values (512, '2014-06-05 09:30:00', '2014-06-05', 1, 2, 'a')",
+        "insert into NYCKEL values (513, '2014-06-15 13:45:07', '2014-06-05 09:31:00', 3, 4, 'b')",
+        "insert into NYCKEL values (514, '2014-06-05', null, 5, 6, 'c')",
+        "create table BARA (\"CURRENT_TIMESTAMP\" timestamp)",
+        "insert into BARA values ('2014-06-05 09:30:00')",
+        "insert into BARA values ('2014-06-15 13:45:07')",
+        "create table DAG (NR integer not null primary key, \"CURRENT_DATE\" timestamp, "
+        "\"CURRENT_TIME\" timestamp)",
+        "insert into DAG values (1, '2014-06-05 09:30:00', '2014-06-05 08:00:00')",
+    });
+    run({false, false});
+    const QStringList everything = log.lines;
+    ASSERT_EQ(log.outcome.status, Status::Done) << log.outcome.error.toStdString();
+    ASSERT_GT(log.outcome.findings, 0);
+    // The key's value, not the user's name.
+    EXPECT_TRUE(everything.contains(blanks(21) + "512" + blanks(17) + " " + blanks(20) + " " + blanks(20) +
+                                    " CURRENT_TIMESTAMP=5.06.2014 09:30:00"))
+        << everything.join(u'\n').toStdString();
+    for (const check::ReadOptions options : {check::ReadOptions{true, false}, check::ReadOptions{true, true}}) {
+        run(options);
+        EXPECT_EQ(log.outcome.status, Status::Done) << log.outcome.error.toStdString();
+        EXPECT_EQ(log.lines, everything) << "needed columns only " << options.neededColumnsOnly << ", prefilter "
+                                         << options.prefilter;
+    }
 }
 
 TEST_F(CheckRunDialect3, DateOnlyAndTimeOnlyColumnsAreNeverTested)

@@ -2,11 +2,12 @@
 #include "check/date_time_text.h"
 #include "tests/check/check_fixture.h"
 #include "tests/check/date_time_values.h"
+#include "tests/support/growth.h"
 #include "tests/support/qt_printers.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -207,14 +208,23 @@ TEST(DateTimeFormat, FormatsNamingThemselvesOverAndOverStayBounded)
     EXPECT_LT(text.size(), 20000);
     EXPECT_EQ(repeated.length(kMorning), text.size());
 
-    // Nested formats that write nothing ('' is an empty quoted text) cost time alone.
-    settings.ShortDateFormat = QString(200, u'c');
-    settings.LongTimeFormat = QString(200, u'\'');
-    QElapsedTimer timer;
-    timer.start();
-    const check::DateTimeFormat silent(QString(200, u'c'), settings);
-    EXPECT_LT(timer.elapsed(), 5000);
-    EXPECT_EQ(silent.length(kMorning), silent.text(kMorning).size());
+    // Nested formats that write nothing ('' is an empty quoted text) cost
+    // time alone: four times the letters cost no more than about four times
+    // the time (a run of "c" was once counted again at each of its letters).
+    std::vector<bool> measuresAsItWrites;
+    const double growth = fbtest::growthFromNTo4N(
+        [&](int letters) {
+            settings.ShortDateFormat = QString(letters, u'c');
+            settings.LongTimeFormat = QString(letters, u'\'');
+            const check::DateTimeFormat silent(QString(letters, u'c'), settings);
+            measuresAsItWrites.push_back(silent.length(kMorning) == silent.text(kMorning).size());
+        },
+        2000);
+    ASSERT_FALSE(measuresAsItWrites.empty());
+    EXPECT_EQ(std::count(measuresAsItWrites.begin(), measuresAsItWrites.end(), false), 0);
+    if (fbtest::kTimingsMeaningful) {
+        EXPECT_LT(growth, fbtest::kMostLinearGrowth);
+    }
 }
 
 }  // namespace

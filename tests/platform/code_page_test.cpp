@@ -1,9 +1,8 @@
 #include "platform/code_page.h"
 
 #include "test_files.h"
+#include "tests/support/growth.h"
 #include "tests/support/qt_printers.h"
-
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -135,19 +134,29 @@ TEST(CodePage, EveryBmpCharacterGivesOneByte)
     EXPECT_GT(questionMarks, 50000);
 }
 
-// Saving a log of a million lines must not cost much more than writing it.
-TEST(CodePage, EncodesAMillionLinesQuickly)
+// The cost of encoding grows with the text and no faster, so that a log of
+// a million lines costs little more than writing it (the benchmark measures
+// saving against a plain write).
+TEST(CodePage, EncodingGrowsWithTheTextAndNoFaster)
 {
     const QString line = QStringLiteral("KUNDORDER            1234                 ÄNDRAD              "
                                         "12345-06-07 08:09:10");
-    QElapsedTimer timer;
-    timer.start();
-    qsizetype total = 0;
-    for (int i = 0; i < 1'000'000; ++i)
-        total += toWindows1252(line).size();
-    const qint64 elapsed = timer.elapsed();
-    EXPECT_EQ(total, qsizetype(1'000'000) * line.size());
-    EXPECT_LT(elapsed, 2000) << "milliseconds for a million lines";
+    constexpr int kLines = 200'000;  // some 33 MB of text
+    const QString text = line.repeated(kLines);
+    const QString fourTimes = line.repeated(4 * kLines);
+    qsizetype encoded[2] = {0, 0};
+    const double growth = fbtest::growthFromNTo4N(
+        [&](int lines) {
+            const bool longer = lines > kLines;
+            encoded[longer] = toWindows1252(longer ? fourTimes : text).size();
+        },
+        kLines);
+    // Every character has a byte of its own.
+    EXPECT_EQ(encoded[0], text.size());
+    EXPECT_EQ(encoded[1], fourTimes.size());
+    if (fbtest::kTimingsMeaningful) {
+        EXPECT_LT(growth, fbtest::kMostLinearGrowth);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "platform/ini_file.h"
 
+#include "tests/support/growth.h"
 #include "tests/support/qt_printers.h"
 #include "test_files.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -249,32 +249,38 @@ TEST(IniFile, SurvivesRandomBytes)
 
 class IniBigFile : public testing::TestWithParam<const char *> {};
 
-// A 100 MB file: one section of a million entries, the wanted key last.
-TEST_P(IniBigFile, IsReadQuickly)
+// A big file: one section of entries of 100 bytes, the wanted key last. The
+// time to find it grows with the file and no faster.
+TEST_P(IniBigFile, IsReadInTimeThatGrowsWithTheFile)
 {
     const bool ansi = std::string(GetParam()) == "Windows1252";
     QTemporaryDir dir(scratchFolder() + QStringLiteral("/ini-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("tovek.ini"));
-    {
-        QFile file(path);
+    QByteArray chunk;
+    for (int i = 0; i < 1000; ++i)
+        chunk += QByteArray("Key") + QByteArray::number(i) + '=' + QByteArray(90, 'v') + "\r\n";
+    // n and 4n chunks of some 100 kB: files of 13 and 51 MB.
+    constexpr int kChunks = 128;
+    auto pathFor = [&](int chunks) { return dir.filePath(QStringLiteral("tovek-%1.ini").arg(chunks)); };
+    for (const int chunks : {kChunks, 4 * kChunks}) {
+        QFile file(pathFor(chunks));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(ansi ? "[COMMON]\r\nKey\xF6=1\r\n" : "[COMMON]\r\n");
-        QByteArray chunk;
-        for (int i = 0; i < 1000; ++i)
-            chunk += QByteArray("Key") + QByteArray::number(i) + '=' + QByteArray(90, 'v') + "\r\n";
-        for (qint64 written = 0; written < 100 * 1024 * 1024; written += chunk.size())
+        for (int i = 0; i < chunks; ++i)
             ASSERT_EQ(file.write(chunk), chunk.size());
         file.write("DatabaseName=at the end\r\n");
     }
 
-    QElapsedTimer timer;
-    timer.start();
-    const QString value = IniFile(path).ReadString(Common, DatabaseName, Fallback);
-    const qint64 elapsed = timer.elapsed();
+    QStringList values;
+    const double growth = fbtest::growthFromNTo4N(
+        [&](int chunks) { values << IniFile(pathFor(chunks)).ReadString(Common, DatabaseName, Fallback); },
+        kChunks);
 
-    EXPECT_EQ(value, "at the end");
-    EXPECT_LT(elapsed, 5000) << "milliseconds for a 100 MB file";
+    ASSERT_FALSE(values.isEmpty());
+    EXPECT_EQ(values.count(QStringLiteral("at the end")), values.size());
+    if (fbtest::kTimingsMeaningful) {
+        EXPECT_LT(growth, fbtest::kMostLinearGrowth);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, IniBigFile, testing::Values("Utf8", "Windows1252"),

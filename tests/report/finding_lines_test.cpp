@@ -101,4 +101,11 @@ TEST(Lines, KeyValuesAreCutToTheFieldWidth)
     EXPECT_EQ(line.mid(21, 20), report::padField(longKey, 20));
 }
 
+// A run that read every table ends with "Klar.", and says so when it found nothing.
+TEST(FindingLines, ClosingLines)
+{
+    EXPECT_EQ(report::closingLines(0), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
+    EXPECT_EQ(report::closingLines(1), QStringList{"Klar."});
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/os.h"
 #include "report/file_errors.h"
 #include "report/log_file.h"
+#include "report/log_output.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_database.h"
 
@@ -8,11 +9,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,6 +114,67 @@ TEST_F(LogFile, ErrorsNameTheFileAndTheSystemsReason)
     // Both are errors of the program's one kind, which the front ends show.
     const platform::Error &base = write;
     EXPECT_EQ(base.message(), write.message());
+}
+
+// A folder where this process can make no new file, while a file in it
+// stays writable: write rights taken from the folder, and for root, which
+// writes anywhere, the effective user "nobody" for as long as the object lives.
+class FolderWithoutNewFiles {
+public:
+    explicit FolderWithoutNewFiles(const QString &folder) : folder_(QFile::encodeName(folder))
+    {
+        ::chmod(folder_.constData(), 0555);
+        if (::geteuid() == 0) {
+            constexpr uid_t kNobody = 65534;
+            switched_ = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
+        }
+    }
+    ~FolderWithoutNewFiles()
+    {
+        if (switched_) {
+            (void)::seteuid(0);
+            (void)::setegid(0);
+        }
+        ::chmod(folder_.constData(), 0755);
+    }
+    FolderWithoutNewFiles(const FolderWithoutNewFiles &) = delete;
+    FolderWithoutNewFiles &operator=(const FolderWithoutNewFiles &) = delete;
+
+private:
+    QByteArray folder_;
+    bool switched_ = false;
+};
+
+// The command line's output file replaces the old one whole or not at all:
+// where no new file can be made beside it, it fails at once with a clear
+// error and the old file stays as it was. "Spara logg" writes such a file
+// in place, as a user saving by hand expects.
+TEST_F(LogFile, WhereNoNewFileCanBeMadeTheOutputFailsAndSparaLoggWritesInPlace)
+{
+    // In the system's temp folder, which every user can reach.
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    ::chmod(QFile::encodeName(scratch.path()).constData(), 0755);
+    const QString existing = scratch.filePath(QStringLiteral("logg.txt"));
+    write(existing, "gammalt");
+    ::chmod(QFile::encodeName(existing).constData(), 0666);
+    {
+        FolderWithoutNewFiles closed(scratch.path());
+        try {
+            report::LogOutput output(existing);
+            output.write("nytt");
+            ADD_FAILURE() << "opened";
+        } catch (const report::FileReplaceError &error) {
+            EXPECT_EQ(error.message(),
+                      QStringLiteral("Cannot replace file \"%1\": no new file can be made in its folder. "
+                                     "Permission denied")
+                          .arg(existing));
+        }
+        EXPECT_EQ(read(existing), "gammalt");
+        report::saveLogFile(existing, {"Klar."});
+    }
+    EXPECT_EQ(read(existing), "Klar.\r\n");
+    EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"logg.txt"});
 }
 
 TEST_F(LogFile, AnUnfinishedWriterLeavesTheOldFileOrNoFile)

@@ -1,5 +1,6 @@
 #include "report/log_file.h"
 #include "report/log_formats.h"
+#include "report/progress_text.h"
 #include "tests/support/qt_printers.h"
 
 #include <QJsonDocument>
@@ -113,6 +114,13 @@ TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
     EXPECT_DOUBLE_EQ(last.value("seconds").toDouble(), 4.25);
     EXPECT_EQ(last.value("outcome").toString(), "done");
     EXPECT_TRUE(last.value("error").isNull());
+    EXPECT_TRUE(last.value("note").isNull());
+
+    // Why no row was read, in words, where the formats rule out every finding.
+    summary.note = report::nothingToReadText();
+    const QJsonObject noted = QJsonDocument::fromJson(jsonl->end(summary), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_EQ(noted.value("note").toString(), report::nothingToReadText());
 }
 
 }  // namespace

@@ -44,6 +44,15 @@ TEST(ProgressText, NumbersInTheLocalesFormAndSwedishWords)
     done.rows = 0;
     done.findings = 0;
     EXPECT_EQ(report::doneText(done, QLocale::c()), "Klar på 4.2 s: 1 tabell, 0 rader, 0 felaktiga datum");
+    // Where the formats rule out every finding, "0 rader" would read as nothing checked.
+    done.tablesRead = 6;
+    done.elapsedMs = 20;
+    done.findingsRuledOut = true;
+    EXPECT_EQ(report::doneText(done, swedish),
+              "Klar på 0,0 s: 6 tabeller, 0 felaktiga datum: med de här datum- och tidsformaten kan inget datum "
+              "få fel längd, så inga rader behövde läsas");
+    EXPECT_EQ(report::nothingToReadText(),
+              "Med de här datum- och tidsformaten kan inget datum få fel längd, så inga rader behövde läsas.");
 
     EXPECT_EQ(report::stoppedText(42000), "Stoppad efter 0:42");
     EXPECT_EQ(report::failedText("ORDRAR"), "Avbruten av ett fel i tabellen ORDRAR");

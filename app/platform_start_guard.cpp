@@ -1,0 +1,54 @@
+#include "app/platform_start_guard.h"
+
+#include <QByteArray>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+
+PlatformStartGuard *active = nullptr;
+
+}  // namespace
+
+PlatformStartGuard::PlatformStartGuard() : previous_(qInstallMessageHandler(&PlatformStartGuard::handle))
+{
+    active = this;
+}
+
+PlatformStartGuard::~PlatformStartGuard()
+{
+    qInstallMessageHandler(previous_);
+    active = nullptr;
+    for (const Held &held : std::as_const(held_)) {
+        const QByteArray category = held.category.toUtf8();
+        const QMessageLogContext context(nullptr, 0, nullptr, category.constData());
+        if (previous_)
+            previous_(held.type, context, held.message);
+        else
+            qt_message_output(held.type, context, held.message);
+    }
+}
+
+void PlatformStartGuard::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        // Qt would abort on return: the window cannot be shown, and that is all there is to say.
+        const QByteArray display = qgetenv("DISPLAY");
+        const QByteArray line =
+            QStringLiteral("datumkontroll: fönstret behöver ett skrivbord, och %1 svarar inte; "
+                           "kör datumkontroll --check för att kontrollera utan fönster\n")
+                .arg(display.isEmpty() ? QStringLiteral("fönstersystemet")
+                                       : QStringLiteral("DISPLAY=") + QString::fromLocal8Bit(display))
+                .toUtf8();
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+        std::fflush(stderr);
+        std::_Exit(2);
+    }
+    if (active)
+        active->held_.append({type, QString::fromUtf8(context.category), message});
+}
+
+}  // namespace app
