@@ -322,8 +322,9 @@ TEST_F(CommandLine, ASecondSignalEndsTheProgramAtOnceWhateverItIsDoing)
     guitest::fillWithFindings(database, 50000);
     int pipeEnds[2];
     ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    // Every row of BIG a finding, its lines far more than a pipe holds.
     QProcessEnvironment environment = withoutDesktop();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
     std::vector<QByteArray> strings;
     for (const QString &entry : environment.toStringList())
         strings.push_back(entry.toLocal8Bit());

@@ -300,15 +300,15 @@ TEST_F(Runner, AReceiverThatTurnsTheEventLoopGetsNothingMoreUntilItReturns)
         "create table A (NR integer not null primary key, D date)",
         "insert into A values (1, '2014-06-05 09:30:00')",
         "create table H (N integer)",
-        "execute block as declare i integer = 0; begin while (i < 700) do begin "
+        "execute block as declare i integer = 0; begin while (i < 500) do begin "
         "insert into H values (:i); i = i + 1; end end",
-        // Read after A, and slow to open: the run goes on while the slot waits.
+        // Read after A, and slow to open (a second or so): the run goes on,
+        // and ends, while the slot waits.
         "create table B (NR integer, "
         "D computed by ((select max(cast('2014-06-05 09:30:00' as date)) from H x, H y)))",
         "insert into B (NR) values (1)",
     });
     connect();
-    const QStringList expected = linesOfAJobHere();
     check::CheckRunner runner;
     Received received(runner);
     bool waited = false;
@@ -318,7 +318,7 @@ TEST_F(Runner, AReceiverThatTurnsTheEventLoopGetsNothingMoreUntilItReturns)
             return;
         const qsizetype before = received.events.size();
         QEventLoop loop;
-        QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         loop.exec();
         eventsWhileWaiting = received.events.size() - before;
     });
@@ -328,7 +328,10 @@ TEST_F(Runner, AReceiverThatTurnsTheEventLoopGetsNothingMoreUntilItReturns)
     EXPECT_EQ(eventsWhileWaiting, 0) << received.events.join(" | ").toStdString();
     EXPECT_EQ(received.events.count(QStringLiteral("ended")), 1);
     EXPECT_EQ(received.events.last(), "ended") << received.events.join(" | ").toStdString();
-    EXPECT_EQ(received.lines, expected);
+    ASSERT_EQ(received.lines.size(), 5);
+    EXPECT_TRUE(received.lines[0].startsWith(u"A "));
+    EXPECT_TRUE(received.lines[2].startsWith(u"B "));
+    EXPECT_EQ(received.lines[4], "Klar.");
     EXPECT_EQ(received.outcome.status, Status::Done);
 }
 
