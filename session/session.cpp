@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include "db/client_api.h"
 #include "platform/format_settings.h"
 #include "platform/ini_file.h"
 #include "platform/os.h"
@@ -61,6 +62,11 @@ bool Session::readSettings()
     databaseName_ = connection_->DBName;
     parameters_ = connection_->DBParams;
     return !connection_->DBName.isEmpty();
+}
+
+void Session::loadClient() const
+{
+    db::loadClientApi(options_.clientLibraryName);
 }
 
 void Session::connect()

@@ -50,6 +50,10 @@ public:
     // kMissingSettingsMessage and attempts no connection.
     bool readSettings();
 
+    // Loads the client library on this thread, which then holds what the
+    // library keeps per thread from the start, as it did when it attached
+    // here; an error carries the loader's text.
+    void loadClient() const;
     // Attaches the connection the session holds, on this thread; errors
     // carry the client's own text.
     void connect();

@@ -188,6 +188,7 @@ void MainWindow::startUp()
         terminateRequested_ = true;
         return;
     }
+    session_.loadClient();
     attachOnly_ = runner_->attach(session_.takeConnection(), &session::Session::attach);
     setRunning(attachOnly_);
 }
