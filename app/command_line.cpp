@@ -105,11 +105,14 @@ std::optional<QString> settingsFileProblem(const Options &options)
     return std::nullopt;
 }
 
-// The run itself, once everything it needs is open.
+// The run itself, once the settings are read and the output is open: the
+// attach, then the check, each on the runner's thread so that a signal
+// stops either at once.
 class CommandLineRun : public QObject {
 public:
-    CommandLineRun(session::Session &session, report::LogOutput &output, const Options &options)
-        : session_(session), output_(output), encoder_(report::makeLogEncoder(options.format)), runProgress_(runner_)
+    CommandLineRun(session::Session &session, std::unique_ptr<report::LogOutput> output, const Options &options)
+        : session_(session), output_(std::move(output)), encoder_(report::makeLogEncoder(options.format)),
+          runProgress_(runner_)
     {
         if (!options.quiet && platform::standardErrorIsTerminal())
             progressLine_ = std::make_unique<ProgressLine>(runProgress_, this);
@@ -123,23 +126,47 @@ public:
     int exec()
     {
         platform::onTerminationSignal([this](int signal) {
-            if (stopSignal_ == 0)
-                stopSignal_ = signal;
+            if (stopSignal_ != 0) {
+                // Asked again: no waiting for anything, and no file left.
+                output_.reset();
+                platform::endProcessNow(128 + signal);
+            }
+            stopSignal_ = signal;
             runner_.stop();
         });
-        write(encoder_->begin());
         runProgress_.restart();
-        runner_.start(session_.connection(), platform::currentFormatSettings());
+        runner_.attach(session_.takeConnection(), &session::Session::attach);
         return QCoreApplication::exec();
     }
 
 private:
+    void attached(const check::RunOutcome &outcome)
+    {
+        attaching_ = false;
+        session_.giveBack(runner_.takeConnection());
+        if (progressLine_ && (stopSignal_ != 0 || outcome.status != check::RunOutcome::Status::Done))
+            progressLine_->finish(check::endOfRunText(outcome, outcome.status, QLocale::system()));
+        if (stopSignal_ != 0) {
+            QCoreApplication::exit(128 + stopSignal_);
+            return;
+        }
+        if (outcome.status != check::RunOutcome::Status::Done) {
+            // As when the check could not begin: one line, nothing written.
+            printTo(stderr, errorLine(outcome.error));
+            QCoreApplication::exit(kFailed);
+            return;
+        }
+        write(encoder_->begin());
+        runProgress_.restart();
+        runner_.start(session_.takeConnection(), platform::currentFormatSettings(), &session::Session::attach);
+    }
+
     void write(const QByteArray &bytes)
     {
         if (bytes.isEmpty() || !writeError_.isEmpty())
             return;
         try {
-            output_.write(bytes);
+            output_->write(bytes);
         } catch (const platform::Error &error) {
             // Nothing more can be written: the run stops and fails with this.
             writeError_ = error.message();
@@ -149,6 +176,11 @@ private:
 
     void ended(const check::RunOutcome &outcome)
     {
+        if (attaching_) {
+            attached(outcome);
+            return;
+        }
+        session_.giveBack(runner_.takeConnection());
         report::RunSummary summary;
         summary.database = session_.databaseName();
         summary.dateFormat = outcome.dateFormat;
@@ -184,7 +216,7 @@ private:
             write(encoder_->end(summary));
             if (writeError_.isEmpty() && summary.outcome == u"done") {
                 try {
-                    output_.commit();
+                    output_->commit();
                 } catch (const platform::Error &commitError) {
                     writeError_ = commitError.message();
                 }
@@ -204,12 +236,13 @@ private:
     }
 
     session::Session &session_;
-    report::LogOutput &output_;
+    std::unique_ptr<report::LogOutput> output_;
     std::unique_ptr<report::LogEncoder> encoder_;
     check::CheckRunner runner_;
     check::RunProgress runProgress_;
     std::unique_ptr<ProgressLine> progressLine_;
     int stopSignal_ = 0;
+    bool attaching_ = true;
     QString writeError_;
 };
 
@@ -280,8 +313,7 @@ int runCommandLine(int argc, char **argv)
         std::unique_ptr<report::LogOutput> out = options.outputFile.isEmpty()
                                                      ? std::make_unique<report::LogOutput>()
                                                      : std::make_unique<report::LogOutput>(options.outputFile);
-        session.connect();
-        CommandLineRun run(session, *out, options);
+        CommandLineRun run(session, std::move(out), options);
         return run.exec();
     } catch (...) {
         printTo(stderr, errorLine(platform::currentExceptionText()));

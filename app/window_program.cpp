@@ -39,7 +39,10 @@ int runWindowProgram(int argc, char **argv)
     // connection is closed before the process ends.
     bool terminate = false;
     QPointer<window::MainWindow> shown;
-    platform::onTerminationSignal([&](int) {
+    platform::onTerminationSignal([&](int signal) {
+        // Asked again: the program ends without waiting for anything.
+        if (terminate)
+            platform::endProcessNow(128 + signal);
         terminate = true;
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();

@@ -78,6 +78,9 @@ int runWindow(int argc, char **argv)
         window::MainWindow form(options);
         QFile::remove(ini);
         QDir().rmdir(folder);
+        // The window attaches on its runner's thread.
+        while (form.runInProgress())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         if (form.terminateRequested() || !form.session().isConnected())
             bench::fail("the window did not connect");
         form.show();

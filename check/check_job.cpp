@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace check {
@@ -116,6 +117,8 @@ void CheckJob::run()
 void CheckJob::failed(bool connectionLost)
 {
     if (stopRequested()) {
+        // The rows of the table a cancelled call interrupted were read all the same.
+        keepTableRows();
         outcome_.status = RunOutcome::Status::Stopped;
         return;
     }
@@ -190,7 +193,7 @@ void CheckJob::readTables()
         tableRowsFetched_ = 0;
         readTable(dataset, i + 1, tables[i]);
         if (stopRequested()) {
-            outcome_.rows += tableRowsFetched_;
+            keepTableRows();
             outcome_.status = RunOutcome::Status::Stopped;
             return;
         }
@@ -338,7 +341,6 @@ void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
 
     DateTimeText &text = *text_;
     unsigned rowsSinceClock = 0;
-    qint64 rows = 0;
     while (!dataset.Eof()) {
         for (const int index : dateTimeFields) {
             const db::Field &field = dataset.Fields(index);
@@ -351,26 +353,30 @@ void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
             firstInTable = false;
             // A stop may come from whoever heard of the finding.
             if (stopRequested()) {
-                countRows(rows);
+                tellRows();
                 return;
             }
         }
-        ++rows;
+        // Counted as it is read, so that a fetch a stop cancels loses none.
+        ++tableRowsFetched_;
         if (++rowsSinceClock == kRowsPerClockCheck) {
             rowsSinceClock = 0;
-            countRows(rows);
-            rows = 0;
+            tellRows();
             if (stopRequested())
                 return;
         }
         dataset.Next();
     }
-    countRows(rows);
+    tellRows();
 }
 
-void CheckJob::countRows(qint64 rows)
+void CheckJob::keepTableRows()
 {
-    tableRowsFetched_ += rows;
+    outcome_.rows += std::exchange(tableRowsFetched_, 0);
+}
+
+void CheckJob::tellRows()
+{
     const qint64 now = clock_.elapsed();
     if (now - lastRowsEventMs_ >= kRowsEventIntervalMs) {
         lastRowsEventMs_ = now;
@@ -386,7 +392,7 @@ void CheckJob::countRecordsRead(const QString &tableName)
     std::map<QString, qint64> now = connection_.recordsRead();
     // The counters are 32 bits wide on the wire.
     const quint32 read = quint32(now[tableName]) - quint32(recordsRead_[tableName]);
-    outcome_.rows += qMax<qint64>(read, tableRowsFetched_);
+    outcome_.rows += qMax<qint64>(read, std::exchange(tableRowsFetched_, 0));
     recordsRead_ = std::move(now);
 }
 

@@ -94,8 +94,10 @@ private:
                        int fieldIndex, bool firstInTable);
     void useFormats(const platform::FormatSettings &formats);
     void takePendingFormats(db::Dataset &dataset);
-    // Rows fetched while a table is read, told as they come.
-    void countRows(qint64 rows);
+    // The rows fetched of the table so far, told at most every so often.
+    void tellRows();
+    // Adds the rows fetched of the table to the run's.
+    void keepTableRows();
     // The rows the engine walked for the table, once it is read.
     void countRecordsRead(const QString &tableName);
     void failed(bool connectionLost);

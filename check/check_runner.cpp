@@ -1,17 +1,35 @@
 #include "check/check_runner.h"
 
+#include "check/check_error.h"
 #include "check/check_job.h"
 #include "check/check_listener.h"
+#include "db/connection.h"
+#include "platform/error.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace check {
 
+namespace {
+
+std::atomic<int> attachesLeft{0};
+
+}  // namespace
+
 // One thing the run told, kept until the runner's thread takes it.
 struct CheckRunner::Event {
-    enum class Kind { RunStarted, TableStarted, TableOpened, RowsRead, Finding, Line, RunEnded };
+    enum class Kind { Attaching, RunStarted, TableStarted, TableOpened, RowsRead, Finding, Line, RunEnded };
     explicit Event(Kind kind) : kind(kind) {}
     Kind kind;
     int number = 0;
@@ -20,17 +38,20 @@ struct CheckRunner::Event {
     QString text;
     report::Finding finding;
     RunOutcome outcome;
+    // With RunEnded: the run's connection, going back.
+    std::unique_ptr<db::Connection> connection;
 };
 
-// The events of the worker, handed to the runner's thread in batches: the
-// worker appends and, when no delivery is due, posts one; a delivery takes
+// The events of a run, handed to the runner's thread in batches: the run
+// appends and, when no delivery is due, posts one; a delivery takes
 // everything that came meanwhile and, while events keep coming, the next
 // follows a few milliseconds later instead of at the next event. Waking the
 // receiving thread for every finding would cost more than the findings.
 class CheckRunner::Queue : public CheckListener {
 public:
-    explicit Queue(CheckRunner &runner) : runner_(runner) {}
+    explicit Queue(CheckRunner &runner) : runner_(&runner) {}
 
+    void attaching() { push(Event(Event::Kind::Attaching)); }
     void runStarted(int tableCount) override
     {
         Event event(Event::Kind::RunStarted);
@@ -69,13 +90,13 @@ public:
         event.text = line;
         push(std::move(event));
     }
-    // The end is pushed by the worker once the job has returned (ended()),
-    // so that whoever receives it may destroy the job.
+    // The end goes with the connection, once the job is gone (ended()).
     void runEnded(const RunOutcome &) override {}
-    void ended(const RunOutcome &outcome)
+    void ended(const RunOutcome &outcome, std::unique_ptr<db::Connection> connection)
     {
         Event event(Event::Kind::RunEnded);
         event.outcome = outcome;
+        event.connection = std::move(connection);
         push(std::move(event));
     }
 
@@ -88,115 +109,316 @@ public:
         return std::exchange(events_, {});
     }
 
+    // The runner lets go of the run: what it tells from now on, and what it
+    // told and was not taken, goes nowhere. The connection of an end not
+    // taken is given back on the thread that lets go, or on the run's own.
+    void release()
+    {
+        std::vector<Event> dropped;
+        std::lock_guard lock(mutex_);
+        runner_ = nullptr;
+        dropped.swap(events_);
+    }
+
 private:
     void push(Event &&event)
     {
         std::lock_guard lock(mutex_);
+        if (runner_ == nullptr)
+            return;  // the event, and a connection with it, goes when this returns
         events_.push_back(std::move(event));
         if (!posted_) {
             posted_ = true;
-            QMetaObject::invokeMethod(&runner_, &CheckRunner::deliver, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(runner_, &CheckRunner::deliver, Qt::QueuedConnection);
         }
     }
 
-    CheckRunner &runner_;
     std::mutex mutex_;
+    CheckRunner *runner_;
     std::vector<Event> events_;
     bool posted_ = false;
 };
 
-// Lives on the worker thread; the jobs run there as its queued calls.
-class CheckRunner::Worker : public QObject {};
+// One run on a thread of its own, which owns the run's connection and job.
+// The runner shares it with that thread and may let go first: the run then
+// ends by itself and gives its attachment back.
+class CheckRunner::Run {
+public:
+    Run(CheckRunner &runner, std::unique_ptr<db::Connection> connection, const platform::FormatSettings *formats,
+        Connect connect)
+        : queue(runner), connection_(std::move(connection)), connect_(std::move(connect))
+    {
+        clock_.start();
+        if (formats) {
+            job_ = std::make_unique<CheckJob>(*connection_, *formats, queue);
+            dateFormat_ = formats->ShortDateFormat;
+            timeFormat_ = formats->LongTimeFormat;
+            if (connect_)
+                job_->setConnect([this] { attachHere(); });
+        }
+    }
+    ~Run()
+    {
+        if (stopper_.joinable())
+            stopper_.join();
+    }
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
 
-CheckRunner::CheckRunner(QObject *parent) : QObject(parent), queue_(std::make_unique<Queue>(*this))
+    static void launch(const std::shared_ptr<Run> &run)
+    {
+        std::thread([run] { run->execute(); }).detach();
+    }
+
+    // The stop, asked once; what it takes is stopSteps().
+    void stop()
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || ended_)
+            return;
+        stopping_ = true;
+        if (job_)
+            job_->requestStop();
+        stopper_ = std::thread([this] { stopSteps(); });
+    }
+
+    // A run that waits on the client's attach is left to it, since nothing
+    // can cancel an attach: true when this run is one. It ends once the
+    // client gives up or attaches, without telling anyone.
+    bool leaveBehindIfAttaching()
+    {
+        std::lock_guard lock(mutex_);
+        if (!attaching_ || ended_)
+            return false;
+        leftBehind_ = true;
+        ++attachesLeft;
+        return true;
+    }
+
+    // Until the run's thread is done with the client, unless it waits on an
+    // attach, which is left behind.
+    void waitForEnd()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return ended_ || attaching_; });
+        if (!ended_ && !leftBehind_) {
+            leftBehind_ = true;
+            ++attachesLeft;
+        }
+    }
+
+    void setFormats(const platform::FormatSettings &formats)
+    {
+        std::lock_guard lock(mutex_);
+        if (job_)
+            job_->setFormats(formats);
+    }
+
+    // How a run left behind while attaching shows: stopped before it began.
+    RunOutcome stoppedOutcome() const
+    {
+        RunOutcome outcome;
+        outcome.status = RunOutcome::Status::Stopped;
+        outcome.elapsedMs = clock_.elapsed();
+        outcome.dateFormat = dateFormat_;
+        outcome.timeFormat = timeFormat_;
+        return outcome;
+    }
+
+    Queue queue;
+
+private:
+    // On the run's thread.
+    void execute()
+    {
+        RunOutcome outcome;
+        if (job_) {
+            job_->run();
+            outcome = job_->outcome();
+        } else {
+            try {
+                attachHere();
+            } catch (...) {
+                outcome.status = stopRequested() ? RunOutcome::Status::Stopped : RunOutcome::Status::Failed;
+                outcome.error = platform::currentExceptionText();
+            }
+            outcome.elapsedMs = clock_.elapsed();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            job_.reset();
+            ended_ = true;
+            if (leftBehind_)
+                --attachesLeft;
+        }
+        changed_.notify_all();
+        queue.ended(outcome, std::move(connection_));
+    }
+
+    // Attaches on the run's thread; while it waits on the client, a stop
+    // leaves the run behind.
+    void attachHere()
+    {
+        queue.attaching();
+        {
+            std::lock_guard lock(mutex_);
+            attaching_ = true;
+        }
+        changed_.notify_all();
+        auto attached = qScopeGuard([this] {
+            std::lock_guard lock(mutex_);
+            attaching_ = false;
+        });
+        connect_(*connection_);
+        if (stopRequested())
+            throw CheckError(QStringLiteral("stopped while attaching"));
+    }
+
+    bool stopRequested()
+    {
+        std::lock_guard lock(mutex_);
+        return stopping_;
+    }
+
+    // The stop policy, on a thread of its own, so that it holds whoever
+    // waits or lets go: a cancel at once and again until the run has ended,
+    // since a cancel that comes between two client calls is lost; an
+    // attachment whose server does not answer the cancel is cut.
+    void stopSteps()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_lock lock(mutex_);
+        while (!ended_) {
+            if (clock.elapsed() >= kAbortAfterMs) {
+                if (job_)
+                    job_->abortConnection();
+                return;
+            }
+            if (job_)
+                job_->requestStop();
+            changed_.wait_for(lock, std::chrono::milliseconds(kAskAgainMs));
+        }
+    }
+
+    std::unique_ptr<db::Connection> connection_;
+    Connect connect_;
+    std::unique_ptr<CheckJob> job_;
+    QElapsedTimer clock_;
+    QString dateFormat_;
+    QString timeFormat_;
+
+    // Guards what follows, and job_ against the run's thread letting it go.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool attaching_ = false;
+    bool stopping_ = false;
+    bool ended_ = false;
+    bool leftBehind_ = false;
+    std::thread stopper_;
+};
+
+CheckRunner::CheckRunner(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<check::RunOutcome>();
     qRegisterMetaType<report::Finding>();
-    thread_.setObjectName(QStringLiteral("check"));
-    askAgain_.setInterval(kAskAgainMs);
-    connect(&askAgain_, &QTimer::timeout, this, &CheckRunner::askAgain);
-    worker_ = new Worker;
-    worker_->moveToThread(&thread_);
-    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
-    thread_.start();
 }
 
 CheckRunner::~CheckRunner()
 {
-    // The thread ends once the job it runs has returned.
-    thread_.quit();
-    if (running_ && job_) {
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            job_->requestStop();
-        } while (!thread_.wait(kAskAgainMs) && waited.elapsed() < kAbortAfterMs);
-        if (!thread_.isFinished())
-            job_->abortConnection();
-    }
-    thread_.wait();
+    if (!run_)
+        return;
+    run_->queue.release();
+    run_->stop();
+    run_->waitForEnd();
 }
 
-bool CheckRunner::start(db::Connection &connection, const platform::FormatSettings &formats,
-                        std::function<void()> connect)
+int CheckRunner::attachesLeftBehind()
 {
-    if (running_)
+    return attachesLeft.load();
+}
+
+bool CheckRunner::start(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings &formats,
+                        Connect connect)
+{
+    return begin(std::move(connection), &formats, std::move(connect));
+}
+
+bool CheckRunner::attach(std::unique_ptr<db::Connection> &&connection, Connect connect)
+{
+    return begin(std::move(connection), nullptr, std::move(connect));
+}
+
+bool CheckRunner::begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats,
+                        Connect connect)
+{
+    if (isRunning() || !connection)
         return false;
-    running_ = true;
-    stopping_ = false;
-    job_ = std::make_unique<CheckJob>(connection, formats, *queue_);
-    job_->setConnect(std::move(connect));
-    CheckJob *job = job_.get();
-    Queue *queue = queue_.get();
-    QMetaObject::invokeMethod(
-        worker_,
-        [job, queue] {
-            job->run();
-            queue->ended(job->outcome());
-        },
-        Qt::QueuedConnection);
+    returned_.reset();
+    run_ = std::make_shared<Run>(*this, std::move(connection), formats, std::move(connect));
+    Run::launch(run_);
     return true;
 }
 
 void CheckRunner::stop()
 {
-    if (!running_ || stopping_)
-        return;
-    stopping_ = true;
-    job_->requestStop();
-    // Asked again until the run has ended, since a cancel that comes between
-    // two client calls is lost; a server that does not answer gets its
-    // attachment cut.
-    stopClock_.start();
-    askAgain_.start();
-}
-
-void CheckRunner::askAgain()
-{
-    if (!running_ || !stopping_) {
-        askAgain_.stop();
+    if (!run_)
+        return;  // none, or one whose end is on its way
+    if (!run_->leaveBehindIfAttaching()) {
+        run_->stop();
         return;
     }
-    if (stopClock_.elapsed() < kAbortAfterMs) {
-        job_->requestStop();
-        return;
-    }
-    job_->abortConnection();
-    askAgain_.stop();
+    // Nothing the run tells from now on arrives; its end is told at once,
+    // from the event loop as every end is.
+    run_->queue.release();
+    run_->stop();
+    const RunOutcome outcome = run_->stoppedOutcome();
+    run_.reset();
+    endPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, outcome] {
+            endPending_ = false;
+            emit runEnded(outcome);
+        },
+        Qt::QueuedConnection);
 }
 
 void CheckRunner::setFormats(const platform::FormatSettings &formats)
 {
-    if (job_ && running_)
-        job_->setFormats(formats);
+    if (run_)
+        run_->setFormats(formats);
+}
+
+std::unique_ptr<db::Connection> CheckRunner::takeConnection()
+{
+    return std::move(returned_);
 }
 
 void CheckRunner::deliver()
 {
-    std::vector<Event> events = queue_->take();
+    if (!run_)
+        return;
+    // A receiver that turns the event loop (a modal box) must not get the
+    // next events before it has returned, nor the end in the middle of a batch.
+    if (delivering_) {
+        QTimer::singleShot(kBatchMs, this, &CheckRunner::deliver);
+        return;
+    }
+    std::vector<Event> events = run_->queue.take();
     if (events.empty())
         return;
     QTimer::singleShot(kBatchMs, this, &CheckRunner::deliver);
+    delivering_ = true;
+    const QPointer<CheckRunner> alive(this);
+    const Run *from = run_.get();
+    // False once a receiver has destroyed the runner or stopped the run by
+    // leaving it behind: the rest of the batch is of no use then.
+    auto goOn = [&] { return alive && run_.get() == from; };
+    auto done = qScopeGuard([&] {
+        if (alive)
+            delivering_ = false;
+    });
     // Lines and findings between two other events go out as one batch each:
     // the findings of the batch, then the lines (those of the findings and
     // the closing ones). Each kind keeps its order.
@@ -205,8 +427,9 @@ void CheckRunner::deliver()
     auto flush = [&] {
         if (!findings.isEmpty())
             emit findingsFound(std::exchange(findings, {}));
-        if (!lines.isEmpty())
+        if (goOn() && !lines.isEmpty())
             emit linesAppended(std::exchange(lines, {}));
+        return goOn();
     };
     for (Event &event : events) {
         if (event.kind == Event::Kind::Line) {
@@ -217,22 +440,26 @@ void CheckRunner::deliver()
             findings << std::move(event.finding);
             continue;
         }
-        flush();
+        if (!flush())
+            return;
         switch (event.kind) {
+        case Event::Kind::Attaching: emit attaching(); break;
         case Event::Kind::RunStarted: emit runStarted(event.count); break;
         case Event::Kind::TableStarted: emit tableStarted(event.number, event.count, event.text); break;
         case Event::Kind::TableOpened: emit tableOpened(event.text); break;
         case Event::Kind::RowsRead: emit rowsRead(event.rows); break;
         case Event::Kind::RunEnded:
-            // The job has returned: the worker is done with it and with the connection.
-            running_ = false;
-            askAgain_.stop();
-            job_.reset();
+            // The run's thread is done with the job and the connection.
+            returned_ = std::move(event.connection);
+            run_.reset();
+            delivering_ = false;
             emit runEnded(event.outcome);
-            break;
+            return;
         case Event::Kind::Finding:
         case Event::Kind::Line: break;
         }
+        if (!goOn())
+            return;
     }
     flush();
 }

@@ -119,19 +119,22 @@ void Connection::attach()
     // it from the process locale, which fails for non-ASCII paths under "C".
     QByteArray parameters = buildAttachmentParameters(DBParams);
     parameters.append(char(isc_dpb_utf8_filename)).append(char(0));
-    api_ = &loadClientApi(LibraryName);
+    // The library goes with the handle, under the lock that a cancel from
+    // another thread takes to use both.
+    const ClientApi &api = loadClientApi(LibraryName);
     utf8Text_ = false;
     for (const QString &entry : DBParams)
         if (entryName(entry) == u"lc_ctype")
             utf8Text_ = entry.section(u'=', 1).trimmed().compare(u"utf8", Qt::CaseInsensitive) == 0;
 
     const QByteArray name = DBName.toUtf8();
-    AttachmentHandle attachment(*api_);
-    Status status(*api_);
-    status.check(api_->isc_attach_database(status.get(), short(name.size()), name.constData(), attachment.ptr(),
-                                           short(parameters.size()), parameters.constData()));
+    AttachmentHandle attachment(api);
+    Status status(api);
+    status.check(api.isc_attach_database(status.get(), short(name.size()), name.constData(), attachment.ptr(),
+                                         short(parameters.size()), parameters.constData()));
     {
         std::lock_guard lock(attachmentMutex_);
+        api_ = &api;
         attachment_ = std::move(attachment);
         lost_.store(false);
     }

@@ -138,8 +138,9 @@ private:
 
     QString componentPath_;
     const ClientApi *api_ = nullptr;
-    // Held while the attachment handle changes and while another thread
-    // cancels on it, so a cancel never meets a handle being given back.
+    // Held while the attachment handle and the library it belongs to change
+    // and while another thread cancels on it, so a cancel never meets a
+    // handle being given back or a library being set.
     mutable std::mutex attachmentMutex_;
     AttachmentHandle attachment_;
     std::atomic<bool> lost_{false};

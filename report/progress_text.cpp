@@ -23,6 +23,11 @@ QString elapsedText(qint64 ms)
     return hours > 0 ? QString::number(hours) + u':' + mmss : mmss;
 }
 
+QString connectingText()
+{
+    return QStringLiteral("Ansluter till databasen …");
+}
+
 QString runningText(const Progress &p, const QLocale &locale)
 {
     const QString separator = QStringLiteral(" · ");

@@ -20,6 +20,9 @@ struct Progress {
 // "0:42", "12:05", "1:02:03".
 QString elapsedText(qint64 ms);
 
+// While the run attaches: "Ansluter till databasen …".
+QString connectingText();
+
 // During a run: "Tabell 3 av 10 · 1 234 567 rader · 12 felaktiga datum · 0:42",
 // numbers in the locale's form.
 QString runningText(const Progress &progress, const QLocale &locale);

@@ -4,10 +4,17 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace session {
 
 // The message for a settings file without a database name.
 extern const QString kMissingSettingsMessage;
+
+// How long the client waits for a server to answer an attach before it
+// gives up: a host that takes the connection and never answers would
+// otherwise hold it for minutes.
+constexpr int kConnectTimeoutSeconds = 15;
 
 // Where start-up looks for things. The program uses the defaults; the
 // command line and tests point them elsewhere.
@@ -43,19 +50,36 @@ public:
     // kMissingSettingsMessage and attempts no connection.
     bool readSettings();
 
-    // Attaches to the database read by readSettings(); errors carry the
-    // client's own text. Attaching again after a failed or lost attachment
-    // uses the same settings.
+    // Loads the client library on this thread, which then holds what the
+    // library keeps per thread from the start, as it did when it attached
+    // here; an error carries the loader's text.
+    void loadClient() const;
+    // Attaches the connection the session holds, on this thread; errors
+    // carry the client's own text.
     void connect();
-    // Connected and not lost.
+    // Attaches a connection of this session where it is not open or was
+    // lost, with the settings read at start; for a run that owns it.
+    static void attach(db::Connection &connection);
+    // Holding the connection, connected and not lost.
     bool isConnected() const;
 
-    db::Connection &connection() { return connection_; }
-    const QString &databaseName() const { return connection_.DBName; }
+    // The connection, for a run to own until it ends: the one held, or a
+    // new one made from the settings when the last one did not come back
+    // (a run stopped while attaching keeps its own until the client gives up).
+    std::unique_ptr<db::Connection> takeConnection();
+    void giveBack(std::unique_ptr<db::Connection> connection);
+    // Null while a run owns it.
+    db::Connection *connection() { return connection_.get(); }
+    const QString &databaseName() const { return databaseName_; }
 
 private:
+    std::unique_ptr<db::Connection> makeConnection() const;
+
     SessionOptions options_;
-    db::Connection connection_{QStringLiteral("Form1.Database")};
+    // What readSettings() found, for connections made later.
+    QString databaseName_;
+    QStringList parameters_;
+    std::unique_ptr<db::Connection> connection_;
 };
 
 }  // namespace session

@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include <utility>
+
 namespace window {
 
 const QString MainWindow::ColumnHeading = QStringLiteral(
@@ -67,6 +69,7 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
     stopShortcut_->setEnabled(false);
     connect(stopShortcut_, &QShortcut::activated, runner_, &check::CheckRunner::stop);
 
+    connect(runner_, &check::CheckRunner::attaching, this, &MainWindow::onAttaching);
     connect(runner_, &check::CheckRunner::runStarted, this, &MainWindow::onRunStarted);
     // The bar counts the tables read before the one begun.
     connect(runner_, &check::CheckRunner::tableStarted, this,
@@ -174,8 +177,10 @@ void MainWindow::showEvent(QShowEvent *event)
     }
 }
 
-// Reads tovek.ini and opens the connection; with no database name it shows
-// why and asks for the end of the program instead.
+// Reads tovek.ini and opens the connection on the runner's thread, so that
+// the window answers (and "Stoppa" works) while a server is slow to reply;
+// with no database name it shows why and asks for the end of the program
+// instead.
 void MainWindow::startUp()
 {
     if (!session_.readSettings()) {
@@ -183,7 +188,9 @@ void MainWindow::startUp()
         terminateRequested_ = true;
         return;
     }
-    session_.connect();
+    session_.loadClient();
+    attachOnly_ = runner_->attach(session_.takeConnection(), &session::Session::attach);
+    setRunning(attachOnly_);
 }
 
 bool MainWindow::runInProgress() const
@@ -197,17 +204,19 @@ void MainWindow::runClicked()
         runner_->stop();
         return;
     }
-    // A connection that failed at start or was lost since is made again,
-    // on the run's thread, with the settings read at start.
-    session::Session *session = &session_;
-    runner_->start(session_.connection(), platform::currentFormatSettings(), [session] { session->connect(); });
-    setRunning(true);
+    // The run owns the connection until it ends. One that failed at start
+    // or was lost since is made again, on the run's thread, with the
+    // settings read at start.
+    attachOnly_ = false;
+    setRunning(runner_->start(session_.takeConnection(), platform::currentFormatSettings(),
+                              &session::Session::attach));
 }
 
 void MainWindow::setRunning(bool running)
 {
     runButton->setText(running ? kStopText : kRunText);
     stopShortcut_->setEnabled(running);
+    connecting_ = false;
     if (running) {
         runProgress_.restart();
         progressTimer_.start();
@@ -216,8 +225,15 @@ void MainWindow::setRunning(bool running)
     }
 }
 
+void MainWindow::onAttaching()
+{
+    connecting_ = true;
+    showProgress();
+}
+
 void MainWindow::onRunStarted(int tableCount)
 {
+    connecting_ = false;
     logView->clear();
     progressBar->setRange(0, qMax(1, tableCount));
     progressBar->setValue(0);
@@ -229,7 +245,8 @@ void MainWindow::onRunStarted(int tableCount)
 
 void MainWindow::showProgress()
 {
-    progressLabel->setText(report::runningText(runProgress_.current(), QLocale::system()));
+    progressLabel->setText(connecting_ ? report::connectingText()
+                                       : report::runningText(runProgress_.current(), QLocale::system()));
 }
 
 void MainWindow::onLinesAppended(const QStringList &lines)
@@ -245,7 +262,12 @@ void MainWindow::onLinesAppended(const QStringList &lines)
 
 void MainWindow::onRunEnded(const check::RunOutcome &outcome)
 {
+    session_.giveBack(runner_->takeConnection());
     setRunning(false);
+    if (std::exchange(attachOnly_, false)) {
+        attachEnded(outcome);
+        return;
+    }
     logView->flushPending();
     if (cursorSet_) {
         // The normal cursor after a run, whatever was set during it.
@@ -267,6 +289,20 @@ void MainWindow::onRunEnded(const check::RunOutcome &outcome)
     emit runFinished();
 }
 
+// The attach at start has ended: the window waits for "Kör", and an error
+// is shown as the client tells it; a run attaches again.
+void MainWindow::attachEnded(const check::RunOutcome &outcome)
+{
+    progressLabel->clear();
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    } else if (outcome.status == check::RunOutcome::Status::Failed) {
+        platform::showErrorBox(this, outcome.error);
+    }
+    emit runFinished();
+}
+
 void MainWindow::saveClicked()
 {
     if (!saveDialog.exec(this))
@@ -285,7 +321,7 @@ void MainWindow::changeEvent(QEvent *event)
 }
 
 // Closing during a run stops the run; the window closes once it has ended,
-// which takes a second at most.
+// which takes a second at most (at once while it attaches).
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (runInProgress()) {

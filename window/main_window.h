@@ -28,9 +28,10 @@ namespace window {
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // Reads the settings file and opens the connection before returning; an
-    // error there is shown in an error box and the window is made all the
-    // same, without a connection (a run attaches again).
+    // Reads the settings file and begins to attach on the runner's thread
+    // ("Ansluter till databasen …", "Stoppa" ends it); an error there is
+    // shown in an error box and the window stays without a connection (a
+    // run attaches again).
     explicit MainWindow(const session::SessionOptions &options = {}, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -60,7 +61,8 @@ public:
     static constexpr QSize kMinimumSize{560, 240};
 
 signals:
-    // A run has ended and the window shows how (after any error box).
+    // A run, or the attach at start, has ended and the window shows how
+    // (after any error box).
     void runFinished();
 
 protected:
@@ -74,9 +76,11 @@ private:
     void layOut();
     void fitIntoScreen();
     void startUp();
+    void onAttaching();
     void onRunStarted(int tableCount);
     void onLinesAppended(const QStringList &lines);
     void onRunEnded(const check::RunOutcome &outcome);
+    void attachEnded(const check::RunOutcome &outcome);
     void showProgress();
     void setRunning(bool running);
 
@@ -87,6 +91,8 @@ private:
     QTimer progressTimer_;
     bool terminateRequested_ = false;
     bool closeAfterRun_ = false;
+    bool attachOnly_ = false;
+    bool connecting_ = false;
     bool cursorSet_ = false;
     bool fitted_ = false;
 };

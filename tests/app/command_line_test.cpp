@@ -2,21 +2,28 @@
 #include "report/log_file.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/silent_server.h"
 #include "tests/support/slow_table.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_server.h"
 #include "tests/window/form_fixture.h"
+#include "tests/window/run_support.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -346,6 +353,91 @@ TEST_F(CommandLine, SignalsStopTheRunWithTheirStatus)
         EXPECT_EQ(ran.status, 128 + signal) << ran.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(output)) << signal;
     }
+}
+
+// A server that takes the connection and never answers: a signal during
+// the attach ends the program at once with its status, and nothing is written.
+TEST_F(CommandLine, SignalsDuringTheAttachEndTheProgramAtOnce)
+{
+    fbtest::SilentServer server;
+    ASSERT_TRUE(server.listening());
+    const QString output = folder.file(QStringLiteral("aldrig.txt"));
+    for (const int signal : {SIGINT, SIGTERM}) {
+        QElapsedTimer sinceSignal;
+        const Ran ran = runProgram(kProgram, check({"--database", server.databaseName(), "--output", output}),
+                                   withoutDesktop(), [&](QProcess &child) {
+                                       // Well inside the attach, which takes the client 15 s to give up.
+                                       QTest::qWait(1500);
+                                       sinceSignal.start();
+                                       if (child.state() == QProcess::Running && child.processId() > 0)
+                                           ::kill(pid_t(child.processId()), signal);
+                                   });
+        const qint64 endedMs = sinceSignal.elapsed();
+        std::printf("signal %d during the attach: ended after %lld ms\n", signal, static_cast<long long>(endedMs));
+        EXPECT_LT(endedMs, 1000) << signal;
+        EXPECT_FALSE(ran.crashed) << signal;
+        EXPECT_EQ(ran.status, 128 + signal) << ran.err.toStdString();
+        EXPECT_EQ(ran.out, "") << signal;
+        EXPECT_FALSE(QFileInfo::exists(output)) << signal;
+    }
+}
+
+// Standard output into a pipe nobody reads: the program's loop waits in a
+// write and cannot take the first SIGINT. The second ends it at once.
+TEST_F(CommandLine, ASecondSignalEndsTheProgramAtOnceWhateverItIsDoing)
+{
+    guitest::fillWithFindings(database, 50000);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    // Every row of BIG a finding, its lines far more than a pipe holds.
+    QProcessEnvironment environment = withoutDesktop();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+    std::vector<QByteArray> strings;
+    for (const QString &entry : environment.toStringList())
+        strings.push_back(entry.toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &entry : strings)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    QByteArray program = kProgram.toLocal8Bit();
+    std::vector<QByteArray> argumentStrings{program};
+    for (const QString &argument : check())
+        argumentStrings.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &argument : argumentStrings)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    ASSERT_EQ(spawned, 0);
+    // Long enough for the pipe to fill; nothing here reads it.
+    QThread::msleep(3000);
+    ::kill(pid, SIGINT);
+    QThread::msleep(100);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    ::kill(pid, SIGINT);
+    // Only the child's state is looked at, not its output.
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && sinceSecond.elapsed() < 10000)
+        QThread::msleep(10);
+    const qint64 endedMs = sinceSecond.elapsed();
+    if (ended == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(pipeEnds[0]);
+    ASSERT_EQ(ended, pid) << "still running after the second SIGINT";
+    std::printf("second SIGINT: ended after %lld ms\n", static_cast<long long>(endedMs));
+    EXPECT_LT(endedMs, 1000);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
 }
 
 // Progress only where someone watches: a terminal on standard error.

@@ -5,10 +5,12 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/slow_table.h"
 #include "tests/support/recording_listener.h"
+#include "tests/support/silent_server.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
@@ -72,32 +74,42 @@ protected:
     Runner()
     {
         fbtest::ensureCoreApplication();
-        connection.DBName = database.path();
+        connection->DBName = database.path();
     }
 
     void connect()
     {
         database.disconnect();
-        connection.setConnected(true);
+        connection->setConnected(true);
     }
 
-    bool waitForEnd(Received &received, int ms = 60000)
+    // The run takes the connection over.
+    bool start(check::CheckRunner &runner)
     {
-        return fbtest::waitUntil([&] { return received.ended; }, ms);
+        return runner.start(std::move(connection), platform::currentFormatSettings());
+    }
+
+    // Takes the connection back from the run that ended.
+    bool waitForEnd(check::CheckRunner &runner, Received &received, int ms = 60000)
+    {
+        const bool ended = fbtest::waitUntil([&] { return received.ended; }, ms);
+        if (ended)
+            connection = runner.takeConnection();
+        return ended && connection != nullptr;
     }
 
     // The log of the same check run on this thread, to compare with.
     QStringList linesOfAJobHere()
     {
         fbtest::RecordingListener listener;
-        check::CheckJob job(connection, platform::currentFormatSettings(), listener);
+        check::CheckJob job(*connection, platform::currentFormatSettings(), listener);
         job.run();
         return listener.lines;
     }
 
     fbtest::ScopedFormats formats{fbtest::swedishFormats(false)};
     fbtest::TestDatabase database;
-    db::Connection connection{QStringLiteral("Form1.Database")};
+    std::unique_ptr<db::Connection> connection = std::make_unique<db::Connection>(QStringLiteral("Form1.Database"));
 };
 
 TEST_F(Runner, RunsOffTheCallersThreadWhichStaysFreeAndHearsEverythingInOrder)
@@ -118,10 +130,10 @@ TEST_F(Runner, RunsOffTheCallersThreadWhichStaysFreeAndHearsEverythingInOrder)
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(10);
 
-    ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
+    ASSERT_TRUE(start(runner));
     EXPECT_TRUE(runner.isRunning());
     EXPECT_FALSE(received.ended) << "start() waited for the run";
-    ASSERT_TRUE(waitForEnd(received));
+    ASSERT_TRUE(waitForEnd(runner, received));
     EXPECT_FALSE(runner.isRunning());
 
     EXPECT_EQ(received.outcome.status, Status::Done);
@@ -155,15 +167,18 @@ TEST_F(Runner, ASecondStartDuringARunIsRefused)
     connect();
     check::CheckRunner runner;
     Received received(runner);
-    ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
-    EXPECT_FALSE(runner.start(connection, platform::currentFormatSettings()));
-    ASSERT_TRUE(waitForEnd(received));
+    ASSERT_TRUE(start(runner));
+    // Refused, the connection stays with the caller.
+    auto another = std::make_unique<db::Connection>();
+    EXPECT_FALSE(runner.start(std::move(another), platform::currentFormatSettings()));
+    EXPECT_NE(another, nullptr);
+    ASSERT_TRUE(waitForEnd(runner, received));
     EXPECT_EQ(received.events.count(QStringLiteral("ended")), 1);
     EXPECT_EQ(received.lines, (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
     // Once it has ended, the next one starts.
     received.ended = false;
-    EXPECT_TRUE(runner.start(connection, platform::currentFormatSettings()));
-    EXPECT_TRUE(waitForEnd(received));
+    EXPECT_TRUE(start(runner));
+    EXPECT_TRUE(waitForEnd(runner, received));
 }
 
 TEST_F(Runner, ManyLinesArriveInBatchesAndInOrder)
@@ -180,8 +195,8 @@ TEST_F(Runner, ManyLinesArriveInBatchesAndInOrder)
     QTimer busy;
     QObject::connect(&busy, &QTimer::timeout, [] { QThread::msleep(20); });
     busy.start(0);
-    ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
-    ASSERT_TRUE(waitForEnd(received));
+    ASSERT_TRUE(start(runner));
+    ASSERT_TRUE(waitForEnd(runner, received));
     busy.stop();
     ASSERT_EQ(received.lines.size(), 20002);
     EXPECT_EQ(received.findings.size(), 20000);
@@ -208,8 +223,8 @@ TEST_F(Runner, FormatsChangedDuringARunApplyFromTheNextTable)
         if (statement.contains(u"from A"))
             runner.setFormats(leadingZero);  // 09:30:00: 19 characters, no finding
     });
-    ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
-    ASSERT_TRUE(waitForEnd(received));
+    ASSERT_TRUE(start(runner));
+    ASSERT_TRUE(waitForEnd(runner, received));
     // The job may read A before this thread has set the formats; B is read with them.
     EXPECT_EQ(received.lines.size(), 3);
     EXPECT_TRUE(received.lines[0].startsWith(u"A "));
@@ -230,8 +245,8 @@ TEST_F(Runner, StopEndsARunWithinASecondAlsoInTheMiddleOfAFetch)
                 runner.stop();
             });
     });
-    ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
-    ASSERT_TRUE(waitForEnd(received, 30000));
+    ASSERT_TRUE(start(runner));
+    ASSERT_TRUE(waitForEnd(runner, received, 30000));
     ASSERT_TRUE(sinceStop.isValid()) << "the run never reached the slow table";
     const qint64 stopMs = sinceStop.elapsed();
     EXPECT_LT(stopMs, 1000);
@@ -240,11 +255,11 @@ TEST_F(Runner, StopEndsARunWithinASecondAlsoInTheMiddleOfAFetch)
     EXPECT_EQ(received.lines.size(), 3001);  // the small table's lines stay
     EXPECT_FALSE(received.lines.contains(QStringLiteral("Klar.")));
     // The attachment stays usable: the cancel does not reach into the next run.
-    EXPECT_FALSE(connection.isLost());
+    EXPECT_FALSE(connection->isLost());
     database.execute("delete from B_SLOW");
     received.ended = false;
-    ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
-    ASSERT_TRUE(waitForEnd(received));
+    ASSERT_TRUE(start(runner));
+    ASSERT_TRUE(waitForEnd(runner, received));
     EXPECT_EQ(received.outcome.status, Status::Done) << received.outcome.error.toStdString();
 }
 
@@ -259,18 +274,176 @@ TEST_F(Runner, DestroyedDuringARunItStopsTheRunFirst)
         bool slow = false;
         QObject::connect(&runner, &check::CheckRunner::tableStarted,
                          [&](int, int, const QString &name) { slow = slow || name == u"B_SLOW"; });
-        ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
+        ASSERT_TRUE(start(runner));
         ASSERT_TRUE(fbtest::waitUntil([&] { return slow; }, 30000));
         clock.start();
     }
     EXPECT_LT(clock.elapsed(), 1500);
-    // The job is gone and the connection is free for the next user.
+    // The run gave its attachment back as it ended: the database takes the next one.
     check::CheckRunner again;
     Received received(again);
     database.execute("delete from B_SLOW");
-    ASSERT_TRUE(again.start(connection, platform::currentFormatSettings()));
-    ASSERT_TRUE(waitForEnd(received));
+    connection = std::make_unique<db::Connection>(QStringLiteral("Form1.Database"));
+    connection->DBName = database.path();
+    connect();
+    ASSERT_TRUE(start(again));
+    ASSERT_TRUE(waitForEnd(again, received));
     EXPECT_EQ(received.outcome.status, Status::Done) << received.outcome.error.toStdString();
+}
+
+// A receiver that turns the event loop in a slot (a modal box does) gets
+// nothing more until it returns: no event of the run in between, and the
+// end only after the rest of the batch it was in.
+TEST_F(Runner, AReceiverThatTurnsTheEventLoopGetsNothingMoreUntilItReturns)
+{
+    database.execute({
+        "create table A (NR integer not null primary key, D date)",
+        "insert into A values (1, '2014-06-05 09:30:00')",
+        "create table H (N integer)",
+        "execute block as declare i integer = 0; begin while (i < 500) do begin "
+        "insert into H values (:i); i = i + 1; end end",
+        // Read after A, and slow to open (a second or so): the run goes on,
+        // and ends, while the slot waits.
+        "create table B (NR integer, "
+        "D computed by ((select max(cast('2014-06-05 09:30:00' as date)) from H x, H y)))",
+        "insert into B (NR) values (1)",
+    });
+    connect();
+    check::CheckRunner runner;
+    Received received(runner);
+    bool waited = false;
+    qsizetype eventsWhileWaiting = -1;
+    QObject::connect(&runner, &check::CheckRunner::linesAppended, [&](const QStringList &) {
+        if (std::exchange(waited, true))
+            return;
+        const qsizetype before = received.events.size();
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        eventsWhileWaiting = received.events.size() - before;
+    });
+    ASSERT_TRUE(start(runner));
+    ASSERT_TRUE(waitForEnd(runner, received));
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(eventsWhileWaiting, 0) << received.events.join(" | ").toStdString();
+    EXPECT_EQ(received.events.count(QStringLiteral("ended")), 1);
+    EXPECT_EQ(received.events.last(), "ended") << received.events.join(" | ").toStdString();
+    ASSERT_EQ(received.lines.size(), 5);
+    EXPECT_TRUE(received.lines[0].startsWith(u"A "));
+    EXPECT_TRUE(received.lines[2].startsWith(u"B "));
+    EXPECT_EQ(received.lines[4], "Klar.");
+    EXPECT_EQ(received.outcome.status, Status::Done);
+}
+
+// A stop that reaches the run inside a fetch ends it with the cancelled
+// call's error; the rows the run had read of that table still count.
+TEST_F(Runner, AStopThatCancelsAFetchKeepsTheRowsOfTheTableReadSoFar)
+{
+    database.execute({
+        "create table H (N integer)",
+        "execute block as declare i integer = 0; begin while (i < 400) do begin "
+        "insert into H values (:i); i = i + 1; end end",
+        // Every row a finding, each computed by a join: the engine works
+        // inside each fetch, where the stop finds the run.
+        "create table S (NR integer, "
+        "D computed by ((select max(cast('2014-06-05 09:30:00' as date)) from H x, H y where x.N <> NR)))",
+        "execute block as declare i integer = 0; begin while (i < 2000) do begin "
+        "insert into S (NR) values (:i); i = i + 1; end end",
+    });
+    connect();
+    check::CheckRunner runner;
+    Received received(runner);
+    qsizetype findingsAtStop = -1;
+    QObject::connect(&runner, &check::CheckRunner::findingsFound, [&](const QList<report::Finding> &) {
+        if (findingsAtStop < 0 && received.findings.size() >= 5) {
+            findingsAtStop = received.findings.size();
+            runner.stop();
+        }
+    });
+    ASSERT_TRUE(start(runner));
+    ASSERT_TRUE(waitForEnd(runner, received));
+    ASSERT_GE(findingsAtStop, 5) << "the run ended before the stop";
+    EXPECT_EQ(received.outcome.status, Status::Stopped);
+    EXPECT_LT(received.findings.size(), 2000);
+    // Each finding is a row of S that the run read.
+    EXPECT_GE(received.outcome.rows, received.findings.size());
+}
+
+// A connection to a server that takes the connection and never answers;
+// its client gives up after two seconds.
+std::unique_ptr<db::Connection> connectionTo(const fbtest::SilentServer &server)
+{
+    auto connection = std::make_unique<db::Connection>(QStringLiteral("Form1.Database"));
+    connection->DBName = server.databaseName();
+    connection->ConnectParams.setPassword(QStringLiteral("x"));
+    connection->DBParams << QStringLiteral("isc_dpb_connect_timeout=2");
+    return connection;
+}
+
+void attachHere(db::Connection &connection)
+{
+    connection.setConnected(true);
+}
+
+// Nothing can cancel an attach: a stop leaves it to the client, and the
+// run ends at once without its connection. The attach ends alone once the
+// client gives up.
+TEST(RunnerWhileAttaching, AStopEndsTheRunAtOnce)
+{
+    fbtest::ensureCoreApplication();
+    fbtest::ScopedFormats formats{fbtest::swedishFormats(false)};
+    for (const bool attachAlone : {false, true}) {
+        const char *name = attachAlone ? "an attach alone" : "the check's attach";
+        fbtest::SilentServer server;
+        ASSERT_TRUE(server.listening());
+        check::CheckRunner runner;
+        Received received(runner);
+        bool attaching = false;
+        QObject::connect(&runner, &check::CheckRunner::attaching, [&] { attaching = true; });
+        ASSERT_TRUE(attachAlone ? runner.attach(connectionTo(server), attachHere)
+                                : runner.start(connectionTo(server), platform::currentFormatSettings(), attachHere))
+            << name;
+        ASSERT_TRUE(fbtest::waitUntil([&] { return attaching; }, 10000)) << name;
+        // The client is well inside its attach.
+        QThread::msleep(300);
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        runner.stop();
+        ASSERT_TRUE(fbtest::waitUntil([&] { return received.ended; }, 30000)) << name;
+        const qint64 stopMs = sinceStop.elapsed();
+        std::printf("%s stopped in %lld ms\n", name, static_cast<long long>(stopMs));
+        EXPECT_LT(stopMs, 1000) << name;
+        EXPECT_EQ(received.outcome.status, Status::Stopped) << name;
+        EXPECT_FALSE(received.outcome.started) << name;
+        EXPECT_FALSE(runner.isRunning()) << name;
+        EXPECT_EQ(runner.takeConnection(), nullptr) << name;
+        EXPECT_EQ(check::CheckRunner::attachesLeftBehind(), 1) << name;
+        EXPECT_TRUE(fbtest::waitUntil([] { return check::CheckRunner::attachesLeftBehind() == 0; }, 30000))
+            << name << ": the attach left behind never ended";
+        EXPECT_EQ(received.events.count(QStringLiteral("ended")), 1) << name;
+    }
+}
+
+// Destroyed while its run attaches, the runner does not wait for the client.
+TEST(RunnerWhileAttaching, DestroyedItDoesNotWait)
+{
+    fbtest::ensureCoreApplication();
+    fbtest::ScopedFormats formats{fbtest::swedishFormats(false)};
+    fbtest::SilentServer server;
+    ASSERT_TRUE(server.listening());
+    QElapsedTimer clock;
+    {
+        check::CheckRunner runner;
+        bool attaching = false;
+        QObject::connect(&runner, &check::CheckRunner::attaching, [&] { attaching = true; });
+        ASSERT_TRUE(runner.start(connectionTo(server), platform::currentFormatSettings(), attachHere));
+        ASSERT_TRUE(fbtest::waitUntil([&] { return attaching; }, 10000));
+        QThread::msleep(300);
+        clock.start();
+    }
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(check::CheckRunner::attachesLeftBehind(), 1);
+    EXPECT_TRUE(fbtest::waitUntil([] { return check::CheckRunner::attachesLeftBehind() == 0; }, 30000));
 }
 
 }  // namespace

@@ -55,11 +55,11 @@ TEST(Stop, AServerFrozenInTheMiddleOfATable)
     });
     database.disconnect();
 
-    db::Connection connection(QStringLiteral("Form1.Database"));
-    connection.DBName = database.connectionName();
-    connection.ConnectParams.setPassword(server.password());
-    connection.setConnected(true);
-    const QString attachmentId = firstValue(connection, "select current_connection from rdb$database");
+    auto connection = std::make_unique<db::Connection>(QStringLiteral("Form1.Database"));
+    connection->DBName = database.connectionName();
+    connection->ConnectParams.setPassword(server.password());
+    connection->setConnected(true);
+    const QString attachmentId = firstValue(*connection, "select current_connection from rdb$database");
 
     check::CheckRunner runner;
     QStringList lines;
@@ -81,7 +81,7 @@ TEST(Stop, AServerFrozenInTheMiddleOfATable)
             runner.stop();
         });
     });
-    ASSERT_TRUE(runner.start(connection, platform::currentFormatSettings()));
+    ASSERT_TRUE(runner.start(std::move(connection), platform::currentFormatSettings()));
     const bool endedInTime = fbtest::waitUntil([&] { return ended; }, 60000);
     const qint64 stopMs = sinceStop.isValid() ? sinceStop.elapsed() : -1;
     server.thaw();
@@ -94,7 +94,9 @@ TEST(Stop, AServerFrozenInTheMiddleOfATable)
     EXPECT_TRUE(lines[0].startsWith(u"A_FEW "));  // A_FEW's finding, then what B_BIG gave before the freeze
     EXPECT_LT(lines.size(), 300000);
     EXPECT_FALSE(lines.contains(QStringLiteral("Klar.")));
-    EXPECT_TRUE(connection.isLost());
+    connection = runner.takeConnection();
+    ASSERT_NE(connection, nullptr);
+    EXPECT_TRUE(connection->isLost());
 
     // The server, running again, has ended the cut attachment and its transaction.
     db::Connection observer(QStringLiteral("observer"));

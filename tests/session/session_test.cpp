@@ -2,10 +2,12 @@
 #include "platform/format_settings.h"
 #include "session/session.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/silent_server.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QUuid>
 
@@ -83,8 +85,8 @@ TEST_F(SessionStart, DatabaseNameAndPasswordFromTheSettingsFile)
         platform::setCurrentFormatSettings(comma);
         EXPECT_EQ(session.readSettings(), row.ready) << row.name;
         EXPECT_EQ(session.databaseName(), row.databaseName) << row.name;
-        EXPECT_EQ(session.connection().ConnectParams.Password(), row.password) << row.name;
-        EXPECT_EQ(session.connection().ConnectParams.UserName(), "SYSDBA") << row.name;
+        EXPECT_EQ(session.connection()->ConnectParams.Password(), row.password) << row.name;
+        EXPECT_EQ(session.connection()->ConnectParams.UserName(), "SYSDBA") << row.name;
         EXPECT_EQ(platform::decimalSeparator(), u'.') << row.name;
         EXPECT_FALSE(session.isConnected()) << row.name;
     }
@@ -101,12 +103,12 @@ TEST_F(SessionStart, ConnectsAndConnectsAgainAfterALostAttachment)
     session.connect();
     EXPECT_TRUE(session.isConnected());
     // As a failed call finds it when the server went away.
-    session.connection().markLost();
+    session.connection()->markLost();
     EXPECT_FALSE(session.isConnected());
     session.connect();
     EXPECT_TRUE(session.isConnected());
     QStringList tables;
-    session.connection().GetTableNames(tables, false);
+    session.connection()->GetTableNames(tables, false);
     EXPECT_TRUE(tables.isEmpty());
 }
 
@@ -122,6 +124,26 @@ TEST_F(SessionStart, AFailedAttachCarriesTheClientsText)
     } catch (const db::DatabaseError &error) {
         EXPECT_TRUE(error.message().contains("saknas.fdb")) << error.what();
     }
+    EXPECT_FALSE(session.isConnected());
+}
+
+// A host that takes the connection and never answers: the client gives up
+// after the session's connect timeout instead of minutes later.
+TEST_F(SessionStart, AnAttachToAServerThatNeverAnswersEndsAfterTheConnectTimeout)
+{
+    fbtest::SilentServer server;
+    ASSERT_TRUE(server.listening());
+    writeSettings("[COMMON]\r\nDatabaseName=" + server.databaseName().toUtf8() + "\r\n[PASSWORD]\r\nSYSDBA=x\r\n");
+    options.clientLibraryName = session::SessionOptions().clientLibraryName;
+    session::Session session(options);
+    ASSERT_TRUE(session.readSettings());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(session.connect(), db::DatabaseError);
+    const qint64 ms = clock.elapsed();
+    std::printf("the attach gave up after %lld ms\n", static_cast<long long>(ms));
+    EXPECT_GE(ms, (session::kConnectTimeoutSeconds - 1) * 1000);
+    EXPECT_LT(ms, (session::kConnectTimeoutSeconds + 10) * 1000);
     EXPECT_FALSE(session.isConnected());
 }
 

@@ -40,10 +40,20 @@ struct FormFixture {
         return create();
     }
 
+    // The window once its attach at start has ended, as the user finds it
+    // when the band no longer says that it connects.
     window::MainWindow &create()
     {
-        startupBoxes = closingBoxes([&] { form = std::make_unique<window::MainWindow>(options); });
+        startupBoxes = closingBoxes([&] {
+            form = std::make_unique<window::MainWindow>(options);
+            waitForStartUp(*form);
+        });
         return *form;
+    }
+
+    static bool waitForStartUp(window::MainWindow &form, int ms = 60000)
+    {
+        return QTest::qWaitFor([&form] { return !form.runInProgress(); }, ms);
     }
 };
 

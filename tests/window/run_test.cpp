@@ -88,7 +88,10 @@ TEST(Run, KorRunsTheCheckOnTheDatabaseNamedBesideTheProgram)
     SettingsBesideTheProgram settings(database.path());
     std::vector<guitest::SeenBox> boxes;
     std::unique_ptr<MainWindow> form;
-    boxes = guitest::closingBoxes([&] { form = std::make_unique<MainWindow>(); });
+    boxes = guitest::closingBoxes([&] {
+        form = std::make_unique<MainWindow>();
+        guitest::FormFixture::waitForStartUp(*form);
+    });
     ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
     ASSERT_TRUE(form->session().isConnected());
     form->show();
