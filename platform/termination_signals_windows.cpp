@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct State {
     std::mutex mutex;
     std::vector<int> pending;
     std::vector<std::function<void(int)>> callbacks;
-    int caught = 0;
+    int untaken = 0;  // caught and not yet taken by the event loop
 };
 
 State &state()
@@ -33,8 +34,18 @@ State &state()
 
 void post(const std::function<void(int)> &callback, int signal)
 {
-    if (QCoreApplication *application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, [callback, signal] { callback(signal); }, Qt::QueuedConnection);
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            application,
+            [callback, signal] {
+                {
+                    std::lock_guard lock(state().mutex);
+                    state().untaken = 0;
+                }
+                callback(signal);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 BOOL WINAPI onConsoleEvent(DWORD type)
@@ -56,9 +67,10 @@ BOOL WINAPI onConsoleEvent(DWORD type)
     State &s = state();
     {
         std::lock_guard lock(s.mutex);
-        // A second request means the user will not wait for an orderly end.
-        if (++s.caught > 1)
-            ExitProcess(UINT(128 + signal));
+        // A second request while the first still waits for the event loop:
+        // the loop is busy, and whoever sent both wants out.
+        if (++s.untaken > 1)
+            endProcessNow(128 + signal);
         if (s.callbacks.empty())
             s.pending.push_back(signal);
         for (const auto &callback : s.callbacks)
@@ -91,6 +103,15 @@ void onTerminationSignal(std::function<void(int)> callback)
         post(callback, signal);
     s.pending.clear();
     s.callbacks.push_back(std::move(callback));
+}
+
+// The client library's threads may still wait on a server; nothing of the
+// orderly end (the libraries' detach handlers included) runs.
+void endProcessNow(int status)
+{
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), UINT(status));
+    ExitProcess(UINT(status));
 }
 
 }  // namespace platform
