@@ -86,7 +86,7 @@ int runWindow(int argc, char **argv)
         // included, as the user sees them.
         QObject::connect(&form, &window::MainWindow::runFinished, &form, [&] {
             seconds = bench::secondsSince(start);
-            lines = form.logView->count();
+            lines = int(form.findingsView->logLineCount());
             QCoreApplication::quit();
         });
         QTimer::singleShot(0, &form, [&] {
