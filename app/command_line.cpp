@@ -3,6 +3,7 @@
 #include "app/progress_line.h"
 #include "app/standard_streams.h"
 #include "check/check_runner.h"
+#include "check/format_diagnosis.h"
 #include "check/run_progress.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
@@ -112,8 +113,11 @@ public:
     {
         if (!options.quiet && platform::standardErrorIsTerminal())
             progressLine_ = std::make_unique<ProgressLine>(runProgress_, this);
-        connect(&runner_, &check::CheckRunner::findingsFound, this,
-                [this](const QList<report::Finding> &findings) { write(encoder_->findings(findings)); });
+        connect(&runner_, &check::CheckRunner::findingsFound, this, [this](const QList<report::Finding> &findings) {
+            if (diagnosis_)
+                diagnosis_->add(findings);
+            write(encoder_->findings(findings));
+        });
         connect(&runner_, &check::CheckRunner::linesAppended, this,
                 [this](const QStringList &lines) { write(encoder_->logLines(lines)); });
         connect(&runner_, &check::CheckRunner::runEnded, this, &CommandLineRun::ended);
@@ -128,7 +132,9 @@ public:
         });
         write(encoder_->begin());
         runProgress_.restart();
-        runner_.start(session_.connection(), platform::currentFormatSettings());
+        const platform::FormatSettings formats = platform::currentFormatSettings();
+        diagnosis_ = std::make_unique<check::FormatDiagnosis>(formats);
+        runner_.start(session_.connection(), formats);
         return QCoreApplication::exec();
     }
 
@@ -157,6 +163,8 @@ private:
         summary.rows = outcome.rows;
         summary.findings = outcome.findings;
         summary.seconds = double(outcome.elapsedMs) / 1000.0;
+        if (diagnosis_)
+            summary.diagnosis = diagnosis_->result();
         int status = kFailed;
         QString error;
         if (!writeError_.isEmpty()) {
@@ -201,6 +209,7 @@ private:
     check::CheckRunner runner_;
     check::RunProgress runProgress_;
     std::unique_ptr<ProgressLine> progressLine_;
+    std::unique_ptr<check::FormatDiagnosis> diagnosis_;
     int stopSignal_ = 0;
     QString writeError_;
 };

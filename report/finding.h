@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/diagnosis.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -35,6 +37,7 @@ struct RunSummary {
     double seconds = 0;
     QString outcome;  // "done", "stopped" or "failed"
     QString error;    // the error's text when failed
+    Diagnosis diagnosis;  // which parts of the formats make the findings
 };
 
 }  // namespace report

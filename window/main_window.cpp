@@ -162,7 +162,7 @@ void MainWindow::placeControls()
     buttonRow->addWidget(filterEdit, 1);
     buttonRow->addStretch(1);
     buttonRow->addWidget(runButton);
-    buttonRow->addSpacing(34);  // "Kör" and "Spara logg" stand 109 pixels apart
+    buttonRow->addSpacing(34 - kMargin);  // "Kör" and "Spara logg" stand 109 pixels apart
     buttonRow->addWidget(saveButton);
 
     auto *layout = new QVBoxLayout(this);

@@ -118,7 +118,7 @@ TEST(Save, CancelTouchesNothingAndTheLastConfirmedNameIsProposedAgain)
     EXPECT_EQ(f.form->saveDialog.fileName, QDir::toNativeSeparators(second));
 }
 
-TEST(Save, TheSystemDialogOffersTextFilesAndAddsTheExtension)
+TEST(Save, TheSystemDialogOffersTextAndCsvFilesAndAddsTheExtension)
 {
     SaveFixture f;
     f.form->saveDialog.chooser = &window::SaveFileDialog::showFileDialog;
@@ -142,7 +142,7 @@ TEST(Save, TheSystemDialogOffersTextFilesAndAddsTheExtension)
         static_cast<QDialog *>(dialog)->accept();
     });
     ASSERT_TRUE(found);
-    EXPECT_EQ(filters, QStringList{"Textfiler (*.txt)"});
+    EXPECT_EQ(filters, (QStringList{"Textfiler (*.txt)", "CSV-filer (*.csv)"}));
     EXPECT_EQ(suffix, "txt");
     EXPECT_TRUE(noQuestion);
     EXPECT_TRUE(saving);
