@@ -82,9 +82,17 @@ void SummaryModel::add(const QList<report::Finding> &findings)
     int firstChanged = std::numeric_limits<int>::max();
     int lastChanged = -1;
     for (const report::Finding &finding : findings) {
+        // Findings of one column often come one after another.
+        int row = lastRow_;
+        if (row >= 0 && entries_[std::size_t(row)].column == finding.column &&
+            entries_[std::size_t(row)].table == finding.table) {
+            addTo(row, finding);
+            firstChanged = std::min(firstChanged, row);
+            lastChanged = std::max(lastChanged, row);
+            continue;
+        }
         const QString key = finding.table + u'\n' + finding.column;
         auto found = rows_.constFind(key);
-        int row;
         if (found == rows_.constEnd()) {
             row = int(entries_.size());
             beginInsertRows({}, row, row);
@@ -99,16 +107,8 @@ void SummaryModel::add(const QList<report::Finding> &findings)
         } else {
             row = *found;
         }
-        Entry &entry = entries_[std::size_t(row)];
-        ++entry.count;
-        const int length = int(finding.text.size());
-        const auto at = std::lower_bound(entry.lengths.begin(), entry.lengths.end(), length);
-        if (at == entry.lengths.end() || *at != length)
-            entry.lengths.insert(at, length);
-        if (earlier(finding.stored, entry.first))
-            entry.first = finding.stored;
-        if (earlier(entry.last, finding.stored))
-            entry.last = finding.stored;
+        lastRow_ = row;
+        addTo(row, finding);
         firstChanged = std::min(firstChanged, row);
         lastChanged = std::max(lastChanged, row);
     }
@@ -116,11 +116,26 @@ void SummaryModel::add(const QList<report::Finding> &findings)
         emit dataChanged(index(firstChanged, 0), index(lastChanged, ColumnCount - 1));
 }
 
+void SummaryModel::addTo(int row, const report::Finding &finding)
+{
+    Entry &entry = entries_[std::size_t(row)];
+    ++entry.count;
+    const int length = int(finding.text.size());
+    const auto at = std::lower_bound(entry.lengths.begin(), entry.lengths.end(), length);
+    if (at == entry.lengths.end() || *at != length)
+        entry.lengths.insert(at, length);
+    if (earlier(finding.stored, entry.first))
+        entry.first = finding.stored;
+    if (earlier(entry.last, finding.stored))
+        entry.last = finding.stored;
+}
+
 void SummaryModel::clear()
 {
     beginResetModel();
     entries_.clear();
     rows_.clear();
+    lastRow_ = -1;
     endResetModel();
 }
 

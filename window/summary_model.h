@@ -37,9 +37,11 @@ private:
         QString last;
     };
     static QString lengthsText(const std::vector<int> &lengths);
+    void addTo(int row, const report::Finding &finding);
 
     std::vector<Entry> entries_;
     QHash<QString, int> rows_;  // "table\ncolumn"
+    int lastRow_ = -1;
 };
 
 }  // namespace window
