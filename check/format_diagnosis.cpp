@@ -199,14 +199,18 @@ bool FormatDiagnosis::parseStored(QStringView stored, db::DateTimeValue &value)
     if (at < stored.size()) {
         if (stored[at++] != u'.')
             return false;
-        for (int digit = 0; digit < 4; ++digit, ++at) {
+        // Ten-thousandths, their trailing zeros left out.
+        const qsizetype digitsStart = at;
+        for (int digit = 0; digit < 4; ++digit) {
             fraction *= 10;
             if (at < stored.size()) {
                 if (!stored[at].isDigit())
                     return false;
-                fraction += stored[at].unicode() - u'0';
+                fraction += stored[at++].unicode() - u'0';
             }
         }
+        if (at == digitsStart)
+            return false;
         if (at != stored.size())
             return false;
     }

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
