@@ -13,11 +13,12 @@
 //   window_run table FINDINGS
 //       the window's table of findings with FINDINGS findings as a long run
 //       leaves them, shown at the window's designed size; prints
-//       "findings=N bytes_per_finding=B sort=S filter=F scroll_ms=M": the
+//       "findings=N bytes_per_finding=B sort=S filter=F scroll_ms=M
+//       sort_cpu=S filter_cpu=F scroll_cpu_ms=M": the
 //       resident memory the findings and the view added, per finding; the
 //       slowest sort by a header (key, table, value); the slowest filter
 //       keystroke of a word typed and taken back; the slowest of 200 scroll
-//       steps, each painted before the next
+//       steps, each painted before the next; each also in processor time
 
 #include "app/application.h"
 #include "bench/bench_formats.h"
@@ -39,6 +40,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <ctime>
 #include <cstring>
 
 #include <fcntl.h>
@@ -203,6 +205,11 @@ long residentKb()
     return kb;
 }
 
+double cpuSecondsSince(std::clock_t start)
+{
+    return double(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
 // Findings as a long run reports them: tables of 5000, a key, AKTID, a
 // column of two and a value text of 18 characters.
 QList<report::Finding> findingBatch(int first, int count)
@@ -259,13 +266,17 @@ int runTable(int argc, char **argv)
     if (view.model()->rowCount() != count)
         bench::fail("the table does not show every finding");
 
-    double sort = 0;
+    // The processor's time beside the clock's: on a machine that others
+    // load, the clock counts their time too.
+    double sort = 0, sortCpu = 0, filterCpu = 0, scrollCpu = 0;
     for (const int column : {int(window::FindingsModel::Key1Column), int(window::FindingsModel::TableColumn),
                              int(window::FindingsModel::FindingColumn)}) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
         view.sortByColumn(column, Qt::AscendingOrder);
         view.viewport()->repaint();
         sort = std::max(sort, bench::secondsSince(start));
+        sortCpu = std::max(sortCpu, cpuSecondsSince(cpu));
     }
     double filter = 0;
     const QString word = QStringLiteral("12345");
@@ -276,22 +287,28 @@ int runTable(int argc, char **argv)
         typed << word.left(i);
     for (const QString &text : typed) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
         view.setFilterText(text);
         view.viewport()->repaint();
         filter = std::max(filter, bench::secondsSince(start));
+        filterCpu = std::max(filterCpu, cpuSecondsSince(cpu));
     }
     double scroll = 0;
     QScrollBar *bar = view.verticalScrollBar();
     for (int step = 0; step < 200; ++step) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
         // A jump anywhere, then a step of a row, as a wheel or a key gives.
         bar->setValue(step % 2 == 0 ? int(qint64(step) * 104729 % (qint64(bar->maximum()) + 1))
                                     : bar->value() + bar->singleStep());
         view.viewport()->repaint();
         scroll = std::max(scroll, bench::secondsSince(start));
+        scrollCpu = std::max(scrollCpu, cpuSecondsSince(cpu));
     }
-    std::printf("findings=%d bytes_per_finding=%.1f sort=%.4f filter=%.4f scroll_ms=%.3f\n", count,
-                double(after - before) * 1024.0 / std::max(1, count), sort, filter, scroll * 1000.0);
+    std::printf("findings=%d bytes_per_finding=%.1f sort=%.4f filter=%.4f scroll_ms=%.3f sort_cpu=%.4f "
+                "filter_cpu=%.4f scroll_cpu_ms=%.3f\n",
+                count, double(after - before) * 1024.0 / std::max(1, count), sort, filter, scroll * 1000.0, sortCpu,
+                filterCpu, scrollCpu * 1000.0);
     return 0;
 }
 

@@ -37,27 +37,79 @@ char16_t *storeText(char16_t *at, const QString &text)
 }
 
 // A number as a key column writes it: an optional minus, digits, a fraction.
+// Parsed here rather than by QString's conversion, which a sort of a
+// million keys would wait on.
 bool asNumber(QStringView text, double &value)
 {
     if (text.isEmpty() || text.size() > 40)
         return false;
-    qsizetype i = text.front() == u'-' ? 1 : 0;
+    const bool negative = text.front() == u'-';
+    qsizetype i = negative ? 1 : 0;
+    quint64 whole = 0;
+    int wholeDigits = 0;
+    double fraction = 0;
+    double scale = 1;
     bool digits = false;
     bool point = false;
     for (; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c >= u'0' && c <= u'9')
+        if (c >= u'0' && c <= u'9') {
             digits = true;
-        else if (c == u'.' && !point)
+            if (point) {
+                scale /= 10;
+                fraction += (c - u'0') * scale;
+            } else {
+                whole = whole * 10 + (c - u'0');
+                if (whole != 0 && ++wholeDigits > 18)
+                    break;
+            }
+        } else if (c == u'.' && !point) {
             point = true;
-        else
+        } else {
             return false;
+        }
     }
     if (!digits)
         return false;
-    bool ok = false;
-    value = text.toDouble(&ok);
-    return ok;
+    if (i < text.size()) {
+        // More digits than a whole number holds: the slow way, as rarely as that.
+        bool ok = false;
+        value = text.toDouble(&ok);
+        return ok;
+    }
+    value = double(whole) + fraction;
+    if (negative)
+        value = -value;
+    return true;
+}
+
+char16_t folded(char16_t c)
+{
+    if (c < 128)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    return QChar::toCaseFolded(c);
+}
+
+// Texts without regard to case, then with it. The equal start of two texts
+// is passed over without folding: a sort compares a million texts that
+// mostly differ only after their first few characters.
+int compareText(QStringView left, QStringView right)
+{
+    const qsizetype common = std::min(left.size(), right.size());
+    const char16_t *a = left.utf16();
+    const char16_t *b = right.utf16();
+    qsizetype start = 0;
+    while (start < common && a[start] == b[start])
+        ++start;
+    for (qsizetype i = start; i < common; ++i) {
+        const char16_t a = folded(left[i].unicode());
+        const char16_t b = folded(right[i].unicode());
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    if (left.size() != right.size())
+        return left.size() < right.size() ? -1 : 1;
+    return left.compare(right, Qt::CaseSensitive);
 }
 
 int compareTexts(QStringView left, QStringView right)
@@ -70,8 +122,29 @@ int compareTexts(QStringView left, QStringView right)
         return leftNumber ? -1 : 1;
     if (leftNumber)
         return a < b ? -1 : (b < a ? 1 : 0);
-    const int folded = left.compare(right, Qt::CaseInsensitive);
-    return folded != 0 ? folded : left.compare(right, Qt::CaseSensitive);
+    return compareText(left, right);
+}
+
+// Whether the text holds the needle, case ignored; the needle is folded already.
+bool containsFolded(QStringView text, QStringView needle)
+{
+    const qsizetype last = text.size() - needle.size();
+    for (qsizetype at = 0; at <= last; ++at) {
+        qsizetype i = 0;
+        while (i < needle.size() && folded(text[at + i].unicode()) == needle[i].unicode())
+            ++i;
+        if (i == needle.size())
+            return true;
+    }
+    return false;
+}
+
+QString foldedText(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        c = QChar(folded(c.unicode()));
+    return out;
 }
 
 const QString kHeaders[FindingsModel::ColumnCount] = {
@@ -93,6 +166,15 @@ int FindingsModel::rowCount(const QModelIndex &parent) const
 int FindingsModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : ColumnCount;
+}
+
+// As the base class's, without asking rowCount() and columnCount() through
+// their virtual calls: a sort makes tens of millions of indexes.
+QModelIndex FindingsModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= shown_ || column < 0 || column >= ColumnCount)
+        return {};
+    return createIndex(row, column);
 }
 
 QVariant FindingsModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -413,7 +495,7 @@ int FindingsModel::compare(int left, int right, int column) const
     case Key3Column: return compareTexts(piece(a, Key1Piece + column - Key1Column), piece(b, Key1Piece + column - Key1Column));
     case FindingColumn: {
         const int byColumn = a.column == b.column ? 0 : compareTexts(columns_[a.column], columns_[b.column]);
-        return byColumn != 0 ? byColumn : compareTexts(piece(a, TextPiece), piece(b, TextPiece));
+        return byColumn != 0 ? byColumn : compareText(piece(a, TextPiece), piece(b, TextPiece));
     }
     case ReasonColumn: {
         const qsizetype x = piece(a, TextPiece).size();
@@ -431,32 +513,74 @@ void FindingsModel::prepareSort(int column) const
     std::vector<quint32> &ranks = ranks_[std::size_t(column)];
     if (ranks.size() == records_.size() || records_.empty())
         return;
-    std::vector<quint32> order(records_.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = quint32(i);
-    if (column == Key1Column || column == Key2Column || column == Key3Column) {
-        // Numbers parsed once, not at every comparison.
-        std::vector<double> numbers(records_.size());
-        std::vector<char> isNumber(records_.size());
-        for (std::size_t i = 0; i < records_.size(); ++i)
-            isNumber[i] = asNumber(piece(records_[i], Key1Piece + column - Key1Column), numbers[i]);
-        std::stable_sort(order.begin(), order.end(), [&](quint32 l, quint32 r) {
-            if (isNumber[l] != isNumber[r])
-                return isNumber[l] > isNumber[r];
-            if (isNumber[l])
-                return numbers[l] < numbers[r];
-            return compare(int(l), int(r), column) < 0;
-        });
-    } else {
-        std::stable_sort(order.begin(), order.end(),
-                         [&](quint32 l, quint32 r) { return compare(int(l), int(r), column) < 0; });
+    // Each row's key taken out once: a group (tables and columns by the
+    // order of their names, numbers before texts, a text's length), a
+    // number and a text; the row itself breaks ties, which keeps the sort
+    // stable.
+    struct Key {
+        quint32 group;
+        double number;
+        QStringView text;
+        quint32 row;
+    };
+    auto orderOf = [](const auto &names) {
+        std::vector<quint32> order(names.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = quint32(i);
+        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return compareTexts(names[a], names[b]) < 0; });
+        std::vector<quint32> rank(names.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            rank[order[i]] = (i > 0 && compareTexts(names[order[i - 1]], names[order[i]]) == 0) ? rank[order[i - 1]]
+                                                                                                  : quint32(i);
+        return rank;
+    };
+    std::vector<quint32> groupOf;
+    if (column == TableColumn) {
+        std::vector<QString> names;
+        for (const Table &table : tables_)
+            names.push_back(table.name);
+        groupOf = orderOf(names);
+    } else if (column == FindingColumn) {
+        groupOf = orderOf(columns_);
     }
+    std::vector<Key> keys(records_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        const Record &record = records_[i];
+        Key &key = keys[i];
+        key.row = quint32(i);
+        key.number = 0;
+        switch (column) {
+        case TableColumn: key.group = groupOf[record.table]; break;
+        case FindingColumn:
+            key.group = groupOf[record.column];
+            key.text = piece(record, TextPiece);
+            break;
+        case ReasonColumn: key.group = quint32(piece(record, TextPiece).size()); break;
+        default: {
+            const QStringView text = piece(record, Key1Piece + column - Key1Column);
+            key.group = asNumber(text, key.number) ? 0 : 1;
+            if (key.group == 1)
+                key.text = text;
+        }
+        }
+    }
+    auto sameKey = [](const Key &a, const Key &b) {
+        return a.group == b.group && a.number == b.number && compareText(a.text, b.text) == 0;
+    };
+    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (a.number != b.number)
+            return a.number < b.number;
+        const int byText = compareText(a.text, b.text);
+        return byText != 0 ? byText < 0 : a.row < b.row;
+    });
     ranks.assign(records_.size(), 0);
     quint32 rank = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && compare(int(order[i - 1]), int(order[i]), column) != 0)
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0 && !sameKey(keys[i - 1], keys[i]))
             rank = quint32(i);
-        ranks[order[i]] = rank;
+        ranks[keys[i].row] = rank;
     }
 }
 
@@ -474,7 +598,7 @@ FindingsModel::Matcher FindingsModel::matcher(const QString &needle) const
 {
     Matcher matcher;
     matcher.model_ = this;
-    matcher.needle_ = needle;
+    matcher.needle_ = foldedText(needle);
     matcher.tableMatches_.resize(tables_.size());
     for (std::size_t i = 0; i < tables_.size(); ++i) {
         bool match = tables_[i].name.contains(needle, Qt::CaseInsensitive);
@@ -508,9 +632,16 @@ bool FindingsModel::Matcher::accepts(int row) const
             if (name.contains(needle_, Qt::CaseInsensitive))
                 return true;
     }
-    for (int piece = Key1Piece; piece <= TextPiece; ++piece)
-        if (model_->piece(record, piece).contains(needle_, Qt::CaseInsensitive))
+    // The pieces in one walk: key values, then the text.
+    const char16_t *at = record.texts;
+    for (int piece = Key1Piece; piece <= TextPiece; ++piece) {
+        qsizetype size = *at++;
+        if (size & kLongLength)
+            size = ((size & ~qsizetype(kLongLength)) << 15) | *at++;
+        if (containsFolded(QStringView(at, size), needle_))
             return true;
+        at += size;
+    }
     return false;
 }
 

@@ -20,7 +20,9 @@ void FindingsProxyModel::setFilterText(const QString &text)
         return;
     filterText_ = text;
     matcher_ = findings_->matcher(text);
-    invalidateFilter();
+    // A new filter over many rows is shown anew: removing and inserting its
+    // rows range by range costs the views a pass over every row per range.
+    invalidate();
 }
 
 void FindingsProxyModel::sort(int column, Qt::SortOrder order)
