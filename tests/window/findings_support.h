@@ -53,8 +53,9 @@ inline void expectFindingColumnVisible(window::MainWindow &form, const char *whe
     EXPECT_GT(width, widest) << when;
     // Every column can be reached: the view scrolls sideways where they do not fit.
     const int all = header->length();
-    if (all > viewport)
+    if (all > viewport) {
         EXPECT_GE(view.horizontalScrollBar()->maximum(), all - viewport) << when;
+    }
 }
 
 }  // namespace guitest

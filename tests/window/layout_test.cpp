@@ -115,8 +115,9 @@ TEST(Layout, TheLayoutFollowsTheWindowsSize)
         expectTheDescribedLook(form, row.name);
         if (tableHeightAsDesigned == 0)
             tableHeightAsDesigned = form.findingsTabs->height();
-        if (row.got.height() > 413)
+        if (row.got.height() > 413) {
             EXPECT_GT(form.findingsTabs->height(), tableHeightAsDesigned) << row.name;
+        }
     }
     // As designed, the table stands about where the list stood (8, 74, 1000 x 287).
     EXPECT_NEAR(form.findingsView->mapTo(&form, QPoint(0, 0)).y(), 74, 40);
