@@ -98,18 +98,26 @@ int compareText(QStringView left, QStringView right)
     const qsizetype common = std::min(left.size(), right.size());
     const char16_t *a = left.utf16();
     const char16_t *b = right.utf16();
+    // Equal texts, the most common case among values that repeat, at the speed of memcmp.
+    if (left.size() == right.size() && (common == 0 || std::memcmp(a, b, std::size_t(common) * sizeof(char16_t)) == 0))
+        return 0;
     qsizetype start = 0;
     while (start < common && a[start] == b[start])
         ++start;
+    const int bySize = left.size() == right.size() ? 0 : (left.size() < right.size() ? -1 : 1);
+    // Equal as far as the shorter goes: equal folded too.
+    if (start == common)
+        return bySize;
     for (qsizetype i = start; i < common; ++i) {
-        const char16_t a = folded(left[i].unicode());
-        const char16_t b = folded(right[i].unicode());
-        if (a != b)
-            return a < b ? -1 : 1;
+        const char16_t x = folded(a[i]);
+        const char16_t y = folded(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
     }
-    if (left.size() != right.size())
-        return left.size() < right.size() ? -1 : 1;
-    return left.compare(right, Qt::CaseSensitive);
+    if (bySize != 0)
+        return bySize;
+    // Equal but for case: the first character that differs decides.
+    return a[start] < b[start] ? -1 : 1;
 }
 
 int compareTexts(QStringView left, QStringView right)
