@@ -3,6 +3,7 @@
 #include "app/progress_line.h"
 #include "app/standard_streams.h"
 #include "check/check_runner.h"
+#include "check/format_diagnosis.h"
 #include "check/run_progress.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
@@ -116,8 +117,11 @@ public:
     {
         if (!options.quiet && platform::standardErrorIsTerminal())
             progressLine_ = std::make_unique<ProgressLine>(runProgress_, this);
-        connect(&runner_, &check::CheckRunner::findingsFound, this,
-                [this](const QList<report::Finding> &findings) { write(encoder_->findings(findings)); });
+        connect(&runner_, &check::CheckRunner::findingsFound, this, [this](const QList<report::Finding> &findings) {
+            if (diagnosis_)
+                diagnosis_->add(findings);
+            write(encoder_->findings(findings));
+        });
         connect(&runner_, &check::CheckRunner::linesAppended, this,
                 [this](const QStringList &lines) { write(encoder_->logLines(lines)); });
         connect(&runner_, &check::CheckRunner::runEnded, this, &CommandLineRun::ended);
@@ -158,7 +162,9 @@ private:
         }
         write(encoder_->begin());
         runProgress_.restart();
-        runner_.start(session_.takeConnection(), platform::currentFormatSettings(), &session::Session::attach);
+        const platform::FormatSettings formats = platform::currentFormatSettings();
+        diagnosis_ = std::make_unique<check::FormatDiagnosis>(formats);
+        runner_.start(session_.takeConnection(), formats, &session::Session::attach);
     }
 
     void write(const QByteArray &bytes)
@@ -192,6 +198,8 @@ private:
         summary.seconds = double(outcome.elapsedMs) / 1000.0;
         if (outcome.status == check::RunOutcome::Status::Done && outcome.findingsRuledOut)
             summary.note = report::nothingToReadText();
+        if (diagnosis_)
+            summary.diagnosis = diagnosis_->result();
         int status = kFailed;
         QString error;
         if (!writeError_.isEmpty()) {
@@ -241,6 +249,7 @@ private:
     check::CheckRunner runner_;
     check::RunProgress runProgress_;
     std::unique_ptr<ProgressLine> progressLine_;
+    std::unique_ptr<check::FormatDiagnosis> diagnosis_;
     int stopSignal_ = 0;
     bool attaching_ = true;
     QString writeError_;

@@ -1,6 +1,6 @@
 // Creates the benchmark's dialect-1 databases, in one of three layouts:
 //
-//   make_bench_db --out FILE.fdb --rows N [--finding-rows M] [--layout main]
+//   make_bench_db --out FILE.fdb --rows N [--finding-rows M] [--finding-permille P] [--layout main]
 //       several tables with an integer key, AKTID, three DATE columns (a
 //       timestamp in dialect 1), a NUMERIC(15,2) and a VARCHAR(40)
 //   make_bench_db --out FILE.fdb --rows N --layout wide
@@ -22,6 +22,9 @@
 //                     "h:mm:ss" makes that 18 characters, a finding
 //                     (only in rows g < M; later rows get 10:00 to 23:59)
 //   h in [110, 500)   a time of day from 10:00 to 23:59:59, 19 chars  39 %
+// --finding-permille P (10 unless told, up to 400) widens the findings'
+// band to [100, 100 + P) at the expense of the next: a database heavy
+// with findings, for what a front end pays per finding.
 //   otherwise         midnight: the date alone, 10 characters         50 %
 // D1 and D3 change every 300 and 50 rows (neighbouring rows share a date, as
 // in real tables filled in date order); D2 jumps about.
@@ -57,11 +60,14 @@ int classOf(long g, int column)
 
 // The rows [first, last) of a table whose first row has the global number
 // offset; extraColumns and extraValues name and fill the columns after D3.
+// Values of h below this are findings (in rows below --finding-rows).
+long findingBandEnd = 110;
+
 std::string chunkBlock(const std::string &table, long first, long last, long offset, long findingRows,
                        const std::string &extraColumns, const std::string &extraValues)
 {
     const std::string F = std::to_string(first), L = std::to_string(last), O = std::to_string(offset),
-                      M = std::to_string(findingRows);
+                      M = std::to_string(findingRows), B = std::to_string(findingBandEnd);
     return "execute block as\n"
            "  declare i integer; declare g integer; declare c integer; declare h integer;\n"
            "  declare q integer; declare secs integer;\n"
@@ -79,7 +85,7 @@ std::string chunkBlock(const std::string &table, long first, long last, long off
            "      else q = mod((g - mod(g, 50)) / 50, 20000);\n"
            "      dt = base + q;\n"
            "      if (h < 100) then dt = null;\n"
-           "      else if (h < 110) then begin\n"
+           "      else if (h < " + B + ") then begin\n"
            "        if (g < " + M + ") then secs = (1 + mod(h, 9)) * 3600;\n"
            "        else secs = (10 + mod(h, 14)) * 3600;\n"
            "        secs = secs + mod(g, 60) * 60 + mod(mod(g, 1000) * 7, 60);\n"
@@ -179,7 +185,7 @@ long findingsIn(long offset, long count, long findingRows)
     for (long g = offset; g < offset + count && g < findingRows; ++g)
         for (int column = 1; column <= 3; ++column) {
             const int h = classOf(g, column);
-            findings += h >= 100 && h < 110;
+            findings += h >= 100 && h < findingBandEnd;
         }
     return findings;
 }
@@ -290,7 +296,8 @@ int main(int argc, char **argv)
     const long rows = argValue(argc, argv, "--rows", 2000000);
     const long findingRows = argValue(argc, argv, "--finding-rows", rows);
     const long tables = argValue(argc, argv, "--tables", 2000);
-    if (out.empty() || rows < 4 || tables < 1 || tables > 10000 ||
+    findingBandEnd = 100 + argValue(argc, argv, "--finding-permille", 10);
+    if (out.empty() || rows < 4 || tables < 1 || tables > 10000 || findingBandEnd < 100 || findingBandEnd > 500 ||
         (layout != "main" && layout != "wide" && layout != "tables")) {
         std::fprintf(stderr, "usage: make_bench_db --out FILE.fdb [--layout main|wide] --rows N [--finding-rows M]\n"
                              "       make_bench_db --out FILE.fdb --layout tables --tables T\n");

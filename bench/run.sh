@@ -16,7 +16,9 @@
 # The databases: the main one (four tables of dates, a number and a short
 # text, 1 % of the values findings); the wide table (the same dates beside 30
 # text columns the check does not need); many small tables (what a run pays
-# per table). Every ratio is taken within one repetition, against the plain
+# per table); the heavy one (the main layout with a third of the values
+# findings, a million findings at 1 million rows: what the window pays per
+# finding). Every ratio is taken within one repetition, against the plain
 # "select *" fetch loop (or the engine's count(*) floor) of the same database
 # and connection kind.
 #
@@ -56,8 +58,11 @@ mem_small=250000
 mem_big=4000000
 save_lines=1000000
 save_reps=5
+heavy_rows=1000000
+table_findings=1000000
 if ((small)); then
     rows=3000 wide_rows=2000 tables=40 reps=1 mem_small=1000 mem_big=4000 save_lines=2000 save_reps=1
+    heavy_rows=3000 table_findings=2000
 fi
 
 if ((do_build)); then
@@ -84,6 +89,7 @@ info() { sed -n "s/^$2=//p" "$1.info"; }
 main_db=$(make_db "bench-$rows" --rows "$rows" --finding-rows "$rows")
 wide_db=$(make_db "wide-$wide_rows" --layout wide --rows "$wide_rows")
 tables_db=$(make_db "tables-$tables" --layout tables --tables "$tables")
+heavy_db=$(make_db "heavy-$heavy_rows" --rows "$heavy_rows" --finding-permille 334)
 # Memory: the same findings (those of the first $mem_small rows) in a small
 # and a big database, so the difference is what the table size costs; and the
 # big one with findings all through, for what a long log holds.
@@ -95,6 +101,7 @@ expected_lines=$(info "$main_db" log_lines)
 wide_lines=$(info "$wide_db" log_lines)
 tables_rows=$(info "$tables_db" rows)
 tables_lines=$(info "$tables_db" log_lines)
+heavy_lines=$(info "$heavy_db" log_lines)
 # Under formats where nothing is a finding the log is "Klar." and that none was found.
 no_finding_lines=2
 
@@ -182,11 +189,13 @@ run_variant() {
     wks) measure wks rows "$wide_rows" "$bin/fetch_limit" --count "$remote_wide" "$password" ;;
     tfe) measure tfe rows "$tables_rows" "$bin/fetch_limit" "$tables_db" ;;
     tce) measure tce lines "$tables_lines" "$bin/check_run" "$tables_db" ;;
+    hce) measure hce lines "$heavy_lines" "$bin/check_run" "$heavy_db" ;;
+    hwe) measure hwe lines "$heavy_lines" "$bin/window_run" run "$heavy_db" ;;
     esac
 }
 # Each repetition starts one variant later, so that no variant always runs
 # right after the same neighbour (the server winding down, a cold cache).
-variants=(v1e v2e v3e v4e v1s v2s mne mae mke mse mns mks wfe wce wne wke wfs wcs wns wks tfe tce)
+variants=(v1e v2e v3e v4e v1s v2s mne mae mke mse mns mks wfe wce wne wke wfs wcs wns wks tfe tce hce hwe)
 for ((r = 0; r < reps; r++)); do
     echo "repetition $((r + 1)) of $reps" >&2
     for ((k = 0; k < ${#variants[@]}; k++)); do
@@ -226,6 +235,13 @@ for ((r = 1; r <= (small ? 1 : 3); r++)); do
     measure m_small lines "$(info "$mem_small_db" log_lines)" "$bin/check_run" "$mem_small_db"
     measure m_big lines "$(info "$mem_big_db" log_lines)" "$bin/check_run" "$mem_big_db"
     measure m_full lines "$(info "$mem_full_db" log_lines)" "$bin/check_run" "$mem_full_db"
+done
+
+# The window's table of findings at scale: memory per finding, sort, filter, scroll.
+for ((r = 1; r <= (small ? 1 : 3); r++)); do
+    out=$("$bin/window_run" table "$table_findings" 2>"$results/err") ||
+        { echo "the table failed: $(<"$results/err")" >&2; exit 1; }
+    for k in bytes_per_finding sort filter scroll_ms; do field "$k" "$out" >>"$results/t_$k"; done
 done
 
 "$bin/window_run" save "$data/save" "$save_lines" "$save_reps" >"$results/save" ||
@@ -294,6 +310,9 @@ row wfs "fetch loop (select *)" "$wide_rows" "" "" "to the embedded one: $(ratio
 row wks "floor (select count(*))" "$wide_rows" wfs
 row wcs "check" "$wide_rows" wfs wks
 row wns "check --no-prefilter" "$wide_rows" wfs wks
+echo "heavy: $heavy_rows rows, $(info "$heavy_db" findings) findings, embedded"
+row hce "check" "$heavy_rows"
+row hwe "window (offscreen)" "$heavy_rows" "" "" "to the check: $(ratio_text hwe hce)"
 echo "$small_tables small tables of $((tables_rows / small_tables)) rows, embedded"
 row tfe "fetch loop (select *)" "$tables_rows"
 row tce "check" "$tables_rows" tfe "" \
@@ -337,6 +356,13 @@ printf '  plain write           %8.3f s (%.3f-%.3f)  save/plain %.2f\n' "$(media
 printf '  plain write + fsync   %8.3f s (%.3f-%.3f)  save/plain %.2f\n' "$(median "$results/s_plain_fsync")" \
     "$(minimum "$results/s_plain_fsync")" "$(maximum "$results/s_plain_fsync")" "$(median "$results/s_ratio_fsync")"
 
+printf '\nthe window'"'"'s table of %d findings, median of %d (slowest of each run):\n' "$table_findings" \
+    "$(wc -l <"$results/t_sort")"
+printf '  memory per finding, the view included  %8.1f bytes\n' "$(median "$results/t_bytes_per_finding")"
+printf '  sort by a header                       %8.3f s\n' "$(median "$results/t_sort")"
+printf '  filter keystroke                       %8.3f s\n' "$(median "$results/t_filter")"
+printf '  scroll step                            %8.3f ms\n' "$(median "$results/t_scroll_ms")"
+
 if ((small)); then
     echo; echo "small run: figures not judged"
     exit 0
@@ -354,6 +380,11 @@ verdict "check --formats swedish/fetch loop, $expected_rows rows, embedded" "$(p
 verdict "(check - fetch loop)/table, $small_tables small tables (s)" \
     "$(awk -v ms="$(paired_per_table_ms tce tfe "$small_tables")" 'BEGIN { printf "%.6f", ms / 1000 }')" 0.001
 verdict "window/check, embedded" "$(paired_ratio v3e v2e)" 1.15
+verdict "window/check, finding-heavy database, embedded" "$(paired_ratio hwe hce)" 1.15
+verdict "table of $table_findings findings: sort (s)" "$(median "$results/t_sort")" 1
+verdict "table of $table_findings findings: filter keystroke (s)" "$(median "$results/t_filter")" 0.3
+verdict "table of $table_findings findings: scroll step (ms)" "$(median "$results/t_scroll_ms")" 16
+verdict "table of $table_findings findings: bytes per finding" "$(median "$results/t_bytes_per_finding")" 300
 verdict "memory 4M-250k (kB)" "$(($(kb m_big) - $(kb m_small)))" 10240
 # Saving syncs the file before it takes the old one's place, so that a
 # crash never leaves half a log: a plain write that syncs too is its match.

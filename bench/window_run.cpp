@@ -10,6 +10,15 @@
 //       saves a log of LINES lines through the window's save function and
 //       writes the same bytes plainly, alternating; one line per repetition:
 //       "save=S plain=P plain_fsync=F bytes=B"
+//   window_run table FINDINGS
+//       the window's table of findings with FINDINGS findings as a long run
+//       leaves them, shown at the window's designed size; prints
+//       "findings=N bytes_per_finding=B sort=S filter=F scroll_ms=M
+//       sort_cpu=S filter_cpu=F scroll_cpu_ms=M": the
+//       resident memory the findings and the view added, per finding; the
+//       slowest sort by a header (key, table, value); the slowest filter
+//       keystroke of a word typed and taken back; the slowest of 200 scroll
+//       steps, each painted before the next; each also in processor time
 
 #include "app/application.h"
 #include "bench/bench_formats.h"
@@ -17,13 +26,21 @@
 #include "report/finding_lines.h"
 #include "platform/format_settings.h"
 #include "report/log_file.h"
+#include "window/findings_model.h"
+#include "window/findings_proxy_model.h"
+#include "window/findings_view.h"
 #include "window/main_window.h"
+#include "window/window_fonts.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
 
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QTimer>
 
+#include <ctime>
 #include <cstring>
 
 #include <fcntl.h>
@@ -89,7 +106,7 @@ int runWindow(int argc, char **argv)
         // included, as the user sees them.
         QObject::connect(&form, &window::MainWindow::runFinished, &form, [&] {
             seconds = bench::secondsSince(start);
-            lines = form.logView->count();
+            lines = int(form.findingsView->logLineCount());
             QCoreApplication::quit();
         });
         QTimer::singleShot(0, &form, [&] {
@@ -176,6 +193,128 @@ int runSave(int argc, char **argv)
     return 0;
 }
 
+// Resident memory of this process in kB (VmRSS), -1 when unknown.
+long residentKb()
+{
+    std::FILE *file = std::fopen("/proc/self/status", "r");
+    if (!file)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, file))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1)
+            break;
+    std::fclose(file);
+    return kb;
+}
+
+double cpuSecondsSince(std::clock_t start)
+{
+    return double(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+// Findings as a long run reports them: tables of 5000, a key, AKTID, a
+// column of two and a value text of 18 characters.
+QList<report::Finding> findingBatch(int first, int count)
+{
+    QList<report::Finding> batch;
+    batch.reserve(count);
+    for (int i = first; i < first + count; ++i) {
+        report::Finding f;
+        f.table = QStringLiteral("FAKTUROR_%1").arg(i / 5000);
+        f.keyNames = {QStringLiteral("ID"), QStringLiteral("AKTID"), QString()};
+        f.keyValues = {QString::number(i), QString::number(i / 7), QString()};
+        f.column = i % 3 == 0 ? QStringLiteral("LEVERANSDATUM") : QStringLiteral("D1");
+        const int day = 1 + i % 28;
+        const int hour = 1 + i % 9;
+        f.text = QStringLiteral("2014-06-%1 %2:30:00").arg(day, 2, 10, QLatin1Char('0')).arg(hour);
+        f.stored = QStringLiteral("2014-06-%1T0%2:30:00").arg(day, 2, 10, QLatin1Char('0')).arg(hour);
+        batch << f;
+    }
+    return batch;
+}
+
+int runTable(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: window_run table FINDINGS\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    const int count = std::atoi(argv[2]);
+    window::FindingsView view;
+    view.setFont(window::fixedFont());
+    view.verticalHeader()->setDefaultSectionSize(QFontMetrics(window::fixedFont()).height() + 3);
+    view.resize(window::MainWindow::kDesignedSize - QSize(16, 120));
+    view.show();
+    QCoreApplication::processEvents();
+    const long before = residentKb();
+    // In the batches a run hands over, shown as the window shows them.
+    constexpr int kBatch = 2000;
+    for (int first = 0; first < count; first += kBatch) {
+        const QList<report::Finding> batch = findingBatch(first, std::min(kBatch, count - first));
+        view.appendFindings(batch);
+        QStringList lines;
+        for (int i = 0; i < batch.size(); ++i)
+            lines << QString();
+        view.appendLines(lines);
+        if (first % (50 * kBatch) == 0)
+            view.flushPending();
+    }
+    view.appendLine(QStringLiteral("Klar."));
+    view.flushPending();
+    view.fitColumns();
+    view.viewport()->repaint();
+    const long after = residentKb();
+    if (view.model()->rowCount() != count)
+        bench::fail("the table does not show every finding");
+
+    // The processor's time beside the clock's: on a machine that others
+    // load, the clock counts their time too.
+    double sort = 0, sortCpu = 0, filterCpu = 0, scrollCpu = 0;
+    for (const int column : {int(window::FindingsModel::Key1Column), int(window::FindingsModel::TableColumn),
+                             int(window::FindingsModel::FindingColumn)}) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
+        view.sortByColumn(column, Qt::AscendingOrder);
+        view.viewport()->repaint();
+        sort = std::max(sort, bench::secondsSince(start));
+        sortCpu = std::max(sortCpu, cpuSecondsSince(cpu));
+    }
+    double filter = 0;
+    const QString word = QStringLiteral("12345");
+    QStringList typed;
+    for (qsizetype i = 1; i <= word.size(); ++i)
+        typed << word.left(i);
+    for (qsizetype i = word.size() - 1; i >= 0; --i)
+        typed << word.left(i);
+    for (const QString &text : typed) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
+        view.setFilterText(text);
+        view.viewport()->repaint();
+        filter = std::max(filter, bench::secondsSince(start));
+        filterCpu = std::max(filterCpu, cpuSecondsSince(cpu));
+    }
+    double scroll = 0;
+    QScrollBar *bar = view.verticalScrollBar();
+    for (int step = 0; step < 200; ++step) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
+        // A jump anywhere, then a step of a row, as a wheel or a key gives.
+        bar->setValue(step % 2 == 0 ? int(qint64(step) * 104729 % (qint64(bar->maximum()) + 1))
+                                    : bar->value() + bar->singleStep());
+        view.viewport()->repaint();
+        scroll = std::max(scroll, bench::secondsSince(start));
+        scrollCpu = std::max(scrollCpu, cpuSecondsSince(cpu));
+    }
+    std::printf("findings=%d bytes_per_finding=%.1f sort=%.4f filter=%.4f scroll_ms=%.3f sort_cpu=%.4f "
+                "filter_cpu=%.4f scroll_cpu_ms=%.3f\n",
+                count, double(after - before) * 1024.0 / std::max(1, count), sort, filter, scroll * 1000.0, sortCpu,
+                filterCpu, scrollCpu * 1000.0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -184,6 +323,8 @@ int main(int argc, char **argv)
         return runWindow(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "save") == 0)
         return runSave(argc, argv);
-    std::fprintf(stderr, "usage: window_run run DATABASE [PASSWORD] | save FOLDER LINES REPETITIONS\n");
+    if (argc >= 2 && std::strcmp(argv[1], "table") == 0)
+        return runTable(argc, argv);
+    std::fprintf(stderr, "usage: window_run run DATABASE [PASSWORD] | save FOLDER LINES REPETITIONS | table FINDINGS\n");
     return 2;
 }

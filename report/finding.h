@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/diagnosis.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -37,6 +39,7 @@ struct RunSummary {
     QString error;    // the error's text when failed
     // Why no row was read, where the formats rule out every finding; else empty.
     QString note;
+    Diagnosis diagnosis;  // which parts of the formats make the findings
 };
 
 }  // namespace report

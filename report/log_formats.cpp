@@ -79,6 +79,26 @@ QByteArray jsonLine(std::initializer_list<std::pair<const char *, QString>> memb
     return line.toUtf8();
 }
 
+// {"findings":N,"standardFormatsFindings":M,"causes":[{"format":"time","formatText":"h:mm:ss",
+// "token":"h","fixedText":false,"lengths":[1],"findings":N},...]}
+QString diagnosisJson(const Diagnosis &diagnosis)
+{
+    QStringList causes;
+    for (const Diagnosis::Cause &cause : diagnosis.causes) {
+        QStringList lengths;
+        for (const int length : cause.lengths)
+            lengths << QString::number(length);
+        causes << QStringLiteral("{\"format\":%1,\"formatText\":%2,\"token\":%3,\"fixedText\":%4,\"lengths\":[%5],"
+                                 "\"findings\":%6}")
+                      .arg(jsonString(cause.timeFormat ? QStringLiteral("time") : QStringLiteral("date")),
+                           jsonString(cause.format), jsonString(cause.token),
+                           cause.fixedText ? QStringLiteral("true") : QStringLiteral("false"), lengths.join(u','),
+                           QString::number(cause.findings));
+    }
+    return QStringLiteral("{\"findings\":%1,\"standardFormatsFindings\":%2,\"causes\":[%3]}")
+        .arg(QString::number(diagnosis.findings), QString::number(diagnosis.standardFindings), causes.join(u','));
+}
+
 class JsonlEncoder final : public LogEncoder {
 public:
     QByteArray findings(const QList<Finding> &findings) override
@@ -116,6 +136,7 @@ public:
             {"outcome", jsonString(s.outcome)},
             {"error", s.error.isEmpty() ? QStringLiteral("null") : jsonString(s.error)},
             {"note", s.note.isEmpty() ? QStringLiteral("null") : jsonString(s.note)},
+            {"diagnosis", diagnosisJson(s.diagnosis)},
         });
         return line;
     }

@@ -3,45 +3,45 @@
 #include "check/check_runner.h"
 #include "platform/error_box.h"
 #include "platform/format_settings.h"
+#include "report/diagnosis.h"
 #include "report/log_file.h"
+#include "report/log_formats.h"
 #include "window/error_report.h"
+#include "window/findings_model.h"
+#include "window/summary_model.h"
+#include "window/summary_view.h"
 #include "window/window_fonts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <utility>
 
 namespace window {
 
-const QString MainWindow::ColumnHeading = QStringLiteral(
-    "TABELL               FÄLT1                FÄLT2                FÄLT3                FEL KOLUMN/VÄRDE");
-
 namespace {
-
-// Places in the designed client area (kDesignedSize). The list and the
-// progress text take what the window gives beyond it; the buttons keep their
-// distance to the lower right corner.
-constexpr int kMargin = 8;
-constexpr int kListTop = 74;
-constexpr int kListBottomGap = 52;      // 413 - 74 - 287
-constexpr int kButtonBottomGap = 33;    // 413 - 380
-constexpr int kRunButtonRightGap = 192;  // 1016 - 824
-constexpr int kSaveButtonRightGap = 83;  // 1016 - 933
-constexpr QSize kButtonSize{75, 25};
-// The band between the title line and the column heading.
-constexpr int kBandTop = 31;
-constexpr int kBandHeight = 17;
-constexpr int kProgressBarWidth = 200;
 
 const QString kRunText = QStringLiteral("Kör");
 const QString kStopText = QStringLiteral("Stoppa");
+// Between the window's edge and the controls, and the controls of a row.
+constexpr int kMargin = 8;
+// The statement label stands at x 171 beside the title line.
+constexpr int kStatementLeft = 171;
+constexpr int kProgressBarWidth = 200;
+constexpr QSize kButtonSize{75, 25};
+// Findings written to a CSV file at a time.
+constexpr int kCsvChunk = 8192;
 
 }  // namespace
 
@@ -50,16 +50,20 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       titleLabel(new AutoSizeLabel(this)),
       runButton(new PushButton(this)),
-      logView(new LogView(this)),
-      headingLabel(new AutoSizeLabel(this)),
+      findingsTabs(new QTabWidget(this)),
+      findingsView(new FindingsView(this)),
+      summaryView(new SummaryView(this)),
+      filterEdit(new QLineEdit(this)),
       saveButton(new PushButton(this)),
       statementLabel(new AutoSizeLabel(this)),
       progressBar(new QProgressBar(this)),
       progressLabel(new QLabel(this)),
+      countLabel(new QLabel(this)),
       session_(options),
       runner_(new check::CheckRunner(this)),
       runProgress_(*runner_),
-      stopShortcut_(new QShortcut(QKeySequence(Qt::Key_Escape), this))
+      stopShortcut_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
+      filterShortcut_(new QShortcut(QKeySequence::Find, this))
 {
     setObjectName(QStringLiteral("mainWindow"));
     placeControls();
@@ -68,6 +72,9 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
     connect(saveButton, &QPushButton::clicked, this, [this] { runHandler(this, [this] { saveClicked(); }); });
     stopShortcut_->setEnabled(false);
     connect(stopShortcut_, &QShortcut::activated, runner_, &check::CheckRunner::stop);
+    connect(filterShortcut_, &QShortcut::activated, this, &MainWindow::focusFilter);
+    connect(filterEdit, &QLineEdit::textChanged, findingsView, &FindingsView::setFilterText);
+    connect(findingsView, &FindingsView::countsChanged, this, &MainWindow::showCounts);
 
     connect(runner_, &check::CheckRunner::attaching, this, &MainWindow::onAttaching);
     connect(runner_, &check::CheckRunner::runStarted, this, &MainWindow::onRunStarted);
@@ -75,9 +82,10 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
     connect(runner_, &check::CheckRunner::tableStarted, this,
             [this](int number, int, const QString &) { progressBar->setValue(number - 1); });
     connect(runner_, &check::CheckRunner::tableOpened, statementLabel, &AutoSizeLabel::setText);
+    connect(runner_, &check::CheckRunner::findingsFound, this, &MainWindow::onFindingsFound);
     connect(runner_, &check::CheckRunner::linesAppended, this, &MainWindow::onLinesAppended);
     connect(runner_, &check::CheckRunner::runEnded, this, &MainWindow::onRunEnded);
-    progressTimer_.setInterval(LogView::kFlushIntervalMs);
+    progressTimer_.setInterval(FindingsView::kFlushIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, &MainWindow::showProgress);
 
     // The window is not on screen yet, so a box of start-up has no parent.
@@ -94,57 +102,102 @@ void MainWindow::placeControls()
     resize(kDesignedSize);
 
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->move(8, 8);
     titleLabel->setText(QStringLiteral("Kontroll av datum i alla tabeller"));
 
     statementLabel->setObjectName(QStringLiteral("statementLabel"));
     statementLabel->setFont(boldWindowFont());
-    statementLabel->move(171, 8);
+    // A long statement is cut at the window's edge; it never widens the window.
+    statementLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setTextVisible(false);
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
+    progressBar->setFixedWidth(kProgressBarWidth);
+    progressBar->setAccessibleName(QStringLiteral("Förlopp"));
     progressLabel->setObjectName(QStringLiteral("progressLabel"));
     progressLabel->setTextFormat(Qt::PlainText);
+    progressLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    countLabel->setObjectName(QStringLiteral("countLabel"));
+    countLabel->setTextFormat(Qt::PlainText);
+    countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    logView->setObjectName(QStringLiteral("logView"));
-    logView->setFont(fixedFont());
+    findingsView->setObjectName(QStringLiteral("findingsView"));
+    findingsView->setFont(fixedFont());
+    findingsView->horizontalHeader()->setFont(windowFont());
+    findingsView->verticalHeader()->setDefaultSectionSize(QFontMetrics(fixedFont()).height() + 3);
+    findingsView->setAccessibleName(QStringLiteral("Felaktiga datum"));
+    summaryView->summaryTable->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 3);
 
-    headingLabel->setObjectName(QStringLiteral("headingLabel"));
-    headingLabel->setFont(fixedFont());
-    headingLabel->move(10, 57);
-    headingLabel->setText(ColumnHeading);
+    findingsTabs->setObjectName(QStringLiteral("findingsTabs"));
+    findingsTabs->setDocumentMode(true);
+    findingsTabs->addTab(findingsView, QStringLiteral("Felaktiga datum"));
+    findingsTabs->addTab(summaryView, QStringLiteral("Sammanfattning"));
+    findingsTabs->setAccessibleName(QStringLiteral("Felaktiga datum och sammanfattning"));
+
+    filterEdit->setObjectName(QStringLiteral("filterEdit"));
+    filterEdit->setPlaceholderText(QStringLiteral("Filtrera"));
+    filterEdit->setAccessibleName(QStringLiteral("Filtrera"));
+    filterEdit->setToolTip(QStringLiteral("Visar raderna vars tabell, nyckel, kolumn eller text innehåller texten (Ctrl+F)"));
+    filterEdit->setClearButtonEnabled(true);
 
     runButton->setObjectName(QStringLiteral("runButton"));
     runButton->setText(kRunText);
+    runButton->setFixedSize(kButtonSize);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     saveButton->setText(QStringLiteral("Spara logg"));
-    layOut();
-    // The first character of every log line stands under the first of the heading.
-    logView->setTextIndent(qMax(0, headingLabel->x() - logView->x() - logView->frameWidth()));
+    saveButton->setFixedSize(kButtonSize);
 
-    setTabOrder(runButton, logView);
-    setTabOrder(logView, saveButton);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(0);
+    titleRow->addWidget(titleLabel);
+    titleRow->addSpacing(qMax(kMargin, kStatementLeft - kMargin - titleLabel->sizeHint().width()));
+    titleRow->addWidget(statementLabel, 1);
+
+    auto *band = new QHBoxLayout;
+    band->setSpacing(kMargin);
+    band->addWidget(progressBar);
+    band->addWidget(progressLabel, 1);
+    band->addWidget(countLabel);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(kMargin);
+    buttonRow->addWidget(filterEdit, 1);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(runButton);
+    buttonRow->addSpacing(34 - kMargin);  // "Kör" and "Spara logg" stand 109 pixels apart
+    buttonRow->addWidget(saveButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setSpacing(6);
+    layout->addLayout(titleRow);
+    layout->addLayout(band);
+    layout->addWidget(findingsTabs, 1);
+    layout->addLayout(buttonRow);
+
+    setTabOrder(findingsTabs, findingsView);
+    setTabOrder(findingsView, summaryView->summaryTable);
+    setTabOrder(summaryView->summaryTable, filterEdit);
+    setTabOrder(filterEdit, runButton);
+    setTabOrder(runButton, saveButton);
     runButton->setFocus(Qt::OtherFocusReason);
+    showCounts();
 }
 
-void MainWindow::layOut()
+void MainWindow::focusFilter()
 {
-    const int w = width();
-    const int h = height();
-    logView->setGeometry(kMargin, kListTop, w - 2 * kMargin, h - kListTop - kListBottomGap);
-    runButton->setGeometry(QRect(QPoint(w - kRunButtonRightGap, h - kButtonBottomGap), kButtonSize));
-    saveButton->setGeometry(QRect(QPoint(w - kSaveButtonRightGap, h - kButtonBottomGap), kButtonSize));
-    progressBar->setGeometry(kMargin, kBandTop, kProgressBarWidth, kBandHeight);
-    const int textLeft = kMargin + kProgressBarWidth + kMargin;
-    progressLabel->setGeometry(textLeft, kBandTop, qMax(0, w - textLeft - kMargin), kBandHeight);
+    findingsTabs->setCurrentWidget(findingsView);
+    filterEdit->setFocus(Qt::ShortcutFocusReason);
+    filterEdit->selectAll();
 }
 
-void MainWindow::resizeEvent(QResizeEvent *event)
+// "12 av 60 000 visas": the rows the filter keeps of the findings so far.
+void MainWindow::showCounts()
 {
-    layOut();
-    QWidget::resizeEvent(event);
+    const QLocale locale = QLocale::system();
+    countLabel->setText(QStringLiteral("%1 av %2 visas")
+                            .arg(locale.toString(findingsView->shownCount()), locale.toString(findingsView->totalCount())));
 }
 
 // A screen too small for the designed size (a laptop at 150 % or 200 %)
@@ -208,8 +261,11 @@ void MainWindow::runClicked()
     // or was lost since is made again, on the run's thread, with the
     // settings read at start.
     attachOnly_ = false;
-    setRunning(runner_->start(session_.takeConnection(), platform::currentFormatSettings(),
-                              &session::Session::attach));
+    const platform::FormatSettings formats = platform::currentFormatSettings();
+    const bool started = runner_->start(session_.takeConnection(), formats, &session::Session::attach);
+    if (started)
+        diagnosis_ = std::make_unique<check::FormatDiagnosis>(formats);
+    setRunning(started);
 }
 
 void MainWindow::setRunning(bool running)
@@ -234,7 +290,9 @@ void MainWindow::onAttaching()
 void MainWindow::onRunStarted(int tableCount)
 {
     connecting_ = false;
-    logView->clear();
+    findingsView->clear();
+    summaryView->summary()->clear();
+    summaryView->setDiagnosisText({});
     progressBar->setRange(0, qMax(1, tableCount));
     progressBar->setValue(0);
     showProgress();
@@ -249,10 +307,24 @@ void MainWindow::showProgress()
                                        : report::runningText(runProgress_.current(), QLocale::system()));
 }
 
+void MainWindow::onFindingsFound(const QList<report::Finding> &findings)
+{
+    try {
+        findingsView->appendFindings(findings);
+        summaryView->summary()->add(findings);
+        if (diagnosis_)
+            diagnosis_->add(findings);
+    } catch (...) {
+        // The log is full: the run ends, and the error says why.
+        runner_->stop();
+        showCurrentException(this);
+    }
+}
+
 void MainWindow::onLinesAppended(const QStringList &lines)
 {
     try {
-        logView->appendLines(lines);
+        findingsView->appendLines(lines);
     } catch (...) {
         // The log is full: the run ends, and the error says why.
         runner_->stop();
@@ -268,7 +340,10 @@ void MainWindow::onRunEnded(const check::RunOutcome &outcome)
         attachEnded(outcome);
         return;
     }
-    logView->flushPending();
+    findingsView->flushPending();
+    findingsView->fitColumns();
+    if (diagnosis_)
+        summaryView->setDiagnosisText(report::diagnosisText(diagnosis_->result()));
     if (cursorSet_) {
         // The normal cursor after a run, whatever was set during it.
         while (QApplication::overrideCursor() != nullptr)
@@ -277,7 +352,16 @@ void MainWindow::onRunEnded(const check::RunOutcome &outcome)
     }
     if (outcome.status == check::RunOutcome::Status::Done)
         progressBar->setValue(progressBar->maximum());
-    progressLabel->setText(check::endOfRunText(outcome, outcome.status, QLocale::system()));
+    // The log's closing lines stand in the band, not among the findings:
+    // the first is the run's "Klar.", which the done text begins with.
+    QString endText = check::endOfRunText(outcome, outcome.status, QLocale::system());
+    if (outcome.status == check::RunOutcome::Status::Done) {
+        const QStringList closing = findingsView->findings()->otherLines();
+        for (qsizetype i = 1; i < closing.size(); ++i)
+            endText += QStringLiteral(" · ") + closing[i];
+    }
+    progressLabel->setText(endText);
+    showCounts();
     if (closeAfterRun_) {
         closeAfterRun_ = false;
         QTimer::singleShot(0, this, &QWidget::close);
@@ -307,8 +391,25 @@ void MainWindow::saveClicked()
 {
     if (!saveDialog.exec(this))
         return;
-    logView->flushPending();
-    report::saveLogFile(saveDialog.fileName, logView->lines());
+    findingsView->flushPending();
+    const FindingsModel &findings = *findingsView->findings();
+    report::LogFileWriter writer(saveDialog.fileName);
+    if (saveDialog.csvChosen()) {
+        // The command line's CSV, from the same encoder.
+        const std::unique_ptr<report::LogEncoder> encoder = report::makeLogEncoder(report::OutputFormat::Csv);
+        writer.write(encoder->begin());
+        QList<report::Finding> chunk;
+        for (int row = 0; row < findings.findingCount(); ++row) {
+            chunk << findings.finding(row);
+            if (chunk.size() == kCsvChunk || row + 1 == findings.findingCount()) {
+                writer.write(encoder->findings(chunk));
+                chunk.clear();
+            }
+        }
+    } else {
+        findings.forEachLogChunk([&writer](const QStringList &lines) { writer.writeLines(lines); });
+    }
+    writer.commit();
 }
 
 void MainWindow::changeEvent(QEvent *event)

@@ -3,17 +3,22 @@
 #include "check/run_outcome.h"
 #include "check/run_progress.h"
 #include "session/session.h"
+#include "check/format_diagnosis.h"
 #include "window/auto_size_label.h"
-#include "window/log_view.h"
+#include "window/findings_view.h"
 #include "window/push_button.h"
 #include "window/save_file_dialog.h"
 
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QShortcut;
+class QTabWidget;
 
 namespace check {
 class CheckRunner;
@@ -21,10 +26,15 @@ class CheckRunner;
 
 namespace window {
 
+class SummaryView;
+
 // The program's one window: the title line, the statement label, the band
-// that tells how far a run has come, the log under its column heading, and
-// the buttons "Kör" (which reads "Stoppa" during a run) and "Spara logg".
-// The check runs on a worker thread, so the window stays responsive.
+// that tells how far a run has come and how many findings are shown, the
+// findings as a table (and a summary of them per table and column), the
+// filter, and the buttons "Kör" (which reads "Stoppa" during a run) and
+// "Spara logg". Laid out by Qt's layouts, so it follows its size, the scale
+// factor and the font. The check runs on a worker thread, so the window
+// stays responsive.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -37,25 +47,29 @@ public:
 
     AutoSizeLabel *titleLabel;
     PushButton *runButton;
-    LogView *logView;
-    AutoSizeLabel *headingLabel;
+    QTabWidget *findingsTabs;
+    FindingsView *findingsView;
+    SummaryView *summaryView;
+    QLineEdit *filterEdit;
     SaveFileDialog saveDialog;
     PushButton *saveButton;
     AutoSizeLabel *statementLabel;
     QProgressBar *progressBar;
     QLabel *progressLabel;
+    QLabel *countLabel;
 
     // "Kör": starts the date check; "Stoppa" during a run: stops it.
     void runClicked();
-    // "Spara logg": writes the log to a file the user chooses.
+    // "Spara logg": writes the log, or the findings as CSV, to a file the user chooses.
     void saveClicked();
+    // The diagnosis of the last run's findings.
+    report::Diagnosis diagnosis() const { return diagnosis_ ? diagnosis_->result() : report::Diagnosis{}; }
 
     session::Session &session() { return session_; }
     // Set by start-up when the program is to end before its window shows.
     bool terminateRequested() const { return terminateRequested_; }
     bool runInProgress() const;
 
-    static const QString ColumnHeading;
     // The client area as the window is laid out, and the least it shrinks to.
     static constexpr QSize kDesignedSize{1016, 413};
     static constexpr QSize kMinimumSize{560, 240};
@@ -68,17 +82,18 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void placeControls();
-    void layOut();
     void fitIntoScreen();
     void startUp();
     void onAttaching();
     void onRunStarted(int tableCount);
+    void onFindingsFound(const QList<report::Finding> &findings);
     void onLinesAppended(const QStringList &lines);
+    void showCounts();
+    void focusFilter();
     void onRunEnded(const check::RunOutcome &outcome);
     void attachEnded(const check::RunOutcome &outcome);
     void showProgress();
@@ -88,6 +103,8 @@ private:
     check::CheckRunner *runner_;
     check::RunProgress runProgress_;
     QShortcut *stopShortcut_;
+    QShortcut *filterShortcut_;
+    std::unique_ptr<check::FormatDiagnosis> diagnosis_;
     QTimer progressTimer_;
     bool terminateRequested_ = false;
     bool closeAfterRun_ = false;

@@ -8,6 +8,7 @@ namespace window {
 
 bool SaveFileDialog::exec(QWidget *parent)
 {
+    selectedFilter.clear();
     const QString chosen = chooser ? chooser(parent, *this) : showFileDialog(parent, *this);
     if (chosen.isEmpty())
         return false;
@@ -15,14 +16,25 @@ bool SaveFileDialog::exec(QWidget *parent)
     return true;
 }
 
-QString SaveFileDialog::showFileDialog(QWidget *parent, const SaveFileDialog &settings)
+bool SaveFileDialog::csvChosen() const
+{
+    if (!selectedFilter.isEmpty())
+        return selectedFilter == csvFilter;
+    return fileName.endsWith(u'.' + csvSuffix, Qt::CaseInsensitive);
+}
+
+QString SaveFileDialog::showFileDialog(QWidget *parent, SaveFileDialog &settings)
 {
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("saveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(settings.filter);
+    dialog.setNameFilters({settings.filter, settings.csvFilter});
     dialog.setDefaultSuffix(settings.defaultSuffix);
+    // The suffix follows the type chosen.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &settings](const QString &filter) {
+        dialog.setDefaultSuffix(filter == settings.csvFilter ? settings.csvSuffix : settings.defaultSuffix);
+    });
     // Picking an existing file replaces it without a question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setSizeGripEnabled(true);
@@ -31,6 +43,7 @@ QString SaveFileDialog::showFileDialog(QWidget *parent, const SaveFileDialog &se
         dialog.selectFile(settings.fileName);
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    settings.selectedFilter = dialog.selectedNameFilter();
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.constFirst();
 }

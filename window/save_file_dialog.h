@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -13,21 +14,30 @@ namespace window {
 class SaveFileDialog {
 public:
     QString fileName;  // proposed when shown; the confirmed full name afterwards
+    // The file types: the log as text, or the findings as the command line's CSV.
     QString filter = QStringLiteral("Textfiler (*.txt)");
+    QString csvFilter = QStringLiteral("CSV-filer (*.csv)");
     QString defaultSuffix = QStringLiteral("txt");
+    QString csvSuffix = QStringLiteral("csv");
+    // The type the user chose; empty when whoever answered did not say
+    // (then a name ending in ".csv" chooses the CSV).
+    QString selectedFilter;
 
     // Shows the dialog; returns the chosen full name, or the empty text when
-    // the user cancelled. Replaceable, so tests can answer in its place.
-    using Chooser = std::function<QString(QWidget *parent, const SaveFileDialog &dialog)>;
+    // the user cancelled, and may set selectedFilter. Replaceable, so tests
+    // can answer in its place.
+    using Chooser = std::function<QString(QWidget *parent, SaveFileDialog &dialog)>;
     Chooser chooser = &SaveFileDialog::showFileDialog;
 
     // True when the user confirmed a name, which is then in fileName.
     bool exec(QWidget *parent);
+    // Whether the confirmed choice is the CSV.
+    bool csvChosen() const;
 
-    // The system's save dialog, modal to parent: one filter, the default
-    // suffix added to a name typed without one, no question when the file
-    // exists.
-    static QString showFileDialog(QWidget *parent, const SaveFileDialog &dialog);
+    // The system's save dialog, modal to parent: the two file types, the
+    // chosen type's suffix added to a name typed without one, no question
+    // when the file exists.
+    static QString showFileDialog(QWidget *parent, SaveFileDialog &dialog);
 };
 
 }  // namespace window

@@ -11,6 +11,7 @@
 #include "tests/window/run_support.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -184,6 +185,25 @@ TEST_F(CommandLine, CsvAndJsonLinesCarryEachFindingAndASummary)
     EXPECT_EQ(summary.value("findings").toInt(), lines.size() - 1);
     EXPECT_EQ(summary.value("outcome").toString(), "done");
     EXPECT_GE(summary.value("seconds").toDouble(), 0.0);
+
+    // The diagnosis, as the window's summary gives it: under "M/d/yy" the
+    // two-digit year shortens every finding, and the standard formats give none.
+    const QJsonObject diagnosis = summary.value("diagnosis").toObject();
+    EXPECT_EQ(diagnosis.value("findings").toInt(), lines.size() - 1);
+    EXPECT_EQ(diagnosis.value("standardFormatsFindings").toInt(), 0);
+    QStringList tokens;
+    for (const QJsonValue cause : diagnosis.value("causes").toArray()) {
+        const QJsonObject c = cause.toObject();
+        tokens << c.value("format").toString() + u':' + c.value("token").toString();
+        if (c.value("token").toString() == u"yy") {
+            EXPECT_EQ(c.value("lengths").toArray(), QJsonArray{2});
+            EXPECT_EQ(c.value("findings").toInt(), lines.size() - 1);
+            EXPECT_EQ(c.value("formatText").toString(), "M/d/yy");
+        }
+    }
+    EXPECT_TRUE(tokens.contains("date:yy")) << tokens.join(u' ').toStdString();
+    EXPECT_TRUE(tokens.contains("time:AMPM")) << tokens.join(u' ').toStdString();
+
     EXPECT_TRUE(summary.value("note").isNull());
 
     // Under formats that rule out every finding, the summary says why no row was read.

@@ -139,7 +139,7 @@ TEST(Startup, FailedAttachIsShownBeforeTheWindowWhichThenRunsWithoutAConnection)
 
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.logView->count(), 0);
+    EXPECT_EQ(form.findingsView->logLineCount(), 0);
     EXPECT_EQ(form.statementLabel->text(), "");
 }
 

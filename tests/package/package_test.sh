@@ -223,7 +223,7 @@ step_validate() {
     "$root/usr/share/man/man1/datumkontroll.1.gz" 2>&1 >"$work/man.txt") || fail "man exited with $?"
   [[ -z $out ]] || fail "man warns: $out"
   # The page covers what the program is used with.
-  for word in 'Kör' 'Spara logg' 'Windows-1252' 'tovek.ini' '[COMMON] DatabaseName=' '[PASSWORD] SYSDBA=' \
+  for word in 'Kör' 'Spara logg' 'Filtrera' 'Sammanfattning' 'Kopiera' 'Windows-1252' 'tovek.ini' '[COMMON] DatabaseName=' '[PASSWORD] SYSDBA=' \
     '--check' '--settings' '--database' '--output' '--format' '--quiet' '--help' '--version' \
     ISC_PASSWORD LC_TIME WAYLAND_DISPLAY SIGTERM 143 /opt/tovek/datumkontroll 'only reads'; do
     # Hyphens may be broken across lines; compare without the line breaks.

@@ -89,6 +89,14 @@ TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
     summary.findings = 2;
     summary.seconds = 4.25;
     summary.outcome = QStringLiteral("done");
+    report::Diagnosis::Cause cause;
+    cause.timeFormat = true;
+    cause.format = QStringLiteral("h:mm:ss");
+    cause.token = QStringLiteral("h");
+    cause.lengths = {1};
+    cause.findings = 2;
+    summary.diagnosis.causes.push_back(cause);
+    summary.diagnosis.findings = 2;
     const QByteArray bytes = jsonl->begin() + jsonl->findings({sampleFinding(), odd}) + jsonl->logLines({"Klar."}) +
                              jsonl->end(summary);
     const QList<QByteArray> lines = bytes.split('\n');
@@ -121,6 +129,10 @@ TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
     const QJsonObject noted = QJsonDocument::fromJson(jsonl->end(summary), &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError);
     EXPECT_EQ(noted.value("note").toString(), report::nothingToReadText());
+    EXPECT_TRUE(lines[2].endsWith(",\"diagnosis\":{\"findings\":2,\"standardFormatsFindings\":0,\"causes\":[{\"format\":"
+                                  "\"time\",\"formatText\":\"h:mm:ss\",\"token\":\"h\",\"fixedText\":false,\"lengths\":[1],"
+                                  "\"findings\":2}]}}"))
+        << lines[2].toStdString();
 }
 
 }  // namespace

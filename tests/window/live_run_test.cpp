@@ -26,9 +26,9 @@ using guitest::TestFormats;
 // The row of the view at its bottom edge: the last line in view.
 int lastRowInView(const MainWindow &form)
 {
-    const QWidget *viewport = form.logView->viewport();
+    const QWidget *viewport = form.findingsView->viewport();
     for (int y = viewport->height() - 1; y >= 0; --y) {
-        const QModelIndex index = form.logView->indexAt(QPoint(5, y));
+        const QModelIndex index = form.findingsView->indexAt(QPoint(5, y));
         if (index.isValid())
             return index.row();
     }
@@ -61,7 +61,7 @@ TEST(LiveRun, LinesShowAsTheyComeWithTheNewestInViewAndTheBandTellsHowFar)
             return;
         bandTexts << form.progressLabel->text();
         // What the view shows, not what the log holds.
-        const int shown = form.logView->model()->rowCount();
+        const int shown = form.findingsView->model()->rowCount();
         if (shown == 0)
             return;
         ++samplesWithLines;
@@ -90,8 +90,8 @@ TEST(LiveRun, LinesShowAsTheyComeWithTheNewestInViewAndTheBandTellsHowFar)
                     .hasMatch())
         << form.progressLabel->text().toStdString();
     EXPECT_EQ(form.progressBar->value(), form.progressBar->maximum());
-    EXPECT_EQ(form.logView->model()->rowCount(), 150002);
-    EXPECT_EQ(lastRowInView(form), 150001);
+    EXPECT_EQ(form.findingsView->model()->rowCount(), 150000);
+    EXPECT_EQ(lastRowInView(form), 149999);
 }
 
 TEST(LiveRun, AViewScrolledUpToReadStaysWhereItIs)
@@ -111,7 +111,7 @@ TEST(LiveRun, AViewScrolledUpToReadStaysWhereItIs)
     QObject::connect(&reader, &QTimer::timeout, [&] {
         if (!form.runInProgress())
             return;
-        QScrollBar *bar = form.logView->verticalScrollBar();
+        QScrollBar *bar = form.findingsView->verticalScrollBar();
         if (!scrolledUp) {
             if (bar->maximum() > 0) {
                 bar->setValue(0);  // the user goes back to the first lines
@@ -127,8 +127,8 @@ TEST(LiveRun, AViewScrolledUpToReadStaysWhereItIs)
     reader.stop();
     ASSERT_TRUE(scrolledUp) << "no lines to scroll during the run";
     EXPECT_EQ(movedAfterwards, 0);
-    EXPECT_EQ(form.logView->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(form.logView->model()->rowCount(), 150002);
+    EXPECT_EQ(form.findingsView->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(form.findingsView->model()->rowCount(), 150000);
 }
 
 TEST(LiveRun, StoppaAndEscapeStopARunWithinASecond)
@@ -168,8 +168,8 @@ TEST(LiveRun, StoppaAndEscapeStopARunWithinASecond)
         EXPECT_TRUE(exactly("Stoppad efter 0:0[0-9]").match(form.progressLabel->text()).hasMatch())
             << how << ": " << form.progressLabel->text().toStdString();
         EXPECT_EQ(form.runButton->text(), "Kör") << how;
-        EXPECT_EQ(form.logView->count(), 3001) << how;  // A_SMALL's lines stay; no "Klar."
-        EXPECT_FALSE(form.logView->lines().contains(QStringLiteral("Klar."))) << how;
+        EXPECT_EQ(form.findingsView->logLineCount(), 3001) << how;  // A_SMALL's lines stay; no "Klar."
+        EXPECT_FALSE(form.findingsView->logLines().contains(QStringLiteral("Klar."))) << how;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << how;
         // Escape outside a run does nothing.
         QTest::keyClick(&form, Qt::Key_Escape);
@@ -220,8 +220,8 @@ TEST(Reconnect, AfterTheDatabaseFileAppears)
     boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
     EXPECT_TRUE(form.session().isConnected());
-    EXPECT_EQ(form.logView->count(), 3);
-    EXPECT_EQ(form.logView->lines().last(), "Klar.");
+    EXPECT_EQ(form.findingsView->logLineCount(), 3);
+    EXPECT_EQ(form.findingsView->logLines().last(), "Klar.");
 }
 
 TEST(Reconnect, AfterTheServerWasRestarted)
@@ -244,16 +244,16 @@ TEST(Reconnect, AfterTheServerWasRestarted)
     ASSERT_TRUE(fixture.startupBoxes.empty());
     auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     ASSERT_TRUE(boxes.empty());
-    ASSERT_EQ(form.logView->count(), 3);
+    ASSERT_EQ(form.findingsView->logLineCount(), 3);
 
     ASSERT_TRUE(server.restart());
-    form.logView->clear();
+    form.findingsView->clear();
     QElapsedTimer clock;
     clock.start();
     boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     std::printf("run after the restart: %lld ms\n", static_cast<long long>(clock.elapsed()));
     EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
-    EXPECT_EQ(form.logView->count(), 3);
+    EXPECT_EQ(form.findingsView->logLineCount(), 3);
     EXPECT_TRUE(form.session().isConnected());
 }
 

@@ -9,6 +9,7 @@
 #include "report/log_file.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -111,9 +112,14 @@ TEST(Run, KorRunsTheCheckOnTheDatabaseNamedBesideTheProgram)
             u' ' + QStringLiteral("DELIVERED=2014-06-05 9:30:00"),
         QStringLiteral("Klar."),
     };
-    EXPECT_EQ(form->logView->lines(), expected);
-    EXPECT_EQ(form->logView->model()->rowCount(), 3);
-    EXPECT_EQ(form->logView->model()->index(1, 0).data().toString(), expected[1]);
+    EXPECT_EQ(form->findingsView->logLines(), expected);
+    // One row per finding; "Klar." stands in the band, not in the table.
+    QAbstractItemModel *table = form->findingsView->model();
+    ASSERT_EQ(table->rowCount(), 1);
+    const QStringList cells{"ORDERS", "512", "77", "", "DELIVERED=2014-06-05 9:30:00", "18 tecken (väntat 10 eller 19)"};
+    for (int column = 0; column < cells.size(); ++column)
+        EXPECT_EQ(table->index(0, column).data().toString(), cells[column]) << column;
+    EXPECT_TRUE(form->progressLabel->text().startsWith(u"Klar på ")) << form->progressLabel->text().toStdString();
     EXPECT_EQ(form->statementLabel->text(), "select * from PRICELIST\r\n");
 
     // During the run: the busy cursor, and "Kör" reads "Stoppa".
@@ -169,7 +175,7 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
         }
         MainWindow &form = fixture.create();
         ASSERT_EQ(form.session().isConnected(), row.connected) << row.name;
-        form.logView->appendLine(QStringLiteral("kept from before"));
+        form.findingsView->appendLine(QStringLiteral("kept from before"));
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
@@ -187,13 +193,13 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
         EXPECT_FALSE(form.runInProgress()) << row.name;
         if (row.connected) {
             // The lines of AAA stay; the run did not reach "Klar.".
-            ASSERT_EQ(form.logView->count(), 2) << row.name;
-            EXPECT_TRUE(form.logView->lines().at(0).startsWith(u"AAA ")) << row.name;
-            EXPECT_FALSE(form.logView->lines().contains(QStringLiteral("Klar."))) << row.name;
+            ASSERT_EQ(form.findingsView->logLineCount(), 2) << row.name;
+            EXPECT_TRUE(form.findingsView->logLines().at(0).startsWith(u"AAA ")) << row.name;
+            EXPECT_FALSE(form.findingsView->logLines().contains(QStringLiteral("Klar."))) << row.name;
             EXPECT_EQ(form.statementLabel->text(), "select * from AAB\r\n") << row.name;
             EXPECT_TRUE(watch.sawBusyCursor) << row.name;
         } else {
-            EXPECT_EQ(form.logView->lines(), row.logAfter) << row.name;
+            EXPECT_EQ(form.findingsView->logLines(), row.logAfter) << row.name;
             EXPECT_FALSE(watch.sawBusyCursor) << row.name;  // it never started
         }
     }
@@ -221,7 +227,12 @@ TEST(Run, CleanRunSavesTheThirtySevenByteFile)
         form.saveButton->click();
     });
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(form.logView->lines(), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
+    EXPECT_EQ(form.findingsView->logLines(), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
+    // In the window the two lines are the band's end text; the table is empty.
+    EXPECT_EQ(form.findingsView->model()->rowCount(), 0);
+    EXPECT_TRUE(form.progressLabel->text().startsWith(u"Klar på ")) << form.progressLabel->text().toStdString();
+    EXPECT_TRUE(form.progressLabel->text().endsWith(u" · Hittade inga felaktiga datum"))
+        << form.progressLabel->text().toStdString();
     const QByteArray bytes = guitest::readFile(file);
     EXPECT_EQ(bytes.size(), 37);
     EXPECT_EQ(bytes, "Klar.\r\nHittade inga felaktiga datum\r\n");
@@ -246,17 +257,17 @@ TEST(Run, SavingDuringARunWritesTheLinesSoFar)
     QObject::connect(&saver, &QTimer::timeout, [&] {
         if (!form.runInProgress())
             return;
-        if (form.logView->count() < 50)
+        if (form.findingsView->logLineCount() < 50)
             return;
         saver.stop();
-        linesAtSave = form.logView->count();
+        linesAtSave = form.findingsView->logLineCount();
         form.saveButton->click();
     });
     saver.start();
     const auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     EXPECT_TRUE(boxes.empty());
     ASSERT_GE(linesAtSave, 50);
-    ASSERT_EQ(form.logView->count(), 100002);
+    ASSERT_EQ(form.findingsView->logLineCount(), 100002);
     EXPECT_LT(linesAtSave, 100002);
 
     const QByteArray bytes = guitest::readFile(file);
@@ -264,7 +275,7 @@ TEST(Run, SavingDuringARunWritesTheLinesSoFar)
     EXPECT_EQ(saved.size(), linesAtSave + 1);  // the last CR LF leaves an empty rest
     EXPECT_TRUE(bytes.startsWith("BIG "));
     EXPECT_FALSE(bytes.contains("Klar."));
-    EXPECT_EQ(bytes, report::logFileBytes(form.logView->lines().mid(0, linesAtSave)));
+    EXPECT_EQ(bytes, report::logFileBytes(form.findingsView->logLines().mid(0, linesAtSave)));
 }
 
 // Many findings: every one reaches the list, in order, and the list shows them all at the end.
@@ -281,9 +292,9 @@ TEST(Run, ManyFindingsAllArriveInOrder)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
     ASSERT_TRUE(guitest::runToEnd(form));
-    ASSERT_EQ(form.logView->count(), 20002);
-    EXPECT_EQ(form.logView->model()->rowCount(), 20002);
-    const QStringList &lines = form.logView->lines();
+    ASSERT_EQ(form.findingsView->logLineCount(), 20002);
+    EXPECT_EQ(form.findingsView->model()->rowCount(), 20000);
+    const QStringList &lines = form.findingsView->logLines();
     EXPECT_TRUE(lines.front().startsWith(u"BIG "));
     EXPECT_EQ(lines.back(), "Klar.");
     // Rows come in the server's order, which for this insert order is by ID.
@@ -310,7 +321,7 @@ TEST(Run, ClosingDuringARunStopsItAndEndsTheLoop)
     QTimer closer;
     closer.setInterval(20);
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (form.logView->count() < 100)
+        if (form.findingsView->logLineCount() < 100)
             return;  // well into the run
         closer.stop();
         form.close();
@@ -324,9 +335,9 @@ TEST(Run, ClosingDuringARunStopsItAndEndsTheLoop)
     EXPECT_TRUE(closeRefusedWhileRunning);
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.runInProgress());
-    EXPECT_GE(form.logView->count(), 100);
-    EXPECT_LT(form.logView->count(), 200002);
-    EXPECT_FALSE(form.logView->lines().contains(QStringLiteral("Klar.")));
+    EXPECT_GE(form.findingsView->logLineCount(), 100);
+    EXPECT_LT(form.findingsView->logLineCount(), 200002);
+    EXPECT_FALSE(form.findingsView->logLines().contains(QStringLiteral("Klar.")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

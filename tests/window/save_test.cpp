@@ -38,9 +38,9 @@ struct SaveFixture : guitest::FormFixture {
 
     void setLog(const QStringList &lines)
     {
-        form->logView->clear();
+        form->findingsView->clear();
         for (const QString &line : lines)
-            form->logView->appendLine(line);
+            form->findingsView->appendLine(line);
     }
 
     // Saves through "Spara logg"; the message of an error box, if one came.
@@ -79,7 +79,7 @@ TEST(Save, BytesOfTheFile)
         const QString path = f.folder.file(QStringLiteral("logg.txt"));
         EXPECT_EQ(f.clickSave(path), "") << row.name;
         EXPECT_EQ(guitest::readFile(path), row.bytes) << row.name;
-        EXPECT_EQ(f.form->logView->lines(), row.lines) << row.name;  // saving changes nothing
+        EXPECT_EQ(f.form->findingsView->logLines(), row.lines) << row.name;  // saving changes nothing
     }
     EXPECT_EQ(QByteArray("Klar.\r\nHittade inga felaktiga datum\r\n").size(), 37);
 }
@@ -118,7 +118,7 @@ TEST(Save, CancelTouchesNothingAndTheLastConfirmedNameIsProposedAgain)
     EXPECT_EQ(f.form->saveDialog.fileName, QDir::toNativeSeparators(second));
 }
 
-TEST(Save, TheSystemDialogOffersTextFilesAndAddsTheExtension)
+TEST(Save, TheSystemDialogOffersTextAndCsvFilesAndAddsTheExtension)
 {
     SaveFixture f;
     f.form->saveDialog.chooser = &window::SaveFileDialog::showFileDialog;
@@ -142,7 +142,7 @@ TEST(Save, TheSystemDialogOffersTextFilesAndAddsTheExtension)
         static_cast<QDialog *>(dialog)->accept();
     });
     ASSERT_TRUE(found);
-    EXPECT_EQ(filters, QStringList{"Textfiler (*.txt)"});
+    EXPECT_EQ(filters, (QStringList{"Textfiler (*.txt)", "CSV-filer (*.csv)"}));
     EXPECT_EQ(suffix, "txt");
     EXPECT_TRUE(noQuestion);
     EXPECT_TRUE(saving);
@@ -184,7 +184,7 @@ TEST(Save, FilesThatCannotBeCreatedGiveTheCreationErrorWithTheSystemsText)
         EXPECT_EQ(f.clickSave(path), QStringLiteral("Cannot create file \"%1\". %2.").arg(path, row.systemText))
             << row.name;
         EXPECT_EQ(guitest::readFile(f.folder.file(QStringLiteral("fil.txt"))), "orörd") << row.name;
-        EXPECT_EQ(f.form->logView->lines(), QStringList{"Klar."}) << row.name;
+        EXPECT_EQ(f.form->findingsView->logLines(), QStringList{"Klar."}) << row.name;
         // Saving to another name at once works.
         EXPECT_EQ(f.clickSave(f.folder.file(QStringLiteral("annan.txt"))), "") << row.name;
         EXPECT_EQ(guitest::readFile(f.folder.file(QStringLiteral("annan.txt"))), "Klar.\r\n") << row.name;

@@ -1,8 +1,12 @@
 #include "tests/support/qt_printers.h"
+#include "tests/support/swedish_formats.h"
+#include "tests/window/findings_support.h"
 #include "tests/window/form_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
@@ -22,7 +26,10 @@ TEST(Screen, TheWindowOpensWithinTheFreeAreaWithEveryControlReachable)
     const qsizetype equals = setting.indexOf('=');
     qputenv(setting.left(equals).constData(), setting.mid(equals + 1));
     guitest::FormFixture fixture;
-    MainWindow &form = fixture.create();
+    fbtest::ScopedFormats formats(fbtest::swedishFormats(false));
+    fbtest::TestDatabase database;
+    guitest::fillOrders(database);
+    MainWindow &form = fixture.createOn(database.path());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     const QRect available = form.screen()->availableGeometry();
@@ -36,12 +43,17 @@ TEST(Screen, TheWindowOpensWithinTheFreeAreaWithEveryControlReachable)
     EXPECT_LE(form.minimumWidth(), available.width());
     EXPECT_LE(form.minimumHeight(), available.height());
     for (QWidget *control : std::initializer_list<QWidget *>{form.titleLabel, form.progressBar, form.progressLabel,
-                                                             form.logView, form.runButton, form.saveButton}) {
+                                                             form.countLabel, form.findingsTabs, form.filterEdit,
+                                                             form.runButton, form.saveButton}) {
         EXPECT_TRUE(form.rect().contains(control->geometry())) << control->objectName().toStdString();
     }
     // The buttons can be pressed.
     EXPECT_EQ(form.childAt(form.runButton->geometry().center()), form.runButton);
     EXPECT_EQ(form.childAt(form.saveButton->geometry().center()), form.saveButton);
+
+    // After a run the finding's column and text are in view, and every column can be reached.
+    ASSERT_TRUE(guitest::runToEnd(form));
+    guitest::expectFindingColumnVisible(form, DK_SCREEN_SETTING);
 }
 
 }  // namespace

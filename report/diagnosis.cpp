@@ -1,0 +1,47 @@
+#include "report/diagnosis.h"
+
+#include <QStringList>
+
+namespace report {
+
+namespace {
+
+// "1", "1 eller 2", "3, 4 eller 5".
+QString lengthsText(const std::vector<int> &lengths)
+{
+    QStringList parts;
+    for (const int length : lengths)
+        parts << QString::number(length);
+    if (parts.size() <= 1)
+        return parts.join(QString());
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" eller ") + last;
+}
+
+}  // namespace
+
+QString diagnosisText(const Diagnosis &diagnosis)
+{
+    if (diagnosis.findings == 0)
+        return {};
+    QStringList sentences;
+    for (const Diagnosis::Cause &cause : diagnosis.causes) {
+        const QString format = QStringLiteral("%1 \"%2\"").arg(
+            cause.timeFormat ? QStringLiteral("Tidsformatet") : QStringLiteral("Datumformatet"), cause.format);
+        const QString part = cause.fixedText ? QStringLiteral("dess fasta text \"%1\"").arg(cause.token)
+                                             : QStringLiteral("\"%1\"").arg(cause.token);
+        sentences << QStringLiteral("%1: %2 ger %3 tecken (i %4 av %5 felaktiga datum).")
+                         .arg(format, part, lengthsText(cause.lengths), QString::number(cause.findings),
+                              QString::number(diagnosis.findings));
+    }
+    const QString standard =
+        QStringLiteral("\"%1\" och \"%2\"").arg(QLatin1String(kStandardDateFormat), QLatin1String(kStandardTimeFormat));
+    if (diagnosis.standardFindings == 0)
+        sentences << QStringLiteral("Med %1 hade inget av dem varit felaktigt.").arg(standard);
+    else
+        sentences << QStringLiteral("Med %1 hade %2 av dem ändå varit felaktiga.")
+                         .arg(standard, QString::number(diagnosis.standardFindings));
+    return sentences.join(u' ');
+}
+
+}  // namespace report

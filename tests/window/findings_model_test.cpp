@@ -1,0 +1,127 @@
+#include "report/finding_lines.h"
+#include "tests/support/qt_printers.h"
+#include "window/findings_model.h"
+#include "window/findings_proxy_model.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using window::FindingsModel;
+
+report::Finding finding(const QString &table, std::array<QString, 3> names, std::array<QString, 3> values,
+                        const QString &column, const QString &text)
+{
+    report::Finding f;
+    f.table = table;
+    f.keyNames = names;
+    f.keyValues = values;
+    f.column = column;
+    f.text = text;
+    f.stored = QStringLiteral("2014-06-05T09:30:00");
+    return f;
+}
+
+// The lines a run writes for the findings, as the job makes them.
+QStringList jobLines(const QList<report::Finding> &findings)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < findings.size(); ++i) {
+        const report::Finding &f = findings[i];
+        if (i == 0 || findings[i - 1].table != f.table)
+            lines << report::headerLine(f.table, {f.keyNames[0], f.keyNames[1], f.keyNames[2]});
+        lines << report::findingLine(f.keyValues[0], f.keyValues[1], f.keyValues[2], f.column, f.text);
+    }
+    return lines;
+}
+
+QList<report::Finding> sampleFindings()
+{
+    const QString longKey(40000, u'k');  // past the short length of the packed texts
+    return {
+        finding("ORDERS", {"ORDERNO", "AKTID", ""}, {"512", "77", ""}, "DELIVERED", "2014-06-05 9:30:00"),
+        finding("ORDERS", {"ORDERNO", "AKTID", ""}, {"513", "", ""}, "BOOKED", "2014-06-05 8:00:00"),
+        finding("PRISLISTA", {"", "", ""}, {"", "", ""}, "GILTIG", "2014-06-05 7:00:00"),
+        finding("KUNDER_MED_ETT_LÅNGT_NAMN", {"NAMN", "NR", "AKTID"}, {longKey, "-1.5", "Åsa"}, "SKAPAD",
+                QString(100, u'x')),
+    };
+}
+
+// However the run's lines and findings arrive, the log the model gives back
+// is the run's, line for line, and only as far as the run has sent it.
+TEST(FindingsModel, TheLogIsRebuiltFromTheFindingsAsFarAsItWasSent)
+{
+    const QList<report::Finding> findings = sampleFindings();
+    const QStringList lines = jobLines(findings) + QStringList{"Klar."};
+    for (qsizetype sent = 0; sent <= lines.size(); ++sent) {
+        FindingsModel model;
+        model.appendFindings(findings);
+        model.appendLines(lines.mid(0, sent));
+        EXPECT_EQ(model.logLines(), lines.mid(0, sent)) << sent;
+        EXPECT_EQ(model.logLineCount(), sent) << sent;
+    }
+    // Lines of no finding keep their place: before, between and after.
+    FindingsModel model;
+    model.appendLine(QStringLiteral("före"));
+    model.appendFindings(findings.mid(0, 2));
+    model.appendLines(jobLines(findings.mid(0, 2)));
+    model.appendLine(QStringLiteral("mitt i"));
+    model.appendFindings(findings.mid(2));
+    model.appendLines(jobLines(findings).mid(3));
+    model.appendLine(QStringLiteral("Klar."));
+    EXPECT_EQ(model.logLines(), QStringList{"före"} + jobLines(findings).mid(0, 3) + QStringList{"mitt i"} +
+                                    jobLines(findings).mid(3) + QStringList{"Klar."});
+    EXPECT_EQ(model.otherLines(), (QStringList{"före", "mitt i", "Klar."}));
+    // In chunks, the same lines.
+    QStringList chunked;
+    model.forEachLogChunk([&](const QStringList &chunk) { chunked += chunk; }, 2);
+    EXPECT_EQ(chunked, model.logLines());
+}
+
+TEST(FindingsModel, EveryFindingComesBackWhole)
+{
+    const QList<report::Finding> findings = sampleFindings();
+    FindingsModel model;
+    model.appendFindings(findings);
+    EXPECT_EQ(model.rowCount(), 0);  // until flushed
+    model.flush();
+    ASSERT_EQ(model.rowCount(), findings.size());
+    for (int row = 0; row < findings.size(); ++row) {
+        const report::Finding back = model.finding(row);
+        EXPECT_EQ(back.table, findings[row].table) << row;
+        EXPECT_EQ(back.keyNames, findings[row].keyNames) << row;
+        EXPECT_EQ(back.keyValues, findings[row].keyValues) << row;
+        EXPECT_EQ(back.column, findings[row].column) << row;
+        EXPECT_EQ(back.text, findings[row].text) << row;
+        EXPECT_EQ(back.stored, findings[row].stored) << row;
+    }
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(model.logLines().isEmpty());
+}
+
+// Ranks made for a sort and the direct comparison of rows that came later
+// agree: numbers as numbers, before texts.
+TEST(FindingsModel, SortedRowsStayInOrderAsMoreArrive)
+{
+    FindingsModel model;
+    window::FindingsProxyModel proxy(&model);
+    const QStringList first{"10", "9", "abc", "-2", "100", "9.5"};
+    const QStringList later{"11", "Abd", "-3", "1e3", "0"};
+    auto add = [&](const QStringList &keys) {
+        QList<report::Finding> batch;
+        for (const QString &key : keys)
+            batch << finding("T", {"ID", "", ""}, {key, "", ""}, "D", "2014-06-05 9:30:00");
+        model.appendFindings(batch);
+        model.flush();
+    };
+    add(first);
+    proxy.sort(FindingsModel::Key1Column);
+    add(later);
+    QStringList shown;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        shown << proxy.index(row, FindingsModel::Key1Column).data().toString();
+    EXPECT_EQ(shown, (QStringList{"-3", "-2", "0", "9", "9.5", "10", "11", "100", "1e3", "abc", "Abd"}));
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "window/summary_view.h"
+
+#include "window/summary_model.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace window {
+
+SummaryView::SummaryView(QWidget *parent)
+    : QWidget(parent),
+      summaryTable(new QTableView(this)),
+      diagnosisLabel(new QLabel(this)),
+      summary_(new SummaryModel(this)),
+      sorted_(new QSortFilterProxyModel(this))
+{
+    setObjectName(QStringLiteral("summaryView"));
+    diagnosisLabel->setObjectName(QStringLiteral("diagnosisLabel"));
+    diagnosisLabel->setWordWrap(true);
+    diagnosisLabel->setTextFormat(Qt::PlainText);
+    diagnosisLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    diagnosisLabel->setAccessibleName(QStringLiteral("Orsak till de felaktiga datumen"));
+    diagnosisLabel->hide();
+
+    summaryTable->setObjectName(QStringLiteral("summaryTable"));
+    summaryTable->setAccessibleName(QStringLiteral("Sammanfattning per tabell och kolumn"));
+    sorted_->setSourceModel(summary_);
+    // Counts are numbers in the model, so they sort as numbers.
+    sorted_->setDynamicSortFilter(true);
+    summaryTable->setModel(sorted_);
+    summaryTable->setSortingEnabled(true);
+    summaryTable->sortByColumn(SummaryModel::CountColumn, Qt::DescendingOrder);
+    summaryTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    summaryTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    summaryTable->setWordWrap(false);
+    summaryTable->setTabKeyNavigation(false);
+    summaryTable->verticalHeader()->setVisible(false);
+    summaryTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    summaryTable->horizontalHeader()->setStretchLastSection(true);
+    summaryTable->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    summaryTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(diagnosisLabel);
+    layout->addWidget(summaryTable, 1);
+    setFocusProxy(summaryTable);
+}
+
+void SummaryView::setDiagnosisText(const QString &text)
+{
+    diagnosisLabel->setText(text);
+    diagnosisLabel->setVisible(!text.isEmpty());
+}
+
+}  // namespace window
