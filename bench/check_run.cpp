@@ -48,12 +48,12 @@ public:
 
 qint64 countOf(db::Dataset &query, const QString &sql)
 {
-    query.Close();
-    query.SelectSQL = QStringList{sql};
-    query.Open();
+    query.close();
+    query.selectSql = QStringList{sql};
+    query.open();
     bool ok = false;
-    const qint64 count = query.Fields(0).AsString().toLongLong(&ok);
-    query.Close();
+    const qint64 count = query.field(0).asString().toLongLong(&ok);
+    query.close();
     if (!ok)
         bench::fail("no count from " + sql.toStdString());
     return count;
@@ -77,18 +77,18 @@ Shares countShares(db::Connection &connection, const platform::FormatSettings &f
     query.setTransaction(&transaction);
 
     std::map<QString, QStringList> dateTimeColumns;
-    query.SelectSQL = QStringList{QStringLiteral(
+    query.selectSql = QStringList{QStringLiteral(
         "select r.rdb$relation_name, f.rdb$field_type, rf.rdb$field_name from rdb$relations r "
         "left join rdb$relation_fields rf on rf.rdb$relation_name = r.rdb$relation_name "
         "left join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
         "where r.rdb$view_blr is null and r.rdb$system_flag = 0 "
         "order by r.rdb$relation_name, rf.rdb$field_position")};
-    for (query.Open(); !query.Eof(); query.Next()) {
-        QStringList &columns = dateTimeColumns[query.Fields(0).AsString().trimmed()];
-        if (query.Fields(1).AsString() == QLatin1String("35"))
-            columns << query.Fields(2).AsString().trimmed();
+    for (query.open(); !query.atEnd(); query.next()) {
+        QStringList &columns = dateTimeColumns[query.field(0).asString().trimmed()];
+        if (query.field(1).asString() == QLatin1String("35"))
+            columns << query.field(2).asString().trimmed();
     }
-    query.Close();
+    query.close();
 
     const check::FindingCondition condition = check::FindingCondition::compile(formats);
     Shares shares;
@@ -115,7 +115,7 @@ Shares countShares(db::Connection &connection, const platform::FormatSettings &f
         shares.fetched +=
             countOf(query, QStringLiteral("select count(*) from %1 where %2").arg(table, terms.join(u" or ")));
     }
-    transaction.Rollback();
+    transaction.rollback();
     return shares;
 }
 
@@ -155,9 +155,9 @@ int main(int argc, char **argv)
         usage();
     try {
         db::Connection connection{QStringLiteral("Form1.Database")};
-        connection.DBName = QString::fromLocal8Bit(argv[arg]);
+        connection.databaseName = QString::fromLocal8Bit(argv[arg]);
         if (arg + 1 < argc)
-            connection.ConnectParams.setPassword(QString::fromLocal8Bit(argv[arg + 1]));
+            connection.connectParams.setPassword(QString::fromLocal8Bit(argv[arg + 1]));
         connection.setConnected(true);
 
         LinesInMemory log;

@@ -26,8 +26,8 @@ constexpr qint64 kRowsEventIntervalMs = 100;
 std::vector<int> dateTimeFieldIndexes(const db::Dataset &dataset)
 {
     std::vector<int> indexes;
-    for (int i = 0; i < dataset.FieldCount(); ++i)
-        if (dataset.Fields(i).DataType() == db::ftDateTime)
+    for (int i = 0; i < dataset.fieldCount(); ++i)
+        if (dataset.field(i).dataType() == db::ftDateTime)
             indexes.push_back(i);
     return indexes;
 }
@@ -145,17 +145,17 @@ void CheckJob::endRun()
 
 QStringList CheckJob::tableNames()
 {
-    if (connect_ && (!connection_.Connected() || connection_.isLost()))
+    if (connect_ && (!connection_.isConnected() || connection_.isLost()))
         connect_();
     QStringList names;
     try {
-        connection_.GetTableNames(names, false);
+        connection_.listTableNames(names, false);
     } catch (const db::DatabaseError &error) {
         // The first call after a server restart is the one that finds out.
         if (!connect_ || !(error.connectionLost() || connection_.isLost()) || stopRequested())
             throw;
         connect_();
-        connection_.GetTableNames(names, false);
+        connection_.listTableNames(names, false);
     }
     return names;
 }
@@ -214,20 +214,20 @@ void CheckJob::readTable(db::Dataset &dataset, int number, const QString &tableN
         throw CheckError(QStringLiteral("Tabellen \"%1\" läses inte: namnet kan inte skrivas utan citattecken, "
                                         "och en sats i SQL-dialekt 1 skulle då läsa en annan tabell")
                              .arg(tableName));
-    dataset.Close();
+    dataset.close();
     // The table's statement, as the statement label names it, whatever the
     // run sends to read it.
     const QStringList selectAll{QStringLiteral("select * from ") + tableName};
-    dataset.SelectSQL = selectAll;
+    dataset.selectSql = selectAll;
     if (!options_.neededColumnsOnly && !options_.prefilter) {
-        dataset.Open();
+        dataset.open();
         listener_.tableOpened(dataset.selectSqlText());
         scanRows(dataset, tableName);
         return;
     }
     if (stopRequested())
         return;
-    dataset.Prepare();
+    dataset.prepare();
     const QString shown = dataset.selectSqlText();
     QString statement;
     if (!narrowedStatement(dataset, tableName, statement)) {
@@ -237,10 +237,10 @@ void CheckJob::readTable(db::Dataset &dataset, int number, const QString &tableN
     if (stopRequested())
         return;
     if (!statement.isEmpty() && !openNarrowed(dataset, tableName, statement)) {
-        dataset.Close();
-        dataset.SelectSQL = selectAll;
+        dataset.close();
+        dataset.selectSql = selectAll;
     }
-    dataset.Open();
+    dataset.open();
     // Shown once its statement is open, as for "select *".
     listener_.tableOpened(shown);
     scanRows(dataset, tableName);
@@ -259,15 +259,15 @@ bool CheckJob::narrowedStatement(const db::Dataset &dataset, const QString &tabl
     const QStringList keyColumns = connection_.primaryKeyColumns(tableName, dataset.transaction());
     QStringList columns;
     bool allPlain = true;
-    for (int i = 0; i < dataset.FieldCount(); ++i) {
-        const db::Field &field = dataset.Fields(i);
-        const bool needed = field.DataType() == db::ftDateTime ||
+    for (int i = 0; i < dataset.fieldCount(); ++i) {
+        const db::Field &field = dataset.field(i);
+        const bool needed = field.dataType() == db::ftDateTime ||
                             (field.OriginTable() == tableName && keyColumns.contains(field.OriginColumn())) ||
-                            field.FieldName().compare(report::kAktid, Qt::CaseInsensitive) == 0;
+                            field.fieldName().compare(report::kAktid, Qt::CaseInsensitive) == 0;
         if (!needed && options_.neededColumnsOnly)
             continue;
-        allPlain = allPlain && isPlainTableName(field.FieldName());
-        columns << field.FieldName();
+        allPlain = allPlain && isPlainTableName(field.fieldName());
+        columns << field.fieldName();
     }
     // A name a statement in dialect 1 cannot write: the table as it is.
     if (!allPlain)
@@ -277,10 +277,10 @@ bool CheckJob::narrowedStatement(const db::Dataset &dataset, const QString &tabl
     if (options_.prefilter && condition_.kind() == FindingCondition::Kind::Condition) {
         QStringList terms;
         for (const int index : dateTimeFields)
-            terms << condition_.sql(dataset.FieldName(index));
+            terms << condition_.sql(dataset.fieldName(index));
         condition = terms.join(QStringLiteral(" or "));
     }
-    const bool everyColumn = columns.size() == dataset.FieldCount();
+    const bool everyColumn = columns.size() == dataset.fieldCount();
     if (everyColumn && condition.isEmpty())
         return true;
     // The columns by name also where they are all of them: a name the
@@ -307,18 +307,18 @@ bool CheckJob::narrowedStatement(const db::Dataset &dataset, const QString &tabl
 bool CheckJob::openNarrowed(db::Dataset &dataset, const QString &tableName, const QString &statement)
 {
     QStringList expected;
-    for (int i = 0; i < dataset.FieldCount(); ++i)
-        expected << dataset.FieldName(i);
-    dataset.Close();
-    dataset.SelectSQL = QStringList{statement};
+    for (int i = 0; i < dataset.fieldCount(); ++i)
+        expected << dataset.fieldName(i);
+    dataset.close();
+    dataset.selectSql = QStringList{statement};
     try {
-        dataset.Prepare();
-        for (int i = 0; i < dataset.FieldCount(); ++i) {
-            const db::Field &field = dataset.Fields(i);
+        dataset.prepare();
+        for (int i = 0; i < dataset.fieldCount(); ++i) {
+            const db::Field &field = dataset.field(i);
             if (field.OriginTable() != tableName || !expected.contains(field.OriginColumn()))
                 return false;
         }
-        dataset.Open();
+        dataset.open();
         return true;
     } catch (const db::DatabaseError &error) {
         // A name the server takes otherwise in a list than in "select *" (a
@@ -332,7 +332,7 @@ bool CheckJob::openNarrowed(db::Dataset &dataset, const QString &tableName, cons
 
 void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
 {
-    const QString keyFields = dataset.PrimaryKeyFields(tableName);
+    const QString keyFields = dataset.primaryKeyFields(tableName);
     RowKeys keys;
     bool firstInTable = true;
 
@@ -341,10 +341,10 @@ void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
 
     DateTimeText &text = *text_;
     unsigned rowsSinceClock = 0;
-    while (!dataset.Eof()) {
+    while (!dataset.atEnd()) {
         for (const int index : dateTimeFields) {
-            const db::Field &field = dataset.Fields(index);
-            if (field.IsNull())
+            const db::Field &field = dataset.field(index);
+            if (field.isNull())
                 continue;  // the empty text: length 0
             const ISC_TIMESTAMP stored = field.storedTimestamp();
             if (!isFindingLength(text.storedLength(stored.timestamp_date, stored.timestamp_time)))
@@ -365,7 +365,7 @@ void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
             if (stopRequested())
                 return;
         }
-        dataset.Next();
+        dataset.next();
     }
     tellRows();
 }
@@ -403,22 +403,22 @@ void CheckJob::reportFinding(db::Dataset &dataset, const QString &tableName, Row
     // cannot change while its dataset stays open.
     if (!keys.known) {
         int aktidIndex;
-        keys.names = report::chooseKeyFields(keyFields, dataset.FieldExist(report::kAktid, aktidIndex));
+        keys.names = report::chooseKeyFields(keyFields, dataset.hasField(report::kAktid, aktidIndex));
         const QString *names[] = {&keys.names.first, &keys.names.second, &keys.names.third};
         for (int i = 0; i < 3; ++i)
-            keys.fields[i] = names[i]->isEmpty() ? nullptr : &dataset.FieldByName(*names[i]);
+            keys.fields[i] = names[i]->isEmpty() ? nullptr : &dataset.fieldByName(*names[i]);
         keys.known = true;
     }
-    const db::Field &field = dataset.Fields(fieldIndex);
+    const db::Field &field = dataset.field(fieldIndex);
     const ISC_TIMESTAMP stored = field.storedTimestamp();
 
     report::Finding finding;
     finding.table = tableName;
     finding.keyNames = {keys.names.first, keys.names.second, keys.names.third};
     for (std::size_t i = 0; i < 3; ++i)
-        finding.keyValues[i] = keys.fields[i] ? keys.fields[i]->AsString() : QString();
-    finding.column = dataset.FieldName(fieldIndex);
-    finding.text = field.AsString();
+        finding.keyValues[i] = keys.fields[i] ? keys.fields[i]->asString() : QString();
+    finding.column = dataset.fieldName(fieldIndex);
+    finding.text = field.asString();
     finding.stored = db::isoText(stored.timestamp_date, stored.timestamp_time);
     ++outcome_.findings;
 

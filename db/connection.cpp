@@ -57,7 +57,7 @@ const QString kBooleanColumnsSql = QStringLiteral(
 
 }  // namespace
 
-QString Connection::ConnectParamsAccess::valueOf(QStringView name) const
+QString Connection::ParameterAccess::valueOf(QStringView name) const
 {
     for (const QString &entry : params_)
         if (entryName(entry) == name)
@@ -65,11 +65,11 @@ QString Connection::ConnectParamsAccess::valueOf(QStringView name) const
     return {};
 }
 
-QString Connection::ConnectParamsAccess::UserName() const { return valueOf(u"user_name"); }
+QString Connection::ParameterAccess::userName() const { return valueOf(u"user_name"); }
 
-QString Connection::ConnectParamsAccess::Password() const { return valueOf(u"password"); }
+QString Connection::ParameterAccess::password() const { return valueOf(u"password"); }
 
-void Connection::ConnectParamsAccess::setPassword(const QString &password)
+void Connection::ParameterAccess::setPassword(const QString &password)
 {
     auto it = std::find_if(params_.begin(), params_.end(),
                            [](const QString &entry) { return entryName(entry) == u"password"; });
@@ -84,7 +84,7 @@ void Connection::ConnectParamsAccess::setPassword(const QString &password)
 }
 
 Connection::Connection(QString componentPath)
-    : LibraryName(platform::defaultClientLibraryName()), componentPath_(std::move(componentPath))
+    : libraryName(platform::defaultClientLibraryName()), componentPath_(std::move(componentPath))
 {
 }
 
@@ -103,7 +103,7 @@ Connection::~Connection()
 
 void Connection::setConnected(bool connected)
 {
-    if (connected == Connected())
+    if (connected == isConnected())
         return;
     if (connected)
         attach();
@@ -113,25 +113,25 @@ void Connection::setConnected(bool connected)
 
 void Connection::attach()
 {
-    if (DBName.isEmpty())
+    if (databaseName.isEmpty())
         throw DatabaseError(QStringLiteral("%1: no database name is set").arg(componentPath_));
     // The name goes as UTF-8 and says so: the client would otherwise convert
     // it from the process locale, which fails for non-ASCII paths under "C".
-    QByteArray parameters = buildAttachmentParameters(DBParams);
-    parameters.append(char(isc_dpb_utf8_filename)).append(char(0));
+    QByteArray block = buildAttachmentParameters(parameters);
+    block.append(char(isc_dpb_utf8_filename)).append(char(0));
     // The library goes with the handle, under the lock that a cancel from
     // another thread takes to use both.
-    const ClientApi &api = loadClientApi(LibraryName);
+    const ClientApi &api = loadClientApi(libraryName);
     utf8Text_ = false;
-    for (const QString &entry : DBParams)
+    for (const QString &entry : parameters)
         if (entryName(entry) == u"lc_ctype")
             utf8Text_ = entry.section(u'=', 1).trimmed().compare(u"utf8", Qt::CaseInsensitive) == 0;
 
-    const QByteArray name = DBName.toUtf8();
+    const QByteArray name = databaseName.toUtf8();
     AttachmentHandle attachment(api);
     Status status(api);
     status.check(api.isc_attach_database(status.get(), short(name.size()), name.constData(), attachment.ptr(),
-                                         short(parameters.size()), parameters.constData()));
+                                         short(block.size()), block.constData()));
     {
         std::lock_guard lock(attachmentMutex_);
         api_ = &api;
@@ -148,7 +148,7 @@ void Connection::detach() noexcept
     {
         std::lock_guard lock(registryMutex_);
         for (Dataset *dataset : datasets_)
-            dataset->Close();
+            dataset->close();
         for (DbTransaction *transaction : transactions_)
             transaction->rollbackQuietly();
     }
@@ -179,7 +179,7 @@ void Connection::cancelOperation(Cancel kind) noexcept
 
 void Connection::requireConnected(const QString &componentPath) const
 {
-    if (!Connected())
+    if (!isConnected())
         throw DatabaseError(QStringLiteral("%1: Cannot perform operation -- DB is not open").arg(componentPath) +
                             u'.');
 }
@@ -207,9 +207,9 @@ QList<QStringList> Connection::readMetadataRows(const QString &sql, const QStrin
     // A transaction of its own unless the caller has one running: starting
     // and committing one per statement costs page writes on the server.
     std::optional<DbTransaction> own;
-    if (!within || !within->Active()) {
+    if (!within || !within->isActive()) {
         own.emplace(*this, readOnlyParameters());
-        own->StartTransaction();
+        own->start();
     }
     DbTransaction &transaction = own ? *own : *within;
     QList<QStringList> rows;
@@ -218,7 +218,7 @@ QList<QStringList> Connection::readMetadataRows(const QString &sql, const QStrin
         for (const QString &parameter : parameters)
             values << encodeText(parameter);
         Statement statement(*api_, attachment_.ptr(), transaction.handle(),
-                            encodeText(toPositionalParameters(sql)), SQLDialect);
+                            encodeText(toPositionalParameters(sql)), sqlDialect);
         statement.execute(transaction.handle(), values);
         while (statement.fetch()) {
             QStringList row;
@@ -240,11 +240,11 @@ QList<QStringList> Connection::readMetadataRows(const QString &sql, const QStrin
         }
     }
     if (own)
-        own->Commit();
+        own->commit();
     return rows;
 }
 
-void Connection::GetTableNames(QStringList &tableNames, bool withSystem)
+void Connection::listTableNames(QStringList &tableNames, bool withSystem)
 {
     requireConnected(componentPath_);
     tableNames.clear();
@@ -255,12 +255,12 @@ void Connection::GetTableNames(QStringList &tableNames, bool withSystem)
 QStringList Connection::primaryKeyColumns(const QString &tableName, DbTransaction *within)
 {
     PrimaryKeyCache &cache = PrimaryKeyCache::instance();
-    if (const std::optional<QStringList> known = cache.find(DBName, tableName))
+    if (const std::optional<QStringList> known = cache.find(databaseName, tableName))
         return *known;
     QStringList columns;
     for (const QStringList &row : readMetadata(kPrimaryKeySql, {tableName}, within))
         columns << row.value(0).trimmed();
-    cache.store(DBName, tableName, columns);
+    cache.store(databaseName, tableName, columns);
     return columns;
 }
 
@@ -269,7 +269,7 @@ void Connection::loadPrimaryKeyColumns(const QStringList &tableNames, DbTransact
     PrimaryKeyCache &cache = PrimaryKeyCache::instance();
     QStringList unknown;
     for (const QString &table : tableNames)
-        if (!cache.find(DBName, table))
+        if (!cache.find(databaseName, table))
             unknown << table;
     if (unknown.isEmpty())
         return;
@@ -277,7 +277,7 @@ void Connection::loadPrimaryKeyColumns(const QStringList &tableNames, DbTransact
     for (const QStringList &row : readMetadata(kAllPrimaryKeysSql, {}, within))
         keys[row.value(0)] << row.value(1).trimmed();
     for (const QString &table : std::as_const(unknown))
-        cache.store(DBName, table, keys[table]);
+        cache.store(databaseName, table, keys[table]);
 }
 
 std::map<QString, qint64> Connection::recordsRead(DbTransaction *within)

@@ -33,28 +33,28 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    QString DBName;
-    QStringList DBParams{QStringLiteral("user_name=SYSDBA"), QStringLiteral("isc_dpb_lc_ctype=iso8859_1"),
+    QString databaseName;
+    QStringList parameters{QStringLiteral("user_name=SYSDBA"), QStringLiteral("isc_dpb_lc_ctype=iso8859_1"),
                          QStringLiteral("sql_role_name=")};
-    int SQLDialect = 1;
-    QString LibraryName;  // the platform's client library unless set
-    DbTransaction *DefaultTransaction = nullptr;
+    int sqlDialect = 1;
+    QString libraryName;  // the platform's client library unless set
+    DbTransaction *defaultTransaction = nullptr;
 
-    // Single entries of DBParams by name, matched without regard to case.
-    class ConnectParamsAccess {
+    // Single entries of the parameters by name, matched without regard to case.
+    class ParameterAccess {
     public:
-        explicit ConnectParamsAccess(QStringList &params) : params_(params) {}
-        QString UserName() const;
-        QString Password() const;
+        explicit ParameterAccess(QStringList &params) : params_(params) {}
+        QString userName() const;
+        QString password() const;
         // A non-empty text replaces or appends the "password" entry; the empty text removes it.
         void setPassword(const QString &password);
 
     private:
         QString valueOf(QStringView name) const;
         QStringList &params_;
-    } ConnectParams{DBParams};
+    } connectParams{parameters};
 
-    bool Connected() const { return static_cast<bool>(attachment_); }
+    bool isConnected() const { return static_cast<bool>(attachment_); }
     // Attaching loads the client library first (once per process and name).
     void setConnected(bool connected);
 
@@ -88,7 +88,7 @@ public:
 
     // The names of the tables that are not views, with system tables only
     // when withSystem is true, sorted by the server; trailing blanks removed.
-    void GetTableNames(QStringList &tableNames, bool withSystem);
+    void listTableNames(QStringList &tableNames, bool withSystem);
 
     // Primary-key columns of a table in key order, trimmed, as the system
     // tables held them the first time this database and table were asked for.

@@ -36,14 +36,14 @@ Dataset::Dataset(QString componentPath) : componentPath_(std::move(componentPath
 
 Dataset::~Dataset()
 {
-    Close();
+    close();
     if (connection_)
         connection_->unregisterDataset(this);
 }
 
 void Dataset::connectionDestroyed() noexcept
 {
-    Close();
+    close();
     connection_ = nullptr;
 }
 
@@ -51,7 +51,7 @@ void Dataset::setDatabase(Connection *connection)
 {
     if (connection == connection_)
         return;
-    Close();
+    close();
     if (connection_)
         connection_->unregisterDataset(this);
     connection_ = connection;
@@ -61,14 +61,14 @@ void Dataset::setDatabase(Connection *connection)
 
 void Dataset::setTransaction(DbTransaction *transaction)
 {
-    Close();
+    close();
     transaction_ = transaction;
 }
 
 QString Dataset::selectSqlText() const
 {
     QString text;
-    for (const QString &line : SelectSQL)
+    for (const QString &line : selectSql)
         text += line + QStringLiteral("\r\n");
     return text;
 }
@@ -78,13 +78,13 @@ DbTransaction *Dataset::startedTransaction()
     if (!connection_)
         throw DatabaseError(QStringLiteral("%1: no database is set").arg(componentPath_));
     connection_->requireConnected(componentPath_);
-    DbTransaction *transaction = transaction_ ? transaction_ : connection_->DefaultTransaction;
+    DbTransaction *transaction = transaction_ ? transaction_ : connection_->defaultTransaction;
     if (!transaction)
         throw DatabaseError(QStringLiteral("%1: no transaction is set").arg(componentPath_));
-    if (!transaction->Active()) {
-        if (!StartTransactionOnOpen)
+    if (!transaction->isActive()) {
+        if (!startTransactionOnOpen)
             throw DatabaseError(QStringLiteral("%1: the transaction is not active").arg(componentPath_));
-        transaction->StartTransaction();
+        transaction->start();
     }
     return transaction;
 }
@@ -96,30 +96,30 @@ void Dataset::closingOnError(Step step)
     try {
         connection_->noticingLoss(step);
     } catch (...) {
-        Close();
+        close();
         throw;
     }
 }
 
-void Dataset::Prepare()
+void Dataset::prepare()
 {
     if (statement_)
         return;
     DbTransaction *transaction = startedTransaction();
     closingOnError([&] {
         statement_ = std::make_unique<Statement>(connection_->api(), connection_->attachment(), transaction->handle(),
-                                                 connection_->encodeText(SelectSQL.join(QStringLiteral("\r\n"))),
-                                                 connection_->SQLDialect);
+                                                 connection_->encodeText(selectSql.join(QStringLiteral("\r\n"))),
+                                                 connection_->sqlDialect);
         executed_ = false;
         buildFields();
     });
 }
 
-void Dataset::Open()
+void Dataset::open()
 {
-    if (Active())
+    if (isActive())
         return;
-    Prepare();
+    prepare();
     closingOnError([&] {
         statement_->execute(startedTransaction()->handle());
         executed_ = true;
@@ -149,7 +149,7 @@ void Dataset::markBooleanDomains()
             field.type_ = ftBoolean;
 }
 
-void Dataset::Close() noexcept
+void Dataset::close() noexcept
 {
     fields_.clear();
     statement_.reset();
@@ -157,19 +157,19 @@ void Dataset::Close() noexcept
     eof_ = true;
 }
 
-void Dataset::Next()
+void Dataset::next()
 {
-    if (!Active())
+    if (!isActive())
         throw DatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(componentPath_));
     if (eof_)
         return;
     connection_->noticingLoss([&] { eof_ = !statement_->fetch(); });
 }
 
-bool Dataset::FieldExist(const QString &name, int &index) const
+bool Dataset::hasField(const QString &name, int &index) const
 {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (fields_[i].FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+        if (fields_[i].fieldName().compare(name, Qt::CaseInsensitive) == 0) {
             index = int(i);
             return true;
         }
@@ -178,15 +178,15 @@ bool Dataset::FieldExist(const QString &name, int &index) const
     return false;
 }
 
-const Field &Dataset::FieldByName(const QString &name) const
+const Field &Dataset::fieldByName(const QString &name) const
 {
     int index;
-    if (!FieldExist(name, index))
+    if (!hasField(name, index))
         throw DatabaseError(QStringLiteral("%1: Field '%2' not found").arg(componentPath_, name));
     return fields_[std::size_t(index)];
 }
 
-QString Dataset::PrimaryKeyFields(const QString &tableName) const
+QString Dataset::primaryKeyFields(const QString &tableName) const
 {
     if (!connection_)
         throw DatabaseError(QStringLiteral("%1: no database is set").arg(componentPath_));
@@ -199,15 +199,15 @@ QString Dataset::PrimaryKeyFields(const QString &tableName) const
         });
         if (it == fields_.end())
             return {};
-        names << it->FieldName();
+        names << it->fieldName();
     }
     return names.join(u';');
 }
 
 DbTransaction *Dataset::activeTransaction() const
 {
-    DbTransaction *transaction = transaction_ ? transaction_ : connection_->DefaultTransaction;
-    return transaction && transaction->Active() ? transaction : nullptr;
+    DbTransaction *transaction = transaction_ ? transaction_ : connection_->defaultTransaction;
+    return transaction && transaction->isActive() ? transaction : nullptr;
 }
 
 QString Dataset::decodeText(const char *bytes, qsizetype size) const

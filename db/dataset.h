@@ -32,39 +32,39 @@ public:
     DbTransaction *transaction() const { return transaction_; }
 
     // The statement, one entry per line.
-    QStringList SelectSQL;
+    QStringList selectSql;
     // The statement as text: every line followed by carriage return and line feed.
     QString selectSqlText() const;
 
     // Trailing blanks of text values are cut.
-    bool TrimCharFields = true;
+    bool trimCharFields = true;
     // Opening starts the transaction when it is not active.
-    bool StartTransactionOnOpen = true;
+    bool startTransactionOnOpen = true;
 
     // Prepares the statement, which tells its fields, without executing it:
     // no row is read. Does nothing when already prepared or open.
-    void Prepare();
+    void prepare();
     // Prepares (unless prepared) and executes the statement and stands on the
     // first row (or at the end of the data at once). Does nothing when already open.
-    void Open();
+    void open();
     // Nothing happens when already closed.
-    void Close() noexcept;
-    void Next();
-    bool Eof() const { return eof_; }
-    bool Active() const { return statement_ != nullptr && executed_; }
-    bool Prepared() const { return statement_ != nullptr; }
+    void close() noexcept;
+    void next();
+    bool atEnd() const { return eof_; }
+    bool isActive() const { return statement_ != nullptr && executed_; }
+    bool isPrepared() const { return statement_ != nullptr; }
 
-    int FieldCount() const { return int(fields_.size()); }
-    const Field &Fields(int index) const { return fields_[std::size_t(index)]; }
-    const QString &FieldName(int index) const { return fields_[std::size_t(index)].FieldName(); }
+    int fieldCount() const { return int(fields_.size()); }
+    const Field &field(int index) const { return fields_[std::size_t(index)]; }
+    const QString &fieldName(int index) const { return fields_[std::size_t(index)].fieldName(); }
     // Names compared without regard to case; index set to the field's position.
-    bool FieldExist(const QString &name, int &index) const;
-    const Field &FieldByName(const QString &name) const;
+    bool hasField(const QString &name, int &index) const;
+    const Field &fieldByName(const QString &name) const;
 
     // The table's primary-key columns in key order, each as the name of this
     // dataset's field that comes from it, joined by ";"; empty when the table
     // has no key or a key column has no field here.
-    QString PrimaryKeyFields(const QString &tableName) const;
+    QString primaryKeyFields(const QString &tableName) const;
 
     // Shared, so that the renderer lives as long as a dataset that uses it.
     void setDateTimeRenderer(std::shared_ptr<const DateTimeRenderer> renderer) { renderer_ = std::move(renderer); }

@@ -19,7 +19,7 @@ QString Field::textValue() const
         length = stored;
     }
     QString text = dataset_->decodeText(bytes, length);
-    return dataset_->TrimCharFields ? withoutTrailingBlanks(std::move(text)) : text;
+    return dataset_->trimCharFields ? withoutTrailingBlanks(std::move(text)) : text;
 }
 
 QString Field::numberValue() const
@@ -37,9 +37,9 @@ QString Field::numberValue() const
     return formatScaled(value, var_->sqlscale, platform::decimalSeparator());
 }
 
-QString Field::AsString() const
+QString Field::asString() const
 {
-    if (IsNull())
+    if (isNull())
         return {};
     const QChar separator = platform::decimalSeparator();
     switch (var_->sqltype & ~1) {

@@ -17,18 +17,18 @@ class Dataset;
 // straight from the dataset's row buffer.
 class Field {
 public:
-    FieldType DataType() const { return type_; }
-    const QString &FieldName() const { return name_; }
+    FieldType dataType() const { return type_; }
+    const QString &fieldName() const { return name_; }
     // The table and column the value comes from, as the server describes them.
     const QString &OriginTable() const { return table_; }
     const QString &OriginColumn() const { return column_; }
 
-    bool IsNull() const { return (var_->sqltype & 1) && *var_->sqlind == -1; }
+    bool isNull() const { return (var_->sqltype & 1) && *var_->sqlind == -1; }
 
     // The value as text: numbers in the general format with the process
     // decimal separator, text without trailing blanks, dates and times as
     // the dataset's renderer writes them, NULL as the empty text.
-    QString AsString() const;
+    QString asString() const;
 
     // For date, time and date-time fields; a time has the stored day 0.
     DateTimeValue AsDateTimeValue() const;

@@ -50,12 +50,12 @@ void DbTransaction::setDefaultDatabase(Connection *connection)
         connection_->registerTransaction(this);
 }
 
-void DbTransaction::StartTransaction()
+void DbTransaction::start()
 {
     if (!connection_)
         throw DatabaseError(QStringLiteral("%1: no database is set").arg(componentPath_));
     connection_->requireConnected(componentPath_);
-    if (Active())
+    if (isActive())
         throw DatabaseError(QStringLiteral("%1: the transaction is already active").arg(componentPath_));
     const QByteArray parameters = buildTransactionParameters(TRParams);
     const ClientApi &api = connection_->api();
@@ -67,18 +67,18 @@ void DbTransaction::StartTransaction()
     handle_ = std::move(handle);
 }
 
-void DbTransaction::Commit()
+void DbTransaction::commit()
 {
-    if (!Active())
+    if (!isActive())
         return;
     Status status(handle_.api());
     status.check(handle_.api().isc_commit_transaction(status.get(), handle_.ptr()));
     handle_.forget();
 }
 
-void DbTransaction::Rollback()
+void DbTransaction::rollback()
 {
-    if (!Active())
+    if (!isActive())
         return;
     Status status(handle_.api());
     const ISC_STATUS result = handle_.api().isc_rollback_transaction(status.get(), handle_.ptr());

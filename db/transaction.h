@@ -33,10 +33,10 @@ public:
     QStringList TRParams{QStringLiteral("write"), QStringLiteral("isc_tpb_nowait"), QStringLiteral("read_committed"),
                          QStringLiteral("rec_version")};
 
-    bool Active() const { return static_cast<bool>(handle_); }
-    void StartTransaction();
-    void Commit();
-    void Rollback();
+    bool isActive() const { return static_cast<bool>(handle_); }
+    void start();
+    void commit();
+    void rollback();
     void rollbackQuietly() noexcept { handle_.reset(); }
 
     isc_tr_handle *handle() { return handle_.ptr(); }

@@ -27,21 +27,21 @@ QString defaultSettingsFile()
 Session::Session(SessionOptions options) : options_(std::move(options))
 {
     db::Connection connection;
-    parameters_ = connection.DBParams;
+    parameters_ = connection.parameters;
     parameters_ << QStringLiteral("isc_dpb_connect_timeout=%1").arg(kConnectTimeoutSeconds);
     connection_ = makeConnection();
     if (!options_.defaultPassword.isEmpty()) {
-        connection_->ConnectParams.setPassword(options_.defaultPassword);
-        parameters_ = connection_->DBParams;
+        connection_->connectParams.setPassword(options_.defaultPassword);
+        parameters_ = connection_->parameters;
     }
 }
 
 std::unique_ptr<db::Connection> Session::makeConnection() const
 {
     auto connection = std::make_unique<db::Connection>(QStringLiteral("Form1.Database"));
-    connection->LibraryName = options_.clientLibraryName;
-    connection->DBName = databaseName_;
-    connection->DBParams = parameters_;
+    connection->libraryName = options_.clientLibraryName;
+    connection->databaseName = databaseName_;
+    connection->parameters = parameters_;
     return connection;
 }
 
@@ -51,17 +51,17 @@ bool Session::readSettings()
         connection_ = makeConnection();
     platform::setDecimalSeparator(u'.');
     const platform::IniFile ini(options_.settingsFile);
-    connection_->DBName = ini.ReadString(QStringLiteral("COMMON"), QStringLiteral("DatabaseName"), QString());
+    connection_->databaseName = ini.ReadString(QStringLiteral("COMMON"), QStringLiteral("DatabaseName"), QString());
     if (!options_.databaseName.isEmpty())
-        connection_->DBName = options_.databaseName;
+        connection_->databaseName = options_.databaseName;
     // An entry for the user overrides the default password; an empty entry
     // leaves the connection without one.
-    const QString password = connection_->ConnectParams.Password();
-    const QString userName = connection_->ConnectParams.UserName();
-    connection_->ConnectParams.setPassword(ini.ReadString(QStringLiteral("PASSWORD"), userName, password));
-    databaseName_ = connection_->DBName;
-    parameters_ = connection_->DBParams;
-    return !connection_->DBName.isEmpty();
+    const QString password = connection_->connectParams.password();
+    const QString userName = connection_->connectParams.userName();
+    connection_->connectParams.setPassword(ini.ReadString(QStringLiteral("PASSWORD"), userName, password));
+    databaseName_ = connection_->databaseName;
+    parameters_ = connection_->parameters;
+    return !connection_->databaseName.isEmpty();
 }
 
 void Session::loadClient() const
@@ -79,7 +79,7 @@ void Session::connect()
 void Session::attach(db::Connection &connection)
 {
     // A lost attachment is given back first; then it is made anew.
-    if (connection.Connected() && connection.isLost())
+    if (connection.isConnected() && connection.isLost())
         connection.setConnected(false);
     // Also after a failed attempt: the client sets its handlers while it tries.
     auto keepSignals = qScopeGuard([] { platform::reassertTerminationSignals(); });
@@ -88,7 +88,7 @@ void Session::attach(db::Connection &connection)
 
 bool Session::isConnected() const
 {
-    return connection_ && connection_->Connected() && !connection_->isLost();
+    return connection_ && connection_->isConnected() && !connection_->isLost();
 }
 
 std::unique_ptr<db::Connection> Session::takeConnection()

@@ -61,7 +61,7 @@ TEST(Startup, WithoutADatabaseNameTheMessageIsShownAndTheProgramEnds)
         EXPECT_FALSE(box.mainWindowVisible) << row.name;
         EXPECT_TRUE(form.terminateRequested()) << row.name;
         EXPECT_FALSE(form.session().isConnected()) << row.name;
-        EXPECT_EQ(form.session().connection()->DBName, "") << row.name;
+        EXPECT_EQ(form.session().connection()->databaseName, "") << row.name;
     }
 }
 
@@ -86,9 +86,9 @@ TEST(Startup, PasswordComesFromTheSettingsFileOrStaysTheDeploymentDefault)
         fixture.writeSettings("[COMMON]\r\nDatabaseName=/data/tovek.fdb\r\n" + row.passwordSection);
         window::MainWindow &form = fixture.create();
 
-        EXPECT_EQ(form.session().connection()->ConnectParams.UserName(), "SYSDBA") << row.name;
-        EXPECT_EQ(form.session().connection()->ConnectParams.Password(), row.expected) << row.name;
-        const bool hasEntry = std::any_of(form.session().connection()->DBParams.begin(), form.session().connection()->DBParams.end(),
+        EXPECT_EQ(form.session().connection()->connectParams.userName(), "SYSDBA") << row.name;
+        EXPECT_EQ(form.session().connection()->connectParams.password(), row.expected) << row.name;
+        const bool hasEntry = std::any_of(form.session().connection()->parameters.begin(), form.session().connection()->parameters.end(),
                                           [](const QString &entry) { return entry.startsWith(u"password="); });
         EXPECT_EQ(hasEntry, !row.expected.isEmpty()) << row.name;
         // The attempt followed: the library that cannot be loaded says so.
@@ -107,8 +107,8 @@ TEST(Startup, LongValueIsCutAndAMissingLibraryIsNamedWithoutAPeriod)
     fixture.writeSettings("[COMMON]\r\nDatabaseName=" + longName.toUtf8() + "\r\n");
     window::MainWindow &form = fixture.create();
 
-    EXPECT_EQ(form.session().connection()->DBName.size(), 2047);
-    EXPECT_EQ(form.session().connection()->DBName, longName.left(2047));
+    EXPECT_EQ(form.session().connection()->databaseName.size(), 2047);
+    EXPECT_EQ(form.session().connection()->databaseName, longName.left(2047));
     ASSERT_EQ(fixture.startupBoxes.size(), 1u);
     const guitest::SeenBox &box = fixture.startupBoxes.front();
     EXPECT_EQ(box.objectName, "platformErrorBox");
@@ -159,8 +159,8 @@ TEST(Startup, ConnectsToTheNamedDatabaseWithThePointAsDecimalSeparator)
 
     EXPECT_TRUE(fixture.startupBoxes.empty());
     EXPECT_TRUE(form.session().isConnected());
-    EXPECT_EQ(form.session().connection()->DBName, database.path());
-    EXPECT_EQ(form.session().connection()->ConnectParams.Password(), "masterkey");
+    EXPECT_EQ(form.session().connection()->databaseName, database.path());
+    EXPECT_EQ(form.session().connection()->connectParams.password(), "masterkey");
     EXPECT_EQ(platform::currentFormatSettings().DecimalSeparator, u'.');
     EXPECT_EQ(platform::decimalSeparator(), u'.');
     EXPECT_FALSE(form.terminateRequested());
@@ -170,10 +170,10 @@ TEST(Startup, ConnectsToTheNamedDatabaseWithThePointAsDecimalSeparator)
         db::Dataset monitor;
         monitor.setDatabase(form.session().connection());
         monitor.setTransaction(&look);
-        monitor.SelectSQL = QStringList{"select count(*) from mon$transactions where mon$attachment_id = "
+        monitor.selectSql = QStringList{"select count(*) from mon$transactions where mon$attachment_id = "
                                         "current_connection and mon$transaction_id <> current_transaction"};
-        monitor.Open();
-        EXPECT_EQ(monitor.Fields(0).AsString(), "0");
+        monitor.open();
+        EXPECT_EQ(monitor.field(0).asString(), "0");
     }
     platform::setCurrentFormatSettings(comma);
     platform::reloadFormatSettings();

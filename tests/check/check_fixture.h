@@ -25,7 +25,7 @@ private:
 // run() runs one check job on this thread with the process formats.
 class CheckRun : public InjectedFormats {
 protected:
-    explicit CheckRun(int dialect = 1) : database(options(dialect)) { connection.DBName = database.path(); }
+    explicit CheckRun(int dialect = 1) : database(options(dialect)) { connection.databaseName = database.path(); }
 
     static fbtest::TestDatabase::Options options(int dialect)
     {
@@ -37,7 +37,7 @@ protected:
     void connect()
     {
         database.disconnect();
-        if (!connection.Connected())
+        if (!connection.isConnected())
             connection.setConnected(true);
     }
 

@@ -31,10 +31,10 @@ int otherTransactions(db::Connection &connection)
     db::Dataset monitor;
     monitor.setDatabase(&connection);
     monitor.setTransaction(&transaction);
-    monitor.SelectSQL = QStringList{"select count(*) from mon$transactions where mon$attachment_id = current_connection "
+    monitor.selectSql = QStringList{"select count(*) from mon$transactions where mon$attachment_id = current_connection "
                                     "and mon$transaction_id <> current_transaction"};
-    monitor.Open();
-    return monitor.Fields(0).AsString().toInt();
+    monitor.open();
+    return monitor.field(0).asString().toInt();
 }
 
 TEST_F(CheckRun, NoUserTables)
@@ -354,13 +354,13 @@ TEST_F(CheckRun, TheRunReadsInAReadOnlyTransaction)
         db::Dataset monitor;
         monitor.setDatabase(&connection);
         monitor.setTransaction(&other);
-        monitor.SelectSQL = QStringList{"select mon$read_only from mon$transactions "
+        monitor.selectSql = QStringList{"select mon$read_only from mon$transactions "
                                         "where mon$attachment_id = current_connection "
                                         "and mon$transaction_id <> current_transaction"};
-        monitor.Open();
-        readOnly = monitor.Fields(0).AsString();
-        monitor.Next();
-        EXPECT_TRUE(monitor.Eof()) << "more than one other transaction";
+        monitor.open();
+        readOnly = monitor.field(0).asString();
+        monitor.next();
+        EXPECT_TRUE(monitor.atEnd()) << "more than one other transaction";
     };
     run();
     EXPECT_EQ(readOnly, "1");
@@ -513,11 +513,11 @@ TEST_F(CheckRun, OnlyTheNeededColumnsAndRowsAreAskedFor)
         db::Dataset monitor;
         monitor.setDatabase(&connection);
         monitor.setTransaction(&look);
-        monitor.SelectSQL = QStringList{"select cast(mon$sql_text as varchar(2000)) from mon$statements where mon$attachment_id = "
+        monitor.selectSql = QStringList{"select cast(mon$sql_text as varchar(2000)) from mon$statements where mon$attachment_id = "
                                         "current_connection and mon$sql_text starting with 'select ID'"};
-        monitor.Open();
-        for (; !monitor.Eof(); monitor.Next())
-            sent += monitor.Fields(0).AsString();
+        monitor.open();
+        for (; !monitor.atEnd(); monitor.next())
+            sent += monitor.field(0).asString();
     };
     const check::RunOutcome outcome = run();
     EXPECT_EQ(outcome.status, Status::Done) << outcome.error.toStdString();

@@ -74,7 +74,7 @@ protected:
     Runner()
     {
         fbtest::ensureCoreApplication();
-        connection->DBName = database.path();
+        connection->databaseName = database.path();
     }
 
     void connect()
@@ -284,7 +284,7 @@ TEST_F(Runner, DestroyedDuringARunItStopsTheRunFirst)
     Received received(again);
     database.execute("delete from B_SLOW");
     connection = std::make_unique<db::Connection>(QStringLiteral("Form1.Database"));
-    connection->DBName = database.path();
+    connection->databaseName = database.path();
     connect();
     ASSERT_TRUE(start(again));
     ASSERT_TRUE(waitForEnd(again, received));
@@ -374,9 +374,9 @@ TEST_F(Runner, AStopThatCancelsAFetchKeepsTheRowsOfTheTableReadSoFar)
 std::unique_ptr<db::Connection> connectionTo(const fbtest::SilentServer &server)
 {
     auto connection = std::make_unique<db::Connection>(QStringLiteral("Form1.Database"));
-    connection->DBName = server.databaseName();
-    connection->ConnectParams.setPassword(QStringLiteral("x"));
-    connection->DBParams << QStringLiteral("isc_dpb_connect_timeout=2");
+    connection->databaseName = server.databaseName();
+    connection->connectParams.setPassword(QStringLiteral("x"));
+    connection->parameters << QStringLiteral("isc_dpb_connect_timeout=2");
     return connection;
 }
 

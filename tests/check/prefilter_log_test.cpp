@@ -38,7 +38,7 @@ public:
             "insert into INGADATUM values (1, 'a')",
         });
         db.disconnect();
-        connection_.DBName = db.path();
+        connection_.databaseName = db.path();
         connection_.setConnected(true);
     }
 

@@ -17,19 +17,19 @@ QByteArray contentDigest(db::Connection &connection)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QStringList tables;
-    connection.GetTableNames(tables, false);
+    connection.listTableNames(tables, false);
     db::DbTransaction transaction(connection, {"read", "concurrency", "nowait"});
     db::Dataset rows;
     rows.setDatabase(&connection);
     rows.setTransaction(&transaction);
     for (const QString &table : tables) {
         hash.addData(table.toUtf8());
-        rows.Close();
-        rows.SelectSQL = QStringList{"select * from " + table + " order by 1"};
-        rows.Open();
-        for (; !rows.Eof(); rows.Next())
-            for (int i = 0; i < rows.FieldCount(); ++i)
-                hash.addData((rows.Fields(i).IsNull() ? QStringLiteral("<null>") : rows.Fields(i).AsString() + u'|')
+        rows.close();
+        rows.selectSql = QStringList{"select * from " + table + " order by 1"};
+        rows.open();
+        for (; !rows.atEnd(); rows.next())
+            for (int i = 0; i < rows.fieldCount(); ++i)
+                hash.addData((rows.field(i).isNull() ? QStringLiteral("<null>") : rows.field(i).asString() + u'|')
                                  .toUtf8());
     }
     return hash.result();

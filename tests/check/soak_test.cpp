@@ -17,13 +17,13 @@ std::pair<QString, QString> handlesLeftBehind(db::Connection &connection)
     db::Dataset monitor;
     monitor.setDatabase(&connection);
     monitor.setTransaction(&transaction);
-    monitor.SelectSQL = QStringList{
+    monitor.selectSql = QStringList{
         "select (select count(*) from mon$statements s where s.mon$attachment_id = current_connection "
         "and s.mon$transaction_id is distinct from current_transaction), "
         "(select count(*) from mon$transactions t where t.mon$attachment_id = current_connection "
         "and t.mon$transaction_id <> current_transaction) from rdb$database"};
-    monitor.Open();
-    return {monitor.Fields(0).AsString(), monitor.Fields(1).AsString()};
+    monitor.open();
+    return {monitor.field(0).asString(), monitor.field(1).asString()};
 }
 
 TEST_F(CheckRun, TwoHundredRunsInOneProcess)
@@ -58,8 +58,8 @@ TEST_F(CheckRun, TwoHundredRunsInOneProcess)
         db::Dataset open;
         open.setDatabase(&connection);
         open.setTransaction(&transaction);
-        open.SelectSQL = QStringList{"select * from KUNDER"};
-        open.Open();
+        open.selectSql = QStringList{"select * from KUNDER"};
+        open.open();
         EXPECT_EQ(handlesLeftBehind(connection), std::make_pair(QString("1"), QString("1")));
     }
     if (fbtest::kResidentMemoryIsMeaningful) {

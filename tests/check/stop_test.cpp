@@ -23,9 +23,9 @@ QString firstValue(db::Connection &connection, const QString &sql)
     db::Dataset dataset;
     dataset.setDatabase(&connection);
     dataset.setTransaction(&transaction);
-    dataset.SelectSQL = QStringList{sql};
-    dataset.Open();
-    return dataset.Eof() ? QString() : dataset.Fields(0).AsString();
+    dataset.selectSql = QStringList{sql};
+    dataset.open();
+    return dataset.atEnd() ? QString() : dataset.field(0).asString();
 }
 
 // A server that stops answering in the middle of a table: the client waits
@@ -56,8 +56,8 @@ TEST(Stop, AServerFrozenInTheMiddleOfATable)
     database.disconnect();
 
     auto connection = std::make_unique<db::Connection>(QStringLiteral("Form1.Database"));
-    connection->DBName = database.connectionName();
-    connection->ConnectParams.setPassword(server.password());
+    connection->databaseName = database.connectionName();
+    connection->connectParams.setPassword(server.password());
     connection->setConnected(true);
     const QString attachmentId = firstValue(*connection, "select current_connection from rdb$database");
 
@@ -100,8 +100,8 @@ TEST(Stop, AServerFrozenInTheMiddleOfATable)
 
     // The server, running again, has ended the cut attachment and its transaction.
     db::Connection observer(QStringLiteral("observer"));
-    observer.DBName = database.connectionName();
-    observer.ConnectParams.setPassword(server.password());
+    observer.databaseName = database.connectionName();
+    observer.connectParams.setPassword(server.password());
     observer.setConnected(true);
     const QString left = QStringLiteral(
         "select count(*) from mon$transactions where mon$attachment_id = %1").arg(attachmentId);

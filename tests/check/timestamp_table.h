@@ -62,15 +62,15 @@ public:
 
         set_.connect();
         set_.open("select ID, D from T order by ID");
-        for (; !set_.qryKoll.Eof(); set_.qryKoll.Next()) {
+        for (; !set_.qryKoll.atEnd(); set_.qryKoll.next()) {
             Row row;
-            row.id = set_.qryKoll.Fields(0).AsString().toInt();
-            row.isNull = set_.qryKoll.Fields(1).IsNull();
+            row.id = set_.qryKoll.field(0).asString().toInt();
+            row.isNull = set_.qryKoll.field(1).isNull();
             if (!row.isNull)
-                row.value = set_.qryKoll.Fields(1).AsDateTimeValue();
+                row.value = set_.qryKoll.field(1).AsDateTimeValue();
             rows_.push_back(row);
         }
-        set_.qryKoll.Close();
+        set_.qryKoll.close();
     }
 
     const std::vector<Row> &rows() const { return rows_; }
@@ -81,9 +81,9 @@ public:
     {
         std::set<int> ids;
         set_.open("select ID from T where " + condition);
-        for (; !set_.qryKoll.Eof(); set_.qryKoll.Next())
-            ids.insert(set_.qryKoll.Fields(0).AsString().toInt());
-        set_.qryKoll.Close();
+        for (; !set_.qryKoll.atEnd(); set_.qryKoll.next())
+            ids.insert(set_.qryKoll.field(0).asString().toInt());
+        set_.qryKoll.close();
         return ids;
     }
 

@@ -9,37 +9,37 @@ namespace {
 TEST(ConnectParams, AsConfiguredHasUserAndNoPassword)
 {
     db::Connection connection;
-    EXPECT_EQ(connection.ConnectParams.UserName(), "SYSDBA");
-    EXPECT_EQ(connection.ConnectParams.Password(), "");
-    EXPECT_FALSE(connection.DBParams.join('\n').contains("password", Qt::CaseInsensitive));
+    EXPECT_EQ(connection.connectParams.userName(), "SYSDBA");
+    EXPECT_EQ(connection.connectParams.password(), "");
+    EXPECT_FALSE(connection.parameters.join('\n').contains("password", Qt::CaseInsensitive));
 }
 
 TEST(ConnectParams, PasswordIsAppendedReplacedAndRemoved)
 {
     db::Connection connection;
-    const QStringList configured = connection.DBParams;
+    const QStringList configured = connection.parameters;
 
-    connection.ConnectParams.setPassword("first");
-    EXPECT_EQ(connection.DBParams, configured + QStringList{"password=first"});
-    EXPECT_EQ(connection.ConnectParams.Password(), "first");
+    connection.connectParams.setPassword("first");
+    EXPECT_EQ(connection.parameters, configured + QStringList{"password=first"});
+    EXPECT_EQ(connection.connectParams.password(), "first");
 
-    connection.ConnectParams.setPassword("a=b");
-    EXPECT_EQ(connection.DBParams, configured + QStringList{"password=a=b"});
-    EXPECT_EQ(connection.ConnectParams.Password(), "a=b");
+    connection.connectParams.setPassword("a=b");
+    EXPECT_EQ(connection.parameters, configured + QStringList{"password=a=b"});
+    EXPECT_EQ(connection.connectParams.password(), "a=b");
 
-    connection.ConnectParams.setPassword("");
-    EXPECT_EQ(connection.DBParams, configured);
-    EXPECT_EQ(connection.ConnectParams.Password(), "");
+    connection.connectParams.setPassword("");
+    EXPECT_EQ(connection.parameters, configured);
+    EXPECT_EQ(connection.connectParams.password(), "");
 }
 
 TEST(ConnectParams, EntriesMatchedWithoutRegardToCaseAndPrefix)
 {
     db::Connection connection;
-    connection.DBParams = {"USER_NAME=ann", "isc_dpb_PASSWORD=pw", "lc_ctype=x"};
-    EXPECT_EQ(connection.ConnectParams.UserName(), "ann");
-    EXPECT_EQ(connection.ConnectParams.Password(), "pw");
-    connection.ConnectParams.setPassword("new");
-    EXPECT_EQ(connection.DBParams, (QStringList{"USER_NAME=ann", "password=new", "lc_ctype=x"}));
+    connection.parameters = {"USER_NAME=ann", "isc_dpb_PASSWORD=pw", "lc_ctype=x"};
+    EXPECT_EQ(connection.connectParams.userName(), "ann");
+    EXPECT_EQ(connection.connectParams.password(), "pw");
+    connection.connectParams.setPassword("new");
+    EXPECT_EQ(connection.parameters, (QStringList{"USER_NAME=ann", "password=new", "lc_ctype=x"}));
 }
 
 }  // namespace

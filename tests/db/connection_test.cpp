@@ -22,17 +22,17 @@ QString errorOf(const std::function<void()> &action)
 TEST(ClientLibrary, ALibraryThatCannotBeLoadedIsNamed)
 {
     db::Connection connection;
-    connection.DBName = QStringLiteral("/nowhere/x.fdb");
-    connection.LibraryName = QStringLiteral("libno-such-fbclient.so");
+    connection.databaseName = QStringLiteral("/nowhere/x.fdb");
+    connection.libraryName = QStringLiteral("libno-such-fbclient.so");
     EXPECT_EQ(errorOf([&] { connection.setConnected(true); }), "Can't load library libno-such-fbclient.so ");
-    EXPECT_FALSE(connection.Connected());
+    EXPECT_FALSE(connection.isConnected());
 }
 
 TEST(ClientLibrary, ALibraryWithoutTheEntryPointsGivesTheSystemError)
 {
     db::Connection connection;
-    connection.DBName = QStringLiteral("/nowhere/x.fdb");
-    connection.LibraryName = QStringLiteral("libz.so.1");
+    connection.databaseName = QStringLiteral("/nowhere/x.fdb");
+    connection.libraryName = QStringLiteral("libz.so.1");
     const QString message = errorOf([&] { connection.setConnected(true); });
     EXPECT_TRUE(message.startsWith("System Error.  Code: 127.\n")) << message.toStdString();
     EXPECT_TRUE(message.contains("isc_attach_database")) << message.toStdString();
@@ -41,7 +41,7 @@ TEST(ClientLibrary, ALibraryWithoutTheEntryPointsGivesTheSystemError)
 TEST(ClientLibrary, AnEmptyDatabaseNameNeverLoadsTheLibrary)
 {
     db::Connection connection;
-    connection.LibraryName = QStringLiteral("libno-such-fbclient.so");
+    connection.libraryName = QStringLiteral("libno-such-fbclient.so");
     const QString message = errorOf([&] { connection.setConnected(true); });
     EXPECT_FALSE(message.contains("Can't load library")) << message.toStdString();
     EXPECT_NE(message, "<no error>");
@@ -49,7 +49,7 @@ TEST(ClientLibrary, AnEmptyDatabaseNameNeverLoadsTheLibrary)
 
 TEST(ClientLibrary, DefaultNameIsThePlatformsClient)
 {
-    EXPECT_EQ(db::Connection().LibraryName, "libfbclient.so.2");
+    EXPECT_EQ(db::Connection().libraryName, "libfbclient.so.2");
 }
 
 TEST(Attach, FailuresCarryTheClientsWholeText)
@@ -73,7 +73,7 @@ TEST(Attach, FailuresCarryTheClientsWholeText)
         const QString message = errorOf([&] { set.connect(); });
         for (const QString &line : c.expectedLines)
             EXPECT_TRUE(message.contains(line)) << message.toStdString();
-        EXPECT_FALSE(set.Database.Connected());
+        EXPECT_FALSE(set.Database.isConnected());
     }
     QFile::remove(notADatabase);
 }
@@ -89,7 +89,7 @@ TEST(Attach, PathWithBlanksAndSwedishLetters)
     dbtest::ConnectionSet set(database.path());
     set.connect();
     QStringList names;
-    set.Database.GetTableNames(names, false);
+    set.Database.listTableNames(names, false);
     EXPECT_EQ(names, QStringList{"KUND"});
 }
 
@@ -108,14 +108,14 @@ TEST(Attach, ThroughTheServerRightPasswordAttachesWrongOneIsRefusedWithoutLeakin
 
     {
         dbtest::ConnectionSet set(database.connectionName());
-        set.Database.ConnectParams.setPassword(server.password);
+        set.Database.connectParams.setPassword(server.password);
         set.connect();
         set.open("select A from T");
-        EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "7");
+        EXPECT_EQ(set.qryKoll.field(0).asString(), "7");
     }
     const QString wrong = QStringLiteral("Wrong-%1-pw").arg(server.password.left(3));
     dbtest::ConnectionSet set(database.connectionName());
-    set.Database.ConnectParams.setPassword(wrong);
+    set.Database.connectParams.setPassword(wrong);
     const QString message = errorOf([&] { set.connect(); });
     EXPECT_TRUE(message.contains("Your user name and password are not defined")) << message.toStdString();
     EXPECT_FALSE(message.contains(wrong));
@@ -131,11 +131,11 @@ protected:
 TEST_F(OpenDatabase, NotOpenErrorNamesTheComponent)
 {
     QStringList names{"kept"};
-    EXPECT_EQ(errorOf([&] { set.Database.GetTableNames(names, false); }),
+    EXPECT_EQ(errorOf([&] { set.Database.listTableNames(names, false); }),
               "Form1.Database: Cannot perform operation -- DB is not open.");
     EXPECT_EQ(names, QStringList{"kept"});
-    set.qryKoll.SelectSQL = QStringList{"select * from rdb$database"};
-    EXPECT_EQ(errorOf([&] { set.qryKoll.Open(); }), "Form1.qryKoll: Cannot perform operation -- DB is not open.");
+    set.qryKoll.selectSql = QStringList{"select * from rdb$database"};
+    EXPECT_EQ(errorOf([&] { set.qryKoll.open(); }), "Form1.qryKoll: Cannot perform operation -- DB is not open.");
 }
 
 TEST_F(OpenDatabase, ServerErrorsCarryEveryLineAndTheSqlCode)
@@ -151,14 +151,14 @@ TEST_F(OpenDatabase, ServerErrorsCarryEveryLineAndTheSqlCode)
         EXPECT_TRUE(lines.contains("Table unknown")) << error.what();
         EXPECT_TRUE(lines.contains("NOSUCH")) << error.what();
     }
-    EXPECT_FALSE(set.qryKoll.Active());
+    EXPECT_FALSE(set.qryKoll.isActive());
 }
 
 TEST_F(OpenDatabase, StatementsArePreparedInDialectOne)
 {
     set.connect();
     set.open("select 1/2 from rdb$database");  // integer division only from dialect 3 on
-    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "0.5");
+    EXPECT_EQ(set.qryKoll.field(0).asString(), "0.5");
 }
 
 TEST_F(OpenDatabase, TransactionTakesItsParametersAtEachStart)
@@ -167,34 +167,34 @@ TEST_F(OpenDatabase, TransactionTakesItsParametersAtEachStart)
     const QString sql = "select mon$read_only, mon$isolation_mode from mon$transactions "
                         "where mon$transaction_id = current_transaction";
     set.open(sql);
-    EXPECT_TRUE(set.Transaction.Active());  // started by opening
-    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "0");
-    EXPECT_EQ(set.qryKoll.Fields(1).AsString(), "2");  // read committed, record versions
+    EXPECT_TRUE(set.Transaction.isActive());  // started by opening
+    EXPECT_EQ(set.qryKoll.field(0).asString(), "0");
+    EXPECT_EQ(set.qryKoll.field(1).asString(), "2");  // read committed, record versions
 
-    set.qryKoll.Close();
-    set.Transaction.Commit();
+    set.qryKoll.close();
+    set.Transaction.commit();
     set.Transaction.TRParams = QStringList{"read", "concurrency", "nowait"};
     set.open(sql);
-    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "1");
-    EXPECT_EQ(set.qryKoll.Fields(1).AsString(), "1");
+    EXPECT_EQ(set.qryKoll.field(0).asString(), "1");
+    EXPECT_EQ(set.qryKoll.field(1).asString(), "1");
 }
 
 TEST_F(OpenDatabase, ClosingTheConnectionClosesDatasetAndRollsBack)
 {
     set.connect();
     set.open("select * from rdb$database");
-    ASSERT_TRUE(set.qryKoll.Active());
+    ASSERT_TRUE(set.qryKoll.isActive());
     set.Database.setConnected(false);
-    EXPECT_FALSE(set.qryKoll.Active());
-    EXPECT_FALSE(set.Transaction.Active());
+    EXPECT_FALSE(set.qryKoll.isActive());
+    EXPECT_FALSE(set.Transaction.isActive());
     set.connect();
     set.open("select 'again' from rdb$database");
-    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "again");
+    EXPECT_EQ(set.qryKoll.field(0).asString(), "again");
 }
 
 TEST_F(OpenDatabase, SelectSqlReadsBackWithLineEnds)
 {
-    set.qryKoll.SelectSQL = QStringList{"select * from KUND"};
+    set.qryKoll.selectSql = QStringList{"select * from KUND"};
     EXPECT_EQ(set.qryKoll.selectSqlText(), "select * from KUND\r\n");
 }
 

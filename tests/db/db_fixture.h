@@ -18,8 +18,8 @@ struct ConnectionSet {
 
     explicit ConnectionSet(const QString &databaseName)
     {
-        Database.DBName = databaseName;
-        Database.DefaultTransaction = &Transaction;
+        Database.databaseName = databaseName;
+        Database.defaultTransaction = &Transaction;
         Transaction.setDefaultDatabase(&Database);
         qryKoll.setDatabase(&Database);
         qryKoll.setTransaction(&Transaction);
@@ -29,9 +29,9 @@ struct ConnectionSet {
 
     void open(const QString &sql)
     {
-        qryKoll.Close();
-        qryKoll.SelectSQL = QStringList{sql};
-        qryKoll.Open();
+        qryKoll.close();
+        qryKoll.selectSql = QStringList{sql};
+        qryKoll.open();
     }
 };
 

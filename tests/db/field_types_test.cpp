@@ -14,13 +14,13 @@ struct Expected {
 
 void expectFields(const db::Dataset &dataset, const std::vector<Expected> &expected)
 {
-    ASSERT_EQ(dataset.FieldCount(), int(expected.size()));
-    for (int i = 0; i < dataset.FieldCount(); ++i) {
-        const db::Field &field = dataset.Fields(i);
+    ASSERT_EQ(dataset.fieldCount(), int(expected.size()));
+    for (int i = 0; i < dataset.fieldCount(); ++i) {
+        const db::Field &field = dataset.field(i);
         const Expected &e = expected[std::size_t(i)];
-        EXPECT_EQ(field.FieldName(), e.field);
-        EXPECT_EQ(int(field.DataType()), int(e.type)) << e.field.toStdString();
-        EXPECT_EQ(field.AsString(), e.text) << e.field.toStdString();
+        EXPECT_EQ(field.fieldName(), e.field);
+        EXPECT_EQ(int(field.dataType()), int(e.type)) << e.field.toStdString();
+        EXPECT_EQ(field.asString(), e.text) << e.field.toStdString();
     }
 }
 
@@ -66,14 +66,14 @@ TEST_F(DialectOne, EveryColumnTypeAsText)
                                   {"B", db::ftBoolean, "True"},
                                   {"B2", db::ftBoolean, "False"},
                               });
-    set.qryKoll.Next();
-    ASSERT_FALSE(set.qryKoll.Eof());
-    for (int i = 0; i < set.qryKoll.FieldCount(); ++i) {
-        EXPECT_TRUE(set.qryKoll.Fields(i).IsNull());
-        EXPECT_EQ(set.qryKoll.Fields(i).AsString(), "") << set.qryKoll.FieldName(i).toStdString();
+    set.qryKoll.next();
+    ASSERT_FALSE(set.qryKoll.atEnd());
+    for (int i = 0; i < set.qryKoll.fieldCount(); ++i) {
+        EXPECT_TRUE(set.qryKoll.field(i).isNull());
+        EXPECT_EQ(set.qryKoll.field(i).asString(), "") << set.qryKoll.fieldName(i).toStdString();
     }
-    set.qryKoll.Next();
-    EXPECT_TRUE(set.qryKoll.Eof());
+    set.qryKoll.next();
+    EXPECT_TRUE(set.qryKoll.atEnd());
 }
 
 TEST_F(DialectOne, BlobsAreTypedButNotReadAsText)
@@ -83,10 +83,10 @@ TEST_F(DialectOne, BlobsAreTypedButNotReadAsText)
     dbtest::ConnectionSet set(database.path());
     set.connect();
     set.open("select * from T");
-    EXPECT_EQ(int(set.qryKoll.Fields(0).DataType()), int(db::ftMemo));
-    EXPECT_EQ(int(set.qryKoll.Fields(1).DataType()), int(db::ftBlob));
-    EXPECT_THROW(set.qryKoll.Fields(0).AsString(), db::DatabaseError);
-    EXPECT_EQ(set.qryKoll.Fields(1).AsString(), "");  // NULL
+    EXPECT_EQ(int(set.qryKoll.field(0).dataType()), int(db::ftMemo));
+    EXPECT_EQ(int(set.qryKoll.field(1).dataType()), int(db::ftBlob));
+    EXPECT_THROW(set.qryKoll.field(0).asString(), db::DatabaseError);
+    EXPECT_EQ(set.qryKoll.field(1).asString(), "");  // NULL
 }
 
 TEST_F(DecimalPoint, KeyValuesFollowTheProcessDecimalSeparator)
@@ -96,9 +96,9 @@ TEST_F(DecimalPoint, KeyValuesFollowTheProcessDecimalSeparator)
     dbtest::ConnectionSet set(database.path());
     set.connect();
     set.open("select * from T");
-    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "12.5");
+    EXPECT_EQ(set.qryKoll.field(0).asString(), "12.5");
     platform::setDecimalSeparator(u',');
-    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "12,5");
+    EXPECT_EQ(set.qryKoll.field(0).asString(), "12,5");
 }
 
 using DialectThree = DecimalPoint;
@@ -127,9 +127,9 @@ TEST_F(DialectThree, ReadThroughADialectOneConnection)
                                   {"BO", db::ftBoolean, "True"},
                                   {"C", db::ftString, "ö"},
                               });
-    const db::DateTimeValue time = set.qryKoll.Fields(4).AsDateTimeValue();
+    const db::DateTimeValue time = set.qryKoll.field(4).AsDateTimeValue();
     EXPECT_EQ(time.millisecond, 123);
-    const db::DateTimeValue stamp = set.qryKoll.Fields(5).AsDateTimeValue();
+    const db::DateTimeValue stamp = set.qryKoll.field(5).AsDateTimeValue();
     EXPECT_EQ(stamp.millisecond, 500);
     EXPECT_FALSE(stamp.hasTimeOfDay());
 }
@@ -142,12 +142,12 @@ TEST_F(DialectOne, FieldLookupIgnoresCase)
     set.connect();
     set.open("select * from T");
     int index = -1;
-    EXPECT_TRUE(set.qryKoll.FieldExist("aktid", index));
+    EXPECT_TRUE(set.qryKoll.hasField("aktid", index));
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(set.qryKoll.FieldByName("OrderNo").AsString(), "512");
-    EXPECT_FALSE(set.qryKoll.FieldExist("NOSUCH", index));
+    EXPECT_EQ(set.qryKoll.fieldByName("OrderNo").asString(), "512");
+    EXPECT_FALSE(set.qryKoll.hasField("NOSUCH", index));
     try {
-        set.qryKoll.FieldByName("NOSUCH");
+        set.qryKoll.fieldByName("NOSUCH");
         FAIL() << "no error";
     } catch (const db::DatabaseError &error) {
         EXPECT_EQ(error.message(), "Form1.qryKoll: Field 'NOSUCH' not found");

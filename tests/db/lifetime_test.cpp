@@ -25,18 +25,18 @@ TEST(Lifetime, DatasetAndTransactionMayOutliveTheirConnection)
     db::Dataset dataset;
     {
         db::Connection connection;
-        connection.DBName = database.path();
+        connection.databaseName = database.path();
         connection.setConnected(true);
         transaction.setDefaultDatabase(&connection);
         dataset.setDatabase(&connection);
         dataset.setTransaction(&transaction);
-        dataset.SelectSQL = QStringList{"select * from rdb$database"};
-        dataset.Open();
-        ASSERT_TRUE(dataset.Active());
-        ASSERT_TRUE(transaction.Active());
+        dataset.selectSql = QStringList{"select * from rdb$database"};
+        dataset.open();
+        ASSERT_TRUE(dataset.isActive());
+        ASSERT_TRUE(transaction.isActive());
     }
-    EXPECT_FALSE(dataset.Active());
-    EXPECT_FALSE(transaction.Active());
+    EXPECT_FALSE(dataset.isActive());
+    EXPECT_FALSE(transaction.isActive());
     EXPECT_EQ(dataset.database(), nullptr);
     EXPECT_EQ(transaction.DefaultDatabase(), nullptr);
 }
@@ -60,7 +60,7 @@ TEST(Lifetime, TheDatasetKeepsItsRendererAlive)
         set.qryKoll.setDateTimeRenderer(renderer);
     }
     set.open("select * from T");
-    EXPECT_EQ(set.qryKoll.Fields(0).AsString(), "marked");
+    EXPECT_EQ(set.qryKoll.field(0).asString(), "marked");
 }
 
 // Text over an ISO8859_1 connection is the suite's Windows-1252: its bytes
@@ -81,12 +81,12 @@ TEST(Text, CharacterSetsOfTheSuiteAreReadAsWindows1252)
     } rows[] = {{"iso8859_1", "L"}, {"WIN1252", "W"}};
     for (const auto &row : rows) {
         dbtest::ConnectionSet set(database.path());
-        set.Database.DBParams = QStringList{"user_name=SYSDBA", QStringLiteral("lc_ctype=%1").arg(row.characterSet)};
+        set.Database.parameters = QStringList{"user_name=SYSDBA", QStringLiteral("lc_ctype=%1").arg(row.characterSet)};
         set.connect();
         // The text goes back in the same bytes, or the row is not found.
         set.open(QStringLiteral("select %1 from T where %1 = '%2'").arg(row.column, expected));
-        ASSERT_FALSE(set.qryKoll.Eof()) << row.characterSet;
-        EXPECT_EQ(set.qryKoll.Fields(0).AsString(), expected) << row.characterSet;
+        ASSERT_FALSE(set.qryKoll.atEnd()) << row.characterSet;
+        EXPECT_EQ(set.qryKoll.field(0).asString(), expected) << row.characterSet;
     }
 }
 
@@ -112,7 +112,7 @@ protected:
         });
         set = std::make_unique<dbtest::ConnectionSet>(database->connectionName());
         if (GetParam())
-            set->Database.ConnectParams.setPassword(options.password);
+            set->Database.connectParams.setPassword(options.password);
         set->connect();
     }
     static constexpr const char *kSlow = "select count(*) from N a, N b, N c";
@@ -145,7 +145,7 @@ TEST_P(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
     EXPECT_FALSE(set->Database.isLost());
     set->Transaction.rollbackQuietly();
     set->open("select 'still here' from rdb$database");
-    EXPECT_EQ(set->qryKoll.Fields(0).AsString(), "still here");
+    EXPECT_EQ(set->qryKoll.field(0).asString(), "still here");
 }
 
 TEST_P(LongStatement, ACancelNobodyTookIsDroppedByDisablingAndEnabling)
@@ -154,7 +154,7 @@ TEST_P(LongStatement, ACancelNobodyTookIsDroppedByDisablingAndEnabling)
     set->Database.cancelOperation(db::Connection::Cancel::Disable);
     set->Database.cancelOperation(db::Connection::Cancel::Enable);
     set->open("select 'not cancelled' from rdb$database");
-    EXPECT_EQ(set->qryKoll.Fields(0).AsString(), "not cancelled");
+    EXPECT_EQ(set->qryKoll.field(0).asString(), "not cancelled");
 }
 
 // What a stop falls back on when the server does not answer: tried through
@@ -183,7 +183,7 @@ TEST_P(LongStatementOnAServer, AbortCutsTheAttachment)
     set->connect();
     EXPECT_FALSE(set->Database.isLost());
     set->open("select 'again' from rdb$database");
-    EXPECT_EQ(set->qryKoll.Fields(0).AsString(), "again");
+    EXPECT_EQ(set->qryKoll.field(0).asString(), "again");
 }
 
 TEST(Cancel, DoesNothingWithoutAnAttachment)
@@ -191,7 +191,7 @@ TEST(Cancel, DoesNothingWithoutAnAttachment)
     db::Connection connection;
     connection.cancelOperation(db::Connection::Cancel::Raise);
     connection.cancelOperation(db::Connection::Cancel::Abort);
-    EXPECT_FALSE(connection.Connected());
+    EXPECT_FALSE(connection.isConnected());
     EXPECT_FALSE(connection.isLost());
 }
 

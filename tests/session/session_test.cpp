@@ -85,8 +85,8 @@ TEST_F(SessionStart, DatabaseNameAndPasswordFromTheSettingsFile)
         platform::setCurrentFormatSettings(comma);
         EXPECT_EQ(session.readSettings(), row.ready) << row.name;
         EXPECT_EQ(session.databaseName(), row.databaseName) << row.name;
-        EXPECT_EQ(session.connection()->ConnectParams.Password(), row.password) << row.name;
-        EXPECT_EQ(session.connection()->ConnectParams.UserName(), "SYSDBA") << row.name;
+        EXPECT_EQ(session.connection()->connectParams.password(), row.password) << row.name;
+        EXPECT_EQ(session.connection()->connectParams.userName(), "SYSDBA") << row.name;
         EXPECT_EQ(platform::decimalSeparator(), u'.') << row.name;
         EXPECT_FALSE(session.isConnected()) << row.name;
     }
@@ -108,7 +108,7 @@ TEST_F(SessionStart, ConnectsAndConnectsAgainAfterALostAttachment)
     session.connect();
     EXPECT_TRUE(session.isConnected());
     QStringList tables;
-    session.connection()->GetTableNames(tables, false);
+    session.connection()->listTableNames(tables, false);
     EXPECT_TRUE(tables.isEmpty());
 }
 

@@ -91,7 +91,7 @@ TEST(Connecting, KorAttachesAgainAndStoppaEndsThatAtOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.progressLabel->text() == kConnecting; }, 10000));
     form.runButton->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.runInProgress(); }, 1000));
-    form.logView->appendLine(QStringLiteral("kept from before"));
+    form.findingsView->appendLines({QStringLiteral("kept from before")});
 
     qint64 stopMs = -1;
     const auto boxes = guitest::closingBoxes([&] {
@@ -115,7 +115,7 @@ TEST(Connecting, KorAttachesAgainAndStoppaEndsThatAtOnce)
         << form.progressLabel->text().toStdString();
     EXPECT_EQ(form.runButton->text(), "Kör");
     // The log stays as it was: the run never began.
-    EXPECT_EQ(form.logView->lines(), QStringList{QStringLiteral("kept from before")});
+    EXPECT_EQ(form.findingsView->logLines(), QStringList{QStringLiteral("kept from before")});
     EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, 60000));
 }
 

@@ -281,7 +281,7 @@ struct JobRun {
 JobRun runJob(const QString &databasePath, const platform::FormatSettings &formats)
 {
     db::Connection connection;
-    connection.DBName = databasePath;
+    connection.databaseName = databasePath;
     connection.setConnected(true);
     fbtest::RecordingListener listener;
     check::CheckJob job(connection, formats, listener);
