@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -76,6 +78,9 @@ TEST_F(LogFile, BytesAreTheCodePagesForEveryLineLengthAndPlace)
     EXPECT_EQ(read(path), manyBytes);
 }
 
+// Pipes, devices, file modes and the system's texts as this system has
+// them; the Windows build tests its own in tests/windows.
+#if !defined(_WIN32)
 TEST_F(LogFile, TargetsThatAreNoRegularFileAreRefusedWithoutOpeningThem)
 {
     const QString pipe = file(QStringLiteral("rör"));
@@ -176,6 +181,8 @@ TEST_F(LogFile, WhereNoNewFileCanBeMadeTheOutputFailsAndSparaLoggWritesInPlace)
     EXPECT_EQ(read(existing), "Klar.\r\n");
     EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"logg.txt"});
 }
+
+#endif  // !_WIN32
 
 TEST_F(LogFile, AnUnfinishedWriterLeavesTheOldFileOrNoFile)
 {

@@ -5,6 +5,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_database.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -24,10 +25,10 @@ QString scratchPath(const QString &name)
     return QDir(folder).filePath(name);
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path;
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes);
 }
 
@@ -49,15 +50,15 @@ QByteArray portableExecutableHeader(quint16 machine)
 TEST(WindowsOs, ExecutableFolderHoldsTheRunningProgram)
 {
     const QString folder = platform::executableFolder();
-    ASSERT_TRUE(folder.endsWith(u'/')) << folder;
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("platform_tests_windows.exe"))) << folder;
+    ASSERT_TRUE(folder.endsWith(u'/')) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("platform_tests_windows.exe"))) << folder.toStdString();
 }
 
 TEST(WindowsOs, SystemErrorTextIsTheSystemsOwnWithoutTrailingPeriod)
 {
     const QString text = platform::systemErrorText(ERROR_FILE_NOT_FOUND);
     ASSERT_FALSE(text.isEmpty());
-    EXPECT_FALSE(text.endsWith(u'.') || text.back().isSpace()) << text;
+    EXPECT_FALSE(text.endsWith(u'.') || text.back().isSpace()) << text.toStdString();
     EXPECT_NE(text, platform::systemErrorText(ERROR_ACCESS_DENIED));
 }
 
@@ -93,7 +94,7 @@ TEST(WindowsDynamicLibrary, MissingLibraryGivesNoArchitectureSentence)
 {
     platform::DynamicLibrary::LoadFailure failure;
     EXPECT_EQ(platform::DynamicLibrary::load(QStringLiteral("no-such-client-library.dll"), &failure), nullptr);
-    EXPECT_TRUE(failure.wrongArchitecture.isEmpty()) << failure.wrongArchitecture;
+    EXPECT_TRUE(failure.wrongArchitecture.isEmpty()) << failure.wrongArchitecture.toStdString();
 }
 
 // A client of the other width beside the program cannot be loaded; the
@@ -109,12 +110,12 @@ TEST(WindowsDynamicLibrary, LibraryForAnotherProcessorIsNamedAsSuch)
 #endif
     const QString name = QStringLiteral("other-width-%1.dll").arg(GetCurrentProcessId());
     const QString path = platform::executableFolder() + name;
-    writeFile(path, portableExecutableHeader(otherMachine));
+    writeBytes(path, portableExecutableHeader(otherMachine));
     platform::DynamicLibrary::LoadFailure failure;
     EXPECT_EQ(platform::DynamicLibrary::load(name, &failure), nullptr);
     QFile::remove(path);
-    EXPECT_TRUE(failure.wrongArchitecture.contains(QDir::toNativeSeparators(path))) << failure.wrongArchitecture;
-    EXPECT_TRUE(failure.wrongArchitecture.contains(needed)) << failure.wrongArchitecture;
+    EXPECT_TRUE(failure.wrongArchitecture.contains(QDir::toNativeSeparators(path))) << failure.wrongArchitecture.toStdString();
+    EXPECT_TRUE(failure.wrongArchitecture.contains(needed)) << failure.wrongArchitecture.toStdString();
 }
 
 TEST(WindowsSaveTarget, SystemAnswersBeforeAnythingIsWritten)
@@ -130,7 +131,7 @@ TEST(WindowsSaveTarget, SystemAnswersBeforeAnythingIsWritten)
     EXPECT_FALSE(existing.created);
 
     const QString readOnly = scratchPath(QStringLiteral("read-only.txt"));
-    writeFile(readOnly, "old");
+    writeBytes(readOnly, "old");
     SetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(readOnly).utf16()),
                        FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(platform::probeSaveTarget(readOnly).error, ERROR_ACCESS_DENIED);
@@ -160,17 +161,19 @@ TEST(WindowsRegionalSettings, SettingChangeOfTheRegionalSettingsIsAnnounced)
     } counter;
     application.installEventFilter(&counter);
 
-    const HWND window = CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    static const wchar_t intl[] = L"intl";
-    static const wchar_t other[] = L"Environment";
-    PostMessageW(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(other));
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    // The system sends the message to each top-level window, whose window
+    // procedure hands it to the native filters, as this does.
+    const auto deliver = [](const wchar_t *area) {
+        MSG message{};
+        message.message = WM_SETTINGCHANGE;
+        message.lParam = reinterpret_cast<LPARAM>(area);
+        QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("windows_generic_MSG"), &message,
+                                                                nullptr);
+        QCoreApplication::processEvents();
+    };
+    deliver(L"Environment");
+    deliver(nullptr);
     EXPECT_EQ(counter.localeChanges, 0);
-    PostMessageW(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(intl));
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    EXPECT_GE(counter.localeChanges, 1);
-    DestroyWindow(window);
+    deliver(L"intl");
+    EXPECT_EQ(counter.localeChanges, 1);
 }
