@@ -85,52 +85,55 @@ exec 3>&-
 for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.2; done
 export DISPLAY=:$(cat "$work/display")
 
-# wait_window TITLE: the X window of that exact title within 60 s, or empty.
+# wait_window TITLE: the X window of that exact title within 180 s (Wine's
+# first window in a new prefix takes its time), or empty.
 wait_window() {
   local id
-  for _ in $(seq 120); do
+  for _ in $(seq 360); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [[ -n $id ]] && { echo "$id"; return; }
     sleep 0.5
   done
 }
-# wait_exit PID: the process's status within 60 s, or "timeout".
+# press ID KEY: the key to that window. There is no window manager to ask
+# for activation; the input focus is set directly.
+press() { xdotool windowfocus --sync "$1" key "$2" 2>/dev/null; }
+# start_window: the program in the background, its status into a file
+# (the command substitutions below run in subshells, which cannot wait).
+start_window() {
+  rm -f "$work/status"
+  ("$wine" "$program" >/dev/null 2>&1; echo $? >"$work/status") &
+}
+# wait_exit: the program's status within 60 s, or "timeout".
 wait_exit() {
   for _ in $(seq 120); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"
-      echo $?
-      return
-    fi
+    [[ -s $work/status ]] && { cat "$work/status"; return; }
     sleep 0.5
   done
-  kill "$1" 2>/dev/null
   echo timeout
 }
 screenshot() { import -display "$DISPLAY" -window root "$shots/$1.png" 2>/dev/null; }
 
 rm -f "$folder/tovek.ini"
-"$wine" "$program" >/dev/null 2>&1 &
-pid=$!
+start_window
 box=$(wait_window "TovekExport Betalningar")
 if [[ -n $box ]]; then pass "without tovek.ini: the message box"; else fail "without tovek.ini: the message box" "none shown"; fi
 screenshot no-settings
-[[ -n $box ]] && xdotool windowactivate --sync "$box" key --clearmodifiers Return 2>/dev/null
-expect "without tovek.ini: status after the box" "$(wait_exit $pid)" 0
+[[ -n $box ]] && press "$box" Return
+expect "without tovek.ini: status after the box" "$(wait_exit)" 0
 
 printf '[COMMON]\r\nDatabaseName=C:\\Data\\tovek.fdb\r\n' >"$folder/tovek.ini"
-"$wine" "$program" >/dev/null 2>&1 &
-pid=$!
+start_window
 box=$(wait_window "TovekExport Betalningar")
 if [[ -n $box ]]; then pass "without a client library: the error box"; else fail "without a client library: the error box" "none shown"; fi
 screenshot no-client-library
-[[ -n $box ]] && xdotool windowactivate --sync "$box" key --clearmodifiers Return 2>/dev/null
+[[ -n $box ]] && press "$box" Return
 main=$(wait_window "Kontroll")
 if [[ -n $main ]]; then pass "without a client library: then the window"; else fail "without a client library: then the window" "none shown"; fi
 sleep 1
 screenshot window
-[[ -n $main ]] && xdotool windowactivate --sync "$main" key --clearmodifiers alt+F4 2>/dev/null
-expect "window closed: status" "$(wait_exit $pid)" 0
+[[ -n $main ]] && press "$main" alt+F4
+expect "window closed: status" "$(wait_exit)" 0
 unset DISPLAY
 
 # --- the installer ----------------------------------------------------------
