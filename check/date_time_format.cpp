@@ -44,7 +44,17 @@ int numberLength(int value, int minDigits)
     return (negative ? 1 : 0) + std::max(count, minDigits);
 }
 
-bool startsWith(const QString &format, qsizetype at, QStringView word)
+// The short time format the settings imply: the long one without its seconds.
+QString shortTimeFormat(const platform::FormatSettings &settings)
+{
+    QString format = settings.LongTimeFormat;
+    format.replace(QStringLiteral(":ss"), QString(), Qt::CaseInsensitive);
+    return format;
+}
+
+}  // namespace
+
+bool formatMatchesAt(const QString &format, qsizetype at, QStringView word)
 {
     return QStringView(format).mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
@@ -60,22 +70,12 @@ bool hasAmPmMark(const QString &format)
                 quote = QChar();
         } else if (c == u'\'' || c == u'"') {
             quote = c;
-        } else if (startsWith(format, i, u"ampm") || startsWith(format, i, u"am/pm") || startsWith(format, i, u"a/p")) {
+        } else if (formatMatchesAt(format, i, u"ampm") || formatMatchesAt(format, i, u"am/pm") || formatMatchesAt(format, i, u"a/p")) {
             return true;
         }
     }
     return false;
 }
-
-// The short time format the settings imply: the long one without its seconds.
-QString shortTimeFormat(const platform::FormatSettings &settings)
-{
-    QString format = settings.LongTimeFormat;
-    format.replace(QStringLiteral(":ss"), QString(), Qt::CaseInsensitive);
-    return format;
-}
-
-}  // namespace
 
 DateTimeFormat::DateTimeFormat(const QString &format, const platform::FormatSettings &settings)
 {
@@ -192,13 +192,13 @@ bool DateTimeFormat::compileMark(const QString &format, qsizetype &i, const plat
     }
     Token token;
     token.kind = Kind::AmPm;
-    if (startsWith(format, i, u"ampm")) {
+    if (formatMatchesAt(format, i, u"ampm")) {
         token.names = addText(settings.TimeAMString);
         addText(settings.TimePMString);
         i += 4;
-    } else if (startsWith(format, i, u"am/pm") || startsWith(format, i, u"a/p")) {
+    } else if (formatMatchesAt(format, i, u"am/pm") || formatMatchesAt(format, i, u"a/p")) {
         // The mark is written in the case it has in the format.
-        const bool full = startsWith(format, i, u"am/pm");
+        const bool full = formatMatchesAt(format, i, u"am/pm");
         token.names = addText(full ? format.mid(i, 2) : format.mid(i, 1));
         addText(full ? format.mid(i + 3, 2) : format.mid(i + 2, 1));
         i += full ? 5 : 3;

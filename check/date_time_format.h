@@ -12,6 +12,12 @@
 
 namespace check {
 
+// Whether the format has the word at that place, letters of either case.
+bool formatMatchesAt(const QString &format, qsizetype at, QStringView word);
+
+// Whether the format holds an AM/PM mark outside quoted text: then hours are on the 12-hour clock.
+bool hasAmPmMark(const QString &format);
+
 // A date or time format compiled once into tokens, so that a value's text
 // length can be worked out without building the text: the scan measures
 // every date-time value of the database and builds the text only for the

@@ -1,5 +1,7 @@
 #include "check/format_diagnosis.h"
 
+#include "check/date_time_format.h"
+
 #include <algorithm>
 
 namespace check {
@@ -17,28 +19,6 @@ platform::FormatSettings standardFormats(const platform::FormatSettings &formats
     standard.DateSeparator = u'-';
     standard.TimeSeparator = u':';
     return standard;
-}
-
-bool matchesAt(const QString &format, qsizetype at, QStringView word)
-{
-    return QStringView(format).mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
-}
-
-bool hasAmPm(const QString &format)
-{
-    QChar quote;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (matchesAt(format, i, u"ampm") || matchesAt(format, i, u"am/pm") || matchesAt(format, i, u"a/p")) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void insertSorted(std::vector<int> &values, int value)
@@ -95,7 +75,7 @@ FormatDiagnosis::~FormatDiagnosis() = default;
 void FormatDiagnosis::tokenize(Format &format, const platform::FormatSettings &settings)
 {
     const QString &text = format.text;
-    const bool twelveHour = hasAmPm(text);
+    const bool twelveHour = hasAmPmMark(text);
     QChar lastLetter;
     auto addToken = [&](const QString &tokenText, int standardWidth, const QString &probe, const QString &context) {
         Token token;
@@ -122,8 +102,8 @@ void FormatDiagnosis::tokenize(Format &format, const platform::FormatSettings &s
             ++i;
             continue;
         }
-        const qsizetype markLength = matchesAt(text, i, u"ampm") ? 4 : matchesAt(text, i, u"am/pm") ? 5
-                                                                   : matchesAt(text, i, u"a/p")   ? 3
+        const qsizetype markLength = formatMatchesAt(text, i, u"ampm") ? 4 : formatMatchesAt(text, i, u"am/pm") ? 5
+                                                                   : formatMatchesAt(text, i, u"a/p")   ? 3
                                                                                                   : 0;
         if (markLength > 0) {
             addToken(text.mid(i, markLength), 0, text.mid(i, markLength), {});
