@@ -196,16 +196,7 @@ int runSave(int argc, char **argv)
 // Resident memory of this process in kB (VmRSS), -1 when unknown.
 long residentKb()
 {
-    std::FILE *file = std::fopen("/proc/self/status", "r");
-    if (!file)
-        return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, file))
-        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1)
-            break;
-    std::fclose(file);
-    return kb;
+    return bench::statusKb("VmRSS");
 }
 
 double cpuSecondsSince(std::clock_t start)
