@@ -19,16 +19,21 @@ build=$root/build-win64
 qt=$(bash "$root/scripts/windows/build-qt.sh" x86_64)
 
 export WINEPREFIX=$build/wine
+# Wine writes menus, icons and caches below the home folder: a scratch one,
+# new each time like the prefix, keeps the caller's clean and every run alike.
+export HOME=$build/wine-home
 export WINEARCH=win64
 export WINEDEBUG=-all
-# No .NET or browser engine to offer to download: there is no network.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET or browser engine to offer to download: there is no network. No
+# menu entries for the installer's shortcut in the caller's own desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
 export LANG=sv_SE.UTF-8 LC_ALL=sv_SE.UTF-8
 unset DISPLAY
 runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 export WINEPATH="Z:${qt//\//\\}\\bin;Z:${runtime//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib"
 prepare_prefix() {
-  rm -rf "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" "$HOME"
+  mkdir -p "$HOME"
   /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
   /usr/lib/wine/wineserver -w
 }

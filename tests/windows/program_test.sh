@@ -78,6 +78,10 @@ contains "--check with a 32-bit gds32.dll: says which width" "$err" "32-bitars"
 rm -f "$folder/gds32.dll"
 
 # --- the window, on a virtual screen ----------------------------------------
+# Wine's desktop process belongs to the prefix's running server and keeps the
+# display it was started with. The runs above had none, so that server must
+# end first: a window opened through it would never reach the X screen.
+/usr/lib/wine/wineserver -w
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
