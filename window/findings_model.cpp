@@ -2,12 +2,15 @@
 
 #include "report/finding_lines.h"
 #include "report/finding_reason.h"
+#include "window/text_compare.h"
 #include "window/window_errors.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <unordered_map>
+#include <utility>
 
 namespace window {
 
@@ -34,117 +37,6 @@ char16_t *storeText(char16_t *at, const QString &text)
     }
     std::memcpy(at, text.utf16(), std::size_t(size) * sizeof(char16_t));
     return at + size;
-}
-
-// A number as a key column writes it: an optional minus, digits, a fraction.
-// Parsed here rather than by QString's conversion, which a sort of a
-// million keys would wait on.
-bool asNumber(QStringView text, double &value)
-{
-    if (text.isEmpty() || text.size() > 40)
-        return false;
-    const bool negative = text.front() == u'-';
-    qsizetype i = negative ? 1 : 0;
-    quint64 whole = 0;
-    int wholeDigits = 0;
-    double fraction = 0;
-    double scale = 1;
-    bool digits = false;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= u'0' && c <= u'9') {
-            digits = true;
-            if (point) {
-                scale /= 10;
-                fraction += (c - u'0') * scale;
-            } else {
-                whole = whole * 10 + (c - u'0');
-                if (whole != 0 && ++wholeDigits > 18)
-                    break;
-            }
-        } else if (c == u'.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    if (!digits)
-        return false;
-    if (i < text.size()) {
-        // More digits than a whole number holds: the slow way, as rarely as that.
-        bool ok = false;
-        value = text.toDouble(&ok);
-        return ok;
-    }
-    value = double(whole) + fraction;
-    if (negative)
-        value = -value;
-    return true;
-}
-
-char16_t folded(char16_t c)
-{
-    if (c < 128)
-        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-    return QChar::toCaseFolded(c);
-}
-
-// Texts without regard to case, then with it. The equal start of two texts
-// is passed over without folding: a sort compares a million texts that
-// mostly differ only after their first few characters.
-int compareText(QStringView left, QStringView right)
-{
-    const qsizetype common = std::min(left.size(), right.size());
-    const char16_t *a = left.utf16();
-    const char16_t *b = right.utf16();
-    // Equal texts, the most common case among values that repeat, at the speed of memcmp.
-    if (left.size() == right.size() && (common == 0 || std::memcmp(a, b, std::size_t(common) * sizeof(char16_t)) == 0))
-        return 0;
-    qsizetype start = 0;
-    while (start < common && a[start] == b[start])
-        ++start;
-    const int bySize = left.size() == right.size() ? 0 : (left.size() < right.size() ? -1 : 1);
-    // Equal as far as the shorter goes: equal folded too.
-    if (start == common)
-        return bySize;
-    for (qsizetype i = start; i < common; ++i) {
-        const char16_t x = folded(a[i]);
-        const char16_t y = folded(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    if (bySize != 0)
-        return bySize;
-    // Equal but for case: the first character that differs decides.
-    return a[start] < b[start] ? -1 : 1;
-}
-
-int compareTexts(QStringView left, QStringView right)
-{
-    double a = 0;
-    double b = 0;
-    const bool leftNumber = asNumber(left, a);
-    const bool rightNumber = asNumber(right, b);
-    if (leftNumber != rightNumber)
-        return leftNumber ? -1 : 1;
-    if (leftNumber)
-        return a < b ? -1 : (b < a ? 1 : 0);
-    return compareText(left, right);
-}
-
-// Whether the text holds the needle, case ignored; the needle is folded already.
-bool containsFolded(QStringView text, QStringView needle)
-{
-    const qsizetype last = text.size() - needle.size();
-    for (qsizetype at = 0; at <= last; ++at) {
-        qsizetype i = 0;
-        while (i < needle.size() && folded(text[at + i].unicode()) == needle[i].unicode())
-            ++i;
-        if (i == needle.size())
-            return true;
-    }
-    return false;
 }
 
 QString foldedText(const QString &text)
@@ -521,75 +413,75 @@ void FindingsModel::prepareSort(int column) const
     std::vector<quint32> &ranks = ranks_[std::size_t(column)];
     if (ranks.size() == records_.size() || records_.empty())
         return;
-    // Each row's key taken out once: a group (tables and columns by the
-    // order of their names, numbers before texts, a text's length), a
-    // number and a text; the row itself breaks ties, which keeps the sort
-    // stable.
-    struct Key {
-        quint32 group;
-        double number;
-        QStringView text;
-        quint32 row;
-    };
-    auto orderOf = [](const auto &names) {
-        std::vector<quint32> order(names.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = quint32(i);
-        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return compareTexts(names[a], names[b]) < 0; });
-        std::vector<quint32> rank(names.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            rank[order[i]] = (i > 0 && compareTexts(names[order[i - 1]], names[order[i]]) == 0) ? rank[order[i - 1]]
-                                                                                                  : quint32(i);
-        return rank;
-    };
-    std::vector<quint32> groupOf;
-    if (column == TableColumn) {
-        std::vector<QString> names;
+    ranks.assign(records_.size(), 0);
+    switch (column) {
+    case TableColumn: {
+        std::vector<QStringView> names;
+        names.reserve(tables_.size());
         for (const Table &table : tables_)
             names.push_back(table.name);
-        groupOf = orderOf(names);
-    } else if (column == FindingColumn) {
-        groupOf = orderOf(columns_);
+        const std::vector<quint32> byName = textRanks(names, NumberOrder::AsNumbers);
+        for (std::size_t i = 0; i < records_.size(); ++i)
+            ranks[i] = byName[records_[i].table];
+        break;
     }
-    std::vector<Key> keys(records_.size());
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-        const Record &record = records_[i];
-        Key &key = keys[i];
-        key.row = quint32(i);
-        key.number = 0;
-        switch (column) {
-        case TableColumn: key.group = groupOf[record.table]; break;
-        case FindingColumn:
-            key.group = groupOf[record.column];
-            key.text = piece(record, TextPiece);
-            break;
-        case ReasonColumn: key.group = quint32(piece(record, TextPiece).size()); break;
-        default: {
-            const QStringView text = piece(record, Key1Piece + column - Key1Column);
-            key.group = asNumber(text, key.number) ? 0 : 1;
-            if (key.group == 1)
-                key.text = text;
-        }
-        }
+    case ReasonColumn:
+        for (std::size_t i = 0; i < records_.size(); ++i)
+            ranks[i] = quint32(piece(records_[i], TextPiece).size());
+        break;
+    case FindingColumn: ranks = findingRanks(); break;
+    default: {
+        // Keys mostly differ from row to row: sorted as they are.
+        std::vector<QStringView> keys(records_.size());
+        for (std::size_t i = 0; i < records_.size(); ++i)
+            keys[i] = piece(records_[i], Key1Piece + column - Key1Column);
+        ranks = textRanks(keys, NumberOrder::AsNumbers);
     }
-    auto sameKey = [](const Key &a, const Key &b) {
-        return a.group == b.group && a.number == b.number && compareText(a.text, b.text) == 0;
+    }
+}
+
+std::vector<quint32> FindingsModel::findingRanks() const
+{
+    // The same column and text come back many times (a format that makes
+    // one date wrong makes it wrong in every row that holds it), so each
+    // pair is sorted once, not once per row.
+    struct Pair {
+        quint32 column;
+        QStringView text;
+        bool operator==(const Pair &other) const { return column == other.column && text == other.text; }
     };
-    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-        if (a.group != b.group)
-            return a.group < b.group;
-        if (a.number != b.number)
-            return a.number < b.number;
-        const int byText = compareText(a.text, b.text);
-        return byText != 0 ? byText < 0 : a.row < b.row;
-    });
-    ranks.assign(records_.size(), 0);
-    quint32 rank = 0;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (i > 0 && !sameKey(keys[i - 1], keys[i]))
-            rank = quint32(i);
-        ranks[keys[i].row] = rank;
+    struct PairHash {
+        std::size_t operator()(const Pair &pair) const { return qHash(pair.text, pair.column); }
+    };
+    std::unordered_map<Pair, quint32, PairHash> pairIds;
+    std::vector<Pair> pairs;
+    std::vector<quint32> pairOfRow(records_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        const Pair pair{records_[i].column, piece(records_[i], TextPiece)};
+        const auto [at, added] = pairIds.try_emplace(pair, quint32(pairs.size()));
+        if (added)
+            pairs.push_back(pair);
+        pairOfRow[i] = at->second;
     }
+    std::vector<QStringView> columnNames(columns_.begin(), columns_.end());
+    const std::vector<quint32> columnRanks = textRanks(columnNames, NumberOrder::AsNumbers);
+    std::vector<QStringView> texts(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        texts[i] = pairs[i].text;
+    const std::vector<quint32> textRank = textRanks(texts, NumberOrder::AsTexts);
+    // By the column's name first, then by the text.
+    std::vector<quint32> order(pairs.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = quint32(i);
+    auto key = [&](quint32 pair) { return std::pair(columnRanks[pairs[pair].column], textRank[pair]); };
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return key(a) < key(b); });
+    std::vector<quint32> pairRank(pairs.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        pairRank[order[i]] = (i > 0 && key(order[i - 1]) == key(order[i])) ? pairRank[order[i - 1]] : quint32(i);
+    std::vector<quint32> ranks(records_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        ranks[i] = pairRank[pairOfRow[i]];
+    return ranks;
 }
 
 bool FindingsModel::lessThan(int left, int right, int column) const

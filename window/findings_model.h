@@ -112,6 +112,7 @@ private:
     quint32 tableFor(const report::Finding &finding);
     quint32 columnFor(const QString &name);
     int compare(int left, int right, int column) const;
+    std::vector<quint32> findingRanks() const;
     bool startsTable(int row) const;
 
     std::vector<Record> records_;

@@ -124,4 +124,82 @@ TEST(FindingsModel, SortedRowsStayInOrderAsMoreArrive)
     EXPECT_EQ(shown, (QStringList{"-3", "-2", "0", "9", "9.5", "10", "11", "100", "1e3", "abc", "Abd"}));
 }
 
+// Every column sorts the same whether its ranks were worked out for all rows
+// at once or the rows came one by one and were compared directly; texts that
+// repeat share their place and keep the order they came in.
+TEST(FindingsModel, RanksAndDirectComparisonsGiveOneOrder)
+{
+    struct Row {
+        const char *table;
+        const char *key;
+        const char *column;
+        const char *text;
+    };
+    const std::vector<Row> rows{
+        {"T10", "7", "SKAPAD", "2014-06-05 9:30:00"},  {"T9", "abc", "ANDRAD", "2014-06-05 9:30:00"},
+        {"t10", "-1.5", "SKAPAD", "2014-06-05 10:30:00"}, {"T9", "7", "andrad", "2014-06-05 9:30:00"},
+        {"A", "", "SKAPAD", "x"},                         {"T10", "ABC", "SKAPAD", "2014-06-05 9:30:00"},
+        {"A", "007", "SKAPAD", "X"},                      {"T9", "abd", "ANDRAD", "2014-06-05 9:30:0"},
+    };
+    auto findingOf = [](const Row &row) {
+        return finding(row.table, {"ID", "", ""}, {row.key, "", ""}, row.column, row.text);
+    };
+    auto shownOrder = [](const window::FindingsProxyModel &proxy) {
+        QStringList shown;
+        for (int row = 0; row < proxy.rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < FindingsModel::ColumnCount; ++column)
+                cells << proxy.index(row, column).data().toString();
+            shown << cells.join(u'|');
+        }
+        return shown;
+    };
+    struct Case {
+        FindingsModel::Column column;
+        std::vector<int> expected;  // indexes into rows
+    };
+    const std::vector<Case> cases{
+        // Names without regard to case, then with it (T10 before t10); T10
+        // before T9, for a name is no number.
+        {FindingsModel::TableColumn, {4, 6, 0, 5, 2, 1, 3, 7}},
+        // Numbers as numbers (007 and 7 alike), then texts: the empty one
+        // first, ABC before abc.
+        {FindingsModel::Key1Column, {2, 0, 3, 6, 4, 5, 1, 7}},
+        // The column's name first (case ignored), then its text; equal ones keep their order.
+        {FindingsModel::FindingColumn, {7, 1, 3, 2, 0, 5, 6, 4}},
+        // The text's length.
+        {FindingsModel::ReasonColumn, {4, 6, 7, 0, 1, 3, 5, 2}},
+    };
+    for (const Case &c : cases) {
+        FindingsModel all;
+        window::FindingsProxyModel allProxy(&all);
+        QList<report::Finding> batch;
+        for (const Row &row : rows)
+            batch << findingOf(row);
+        all.appendFindings(batch);
+        all.flush();
+        allProxy.sort(c.column);
+
+        FindingsModel oneByOne;
+        window::FindingsProxyModel oneByOneProxy(&oneByOne);
+        oneByOne.appendFindings({findingOf(rows[0])});
+        oneByOne.flush();
+        oneByOneProxy.sort(c.column);
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            oneByOne.appendFindings({findingOf(rows[i])});
+            oneByOne.flush();
+        }
+
+        FindingsModel expectedModel;
+        window::FindingsProxyModel expectedProxy(&expectedModel);
+        QList<report::Finding> expected;
+        for (const int index : c.expected)
+            expected << findingOf(rows[std::size_t(index)]);
+        expectedModel.appendFindings(expected);
+        expectedModel.flush();
+        EXPECT_EQ(shownOrder(allProxy), shownOrder(expectedProxy)) << c.column;
+        EXPECT_EQ(shownOrder(oneByOneProxy), shownOrder(expectedProxy)) << c.column;
+    }
+}
+
 }  // namespace
