@@ -48,10 +48,9 @@ done
 
 cache=${DK_WINDOWS_CACHE:-/var/cache/datumkontroll-windows}
 prefix=$cache/fbclient-$version-$arch
-if [[ -f $prefix/.complete ]]; then
-  echo "$prefix"
-  exit 0
-fi
+# shellcheck source=cache.sh
+source "$root/scripts/windows/cache.sh"
+reuse_or_lock "$prefix" "$cache/fbclient-$arch.lock"
 
 started=$SECONDS
 work=$cache/fbclient-work-$version-$arch

@@ -18,12 +18,31 @@ if [[ -z $version ]]; then
   echo "build-qt.sh: qt6-base-dev is not installed; run scripts/install-deps.sh first" >&2
   exit 2
 fi
+# Only what the program uses: no SQL, network, D-Bus, printing, XML,
+# concurrency or test library; the bundled third-party libraries, never the
+# host's. Debian's source leaves out wintab.h, hence no tablet events. OpenGL
+# stays on (dynamic, as Qt's default on Windows), and so does Direct2D: the
+# Windows platform plugin of this version needs the first, and without the
+# second its DirectWrite font database is left out of Qt Gui while the plugin
+# still links against it.
+features=(
+  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF
+  -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+  -DFEATURE_testlib=OFF -DFEATURE_tabletevent=OFF
+  -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF
+  -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF
+  -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
+  -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
+  -DFEATURE_system_textmarkdownreader=OFF
+)
+# The prefix's name carries a digest of the features and the toolchain file,
+# so that changing either builds anew instead of reusing a different Qt.
+digest=$( (printf '%s\n' "${features[@]}"; cat "$root/cmake/mingw-w64.cmake") | sha256sum | cut -c1-8)
 cache=${DK_WINDOWS_CACHE:-/var/cache/datumkontroll-windows}
-prefix=$cache/qt-$version-$arch
-if [[ -f $prefix/.complete ]]; then
-  echo "$prefix"
-  exit 0
-fi
+prefix=$cache/qt-$version-$arch-$digest
+# shellcheck source=cache.sh
+source "$root/scripts/windows/cache.sh"
+reuse_or_lock "$prefix" "$cache/qt-$arch.lock"
 
 started=$SECONDS
 work=$cache/work-$version-$arch
@@ -53,11 +72,6 @@ apt-get "${apt_options[@]}" update -q >&2
 src=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'qt6-base-*' | head -n 1)
 [[ -n $src ]] || { echo "build-qt.sh: the source package did not unpack" >&2; exit 1; }
 
-# Only what the program uses: no SQL, network, D-Bus, printing, XML,
-# concurrency or test library; the bundled third-party libraries, never the
-# host's. Debian's source leaves out wintab.h, hence no tablet events.
-# OpenGL stays on (dynamic, as Qt's default on Windows): the Windows
-# platform plugin of this version needs it.
 echo "Qt $version for Windows ($arch): configuring" >&2
 cmake -S "$src" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DDK_WINDOWS_ARCH="$arch" \
@@ -66,14 +80,7 @@ cmake -S "$src" -B "$work/build" -G Ninja \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DQT_QMAKE_TARGET_MKSPEC=win32-g++ \
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF \
-  -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
-  -DFEATURE_testlib=OFF -DFEATURE_tabletevent=OFF \
-  -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF \
-  -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF \
-  -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
-  -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF \
-  -DFEATURE_system_textmarkdownreader=OFF \
+  "${features[@]}" \
   >"$work/configure.log" 2>&1 || { tail -n 40 "$work/configure.log" >&2; exit 1; }
 echo "Qt $version for Windows ($arch): building (about half an hour on two cores)" >&2
 cmake --build "$work/build" -j"$(nproc)" >"$work/build.log" 2>&1 ||
@@ -81,6 +88,9 @@ cmake --build "$work/build" -j"$(nproc)" >"$work/build.log" 2>&1 ||
 cmake --install "$work/build" >"$work/install.log" 2>&1 ||
   { tail -n 20 "$work/install.log" >&2; exit 1; }
 rm -rf "$work"
-echo "$version $arch $((SECONDS - started)) s" >"$prefix/.complete"
-echo "Qt $version for Windows ($arch): built in $((SECONDS - started)) s" >&2
+# The processor time beside the wall-clock time: on a shared machine the
+# second says little about an idle one.
+cpu=$(times | tail -n 1 | awk '{ print $1 " user, " $2 " system" }')
+echo "$version $arch $((SECONDS - started)) s ($cpu)" >"$prefix/.complete"
+echo "Qt $version for Windows ($arch): built in $((SECONDS - started)) s ($cpu)" >&2
 echo "$prefix"

@@ -28,6 +28,10 @@ qt=$(bash "$root/scripts/windows/build-qt.sh" "$arch")
 echo "Qt for Windows: $qt ($(cut -d' ' -f3- "$qt/.complete" 2>/dev/null) to build)" >&2
 
 build=${DK_WINDOWS_BUILD_DIR:-$root/build-win$bits}
+# A build made against another Qt prefix starts over.
+if [[ -f $build/CMakeCache.txt ]] && ! grep -qxF "DK_QT_WINDOWS_PREFIX:PATH=$qt" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 if [[ ! -f $build/CMakeCache.txt ]]; then
   cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DDK_WINDOWS_ARCH="$arch" \
