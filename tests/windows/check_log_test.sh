@@ -9,6 +9,10 @@
 #
 #   tests/windows/check_log_test.sh ZIP
 #
+# DK_CHECK_LOCALE and DK_CHECK_SHORT_DATE choose other formats than en_US
+# and M/d/yy (another short date for Windows alone must make the logs
+# differ); DK_KEEP=1 keeps the scratch folder with both logs.
+#
 # The formats: Linux takes them from the locale (LC_ALL, through Qt's locale
 # data), Windows from the user's regional settings, which Wine derives from
 # the same LC_ALL. en_US is chosen because its short dates and its 12-hour
