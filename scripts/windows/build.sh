@@ -41,6 +41,12 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
     -DDK_QT_WINDOWS_PREFIX="$qt" \
     -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 >&2
 fi
+# The database tests need the Windows Firebird client
+# (scripts/windows/build-fbclient.sh); scripts/windows/test.sh names it.
+if [[ -n ${DK_WINDOWS_FBCLIENT:-} ]] &&
+  ! grep -qxF "DK_WINDOWS_FBCLIENT:PATH=$DK_WINDOWS_FBCLIENT" "$build/CMakeCache.txt"; then
+  cmake -B "$build" -DDK_WINDOWS_FBCLIENT="$DK_WINDOWS_FBCLIENT" >&2
+fi
 stage "build" cmake --build "$build" -j"$(nproc)" >&2
 
 version=$(sed -n 's/^project(datumkontroll VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Windows program (scripts/windows/build.sh) and tests it under
-# Wine: the test programs that need no database, then the program itself,
-# its zip and its installer (tests/windows/program_test.sh). Each stage says
-# how long it took. A fresh Wine prefix in build-win64/wine each time.
+# Builds the Windows program (scripts/windows/build.sh) and the Windows
+# Firebird client (scripts/windows/build-fbclient.sh), and tests them under
+# Wine: the test programs, the database layer's among them against a Firebird
+# server on loopback (scripts/fbserver.sh, started and stopped by CTest), then
+# the program itself, its zip and its installer (tests/windows/program_test.sh),
+# then a whole --check against the Linux program's (tests/windows/check_log_test.sh).
+# Each stage says how long it took. A fresh Wine prefix in build-win64/wine
+# (or $DK_WINDOWS_BUILD_DIR/wine) each time.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 started=$SECONDS
@@ -13,9 +17,19 @@ stage() {
   echo "== windows $name: $((SECONDS - begun)) s"
 }
 
-mapfile -t artefacts < <(bash "$root/scripts/windows/build.sh" x86_64)
+build=${DK_WINDOWS_BUILD_DIR:-$root/build-win64}
+# Whatever ends the run, no test server and no Wine process stays behind.
+stop_all() {
+  bash "$root/scripts/fbserver.sh" stop "$build/fbserver" >/dev/null 2>&1 || true
+  WINEPREFIX=$build/wine /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+}
+trap stop_all EXIT
+
+fbclient_build() { DK_WINDOWS_FBCLIENT=$(bash "$root/scripts/windows/build-fbclient.sh" x86_64); }
+stage "fbclient" fbclient_build
+export DK_WINDOWS_FBCLIENT
+mapfile -t artefacts < <(DK_WINDOWS_BUILD_DIR=$build bash "$root/scripts/windows/build.sh" x86_64)
 [[ ${#artefacts[@]} -eq 2 ]] || { echo "windows build failed" >&2; exit 1; }
-build=$root/build-win64
 qt=$(bash "$root/scripts/windows/build-qt.sh" x86_64)
 
 export WINEPREFIX=$build/wine
@@ -41,5 +55,7 @@ stage "wine prefix" prepare_prefix
 
 stage "unit tests under wine" ctest --test-dir "$build" --output-on-failure
 stage "program tests under wine" bash "$root/tests/windows/program_test.sh" "${artefacts[0]}" "${artefacts[1]}"
+# Last: it sets the Wine user's regional settings to the Linux locale's.
+stage "check log against linux" bash "$root/tests/windows/check_log_test.sh" "${artefacts[0]}"
 /usr/lib/wine/wineserver -k || true
 echo "== windows all: $((SECONDS - started)) s"

@@ -1,4 +1,5 @@
 #include "db/database_error.h"
+#include "platform/format_settings.h"
 #include "tests/db/db_fixture.h"
 #include "tests/support/test_server.h"
 
@@ -69,7 +70,8 @@ TEST(Attach, FailuresCarryTheClientsWholeText)
         {notADatabase, {"is not a valid database"}},
     };
     for (const Case &c : cases) {
-        dbtest::ConnectionSet set(c.name);
+        dbtest::ConnectionSet set(fbtest::attachName(c.name));
+        set.Database.connectParams.setPassword(fbtest::attachPassword());
         const QString message = errorOf([&] { set.connect(); });
         for (const QString &line : c.expectedLines)
             EXPECT_TRUE(message.contains(line)) << message.toStdString();
@@ -86,7 +88,7 @@ TEST(Attach, PathWithBlanksAndSwedishLetters)
     database.execute("create table KUND (NR integer)");
     database.disconnect();
 
-    dbtest::ConnectionSet set(database.path());
+    dbtest::ConnectionSet set(database);
     set.connect();
     QStringList names;
     set.Database.listTableNames(names, false);
@@ -125,7 +127,7 @@ TEST(Attach, ThroughTheServerRightPasswordAttachesWrongOneIsRefusedWithoutLeakin
 class OpenDatabase : public testing::Test {
 protected:
     fbtest::TestDatabase database;
-    dbtest::ConnectionSet set{database.path()};
+    dbtest::ConnectionSet set{database};
 };
 
 TEST_F(OpenDatabase, NotOpenErrorNamesTheComponent)
@@ -156,9 +158,15 @@ TEST_F(OpenDatabase, ServerErrorsCarryEveryLineAndTheSqlCode)
 
 TEST_F(OpenDatabase, StatementsArePreparedInDialectOne)
 {
+    // The number's text takes the process's decimal separator, which the
+    // environment's regional formats set.
+    const platform::FormatSettings saved = platform::currentFormatSettings();
+    platform::setDecimalSeparator(u'.');
     set.connect();
     set.open("select 1/2 from rdb$database");  // integer division only from dialect 3 on
-    EXPECT_EQ(set.qryKoll.field(0).asString(), "0.5");
+    const QString text = set.qryKoll.field(0).asString();
+    platform::setCurrentFormatSettings(saved);
+    EXPECT_EQ(text, "0.5");
 }
 
 TEST_F(OpenDatabase, TransactionTakesItsParametersAtEachStart)

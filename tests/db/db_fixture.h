@@ -25,6 +25,14 @@ struct ConnectionSet {
         qryKoll.setTransaction(&Transaction);
     }
 
+    // Attached to the test's database as its own statements are: directly
+    // or through the test server, with the password that takes.
+    explicit ConnectionSet(const fbtest::TestDatabase &database) : ConnectionSet(database.connectionName())
+    {
+        if (!database.password().isEmpty())
+            Database.connectParams.setPassword(database.password());
+    }
+
     void connect() { Database.setConnected(true); }
 
     void open(const QString &sql)

@@ -49,7 +49,7 @@ TEST_F(DialectOne, EveryColumnTypeAsText)
         "'Åsa Öberg  ', '5-JUN-2014 13:45:07', 1, 0)",
         "insert into T values (null, null, null, null, null, null, null, null, null, null, null, null)",
     });
-    dbtest::ConnectionSet set(database.path());
+    dbtest::ConnectionSet set(database);
     set.connect();
     set.open("select * from T");
     expectFields(set.qryKoll, {
@@ -80,7 +80,7 @@ TEST_F(DialectOne, BlobsAreTypedButNotReadAsText)
 {
     fbtest::TestDatabase database;
     database.execute({"create table T (M blob sub_type 1, B blob)", "insert into T values ('memo', null)"});
-    dbtest::ConnectionSet set(database.path());
+    dbtest::ConnectionSet set(database);
     set.connect();
     set.open("select * from T");
     EXPECT_EQ(int(set.qryKoll.field(0).dataType()), int(db::ftMemo));
@@ -93,7 +93,7 @@ TEST_F(DecimalPoint, KeyValuesFollowTheProcessDecimalSeparator)
 {
     fbtest::TestDatabase database;
     database.execute({"create table T (N numeric(9,2))", "insert into T values (12.5)"});
-    dbtest::ConnectionSet set(database.path());
+    dbtest::ConnectionSet set(database);
     set.connect();
     set.open("select * from T");
     EXPECT_EQ(set.qryKoll.field(0).asString(), "12.5");
@@ -114,7 +114,7 @@ TEST_F(DialectThree, ReadThroughADialectOneConnection)
         "insert into T values (-9223372036854775808, 12345678901234.5670, -0.50, '2014-06-05', '13:45:07.1234', "
         "'2014-06-05 00:00:00.5', true, 'ö')",
     });
-    dbtest::ConnectionSet set(database.path());
+    dbtest::ConnectionSet set(database);
     set.connect();
     set.open("select * from T");
     expectFields(set.qryKoll, {
@@ -138,7 +138,7 @@ TEST_F(DialectOne, FieldLookupIgnoresCase)
 {
     fbtest::TestDatabase database;
     database.execute({"create table T (ORDERNO integer, AKTID integer)", "insert into T values (512, 77)"});
-    dbtest::ConnectionSet set(database.path());
+    dbtest::ConnectionSet set(database);
     set.connect();
     set.open("select * from T");
     int index = -1;

@@ -25,7 +25,8 @@ TEST(Lifetime, DatasetAndTransactionMayOutliveTheirConnection)
     db::Dataset dataset;
     {
         db::Connection connection;
-        connection.databaseName = database.path();
+        connection.databaseName = database.connectionName();
+        connection.connectParams.setPassword(database.password());
         connection.setConnected(true);
         transaction.setDefaultDatabase(&connection);
         dataset.setDatabase(&connection);
@@ -53,7 +54,7 @@ TEST(Lifetime, TheDatasetKeepsItsRendererAlive)
     };
     fbtest::TestDatabase database;
     database.execute({"create table T (D date)", "insert into T values ('2014-06-05')"});
-    dbtest::ConnectionSet set(database.path());
+    dbtest::ConnectionSet set(database);
     set.connect();
     {
         auto renderer = std::make_shared<Marker>();
@@ -80,8 +81,9 @@ TEST(Text, CharacterSetsOfTheSuiteAreReadAsWindows1252)
         const char *column;
     } rows[] = {{"iso8859_1", "L"}, {"WIN1252", "W"}};
     for (const auto &row : rows) {
-        dbtest::ConnectionSet set(database.path());
+        dbtest::ConnectionSet set(database);
         set.Database.parameters = QStringList{"user_name=SYSDBA", QStringLiteral("lc_ctype=%1").arg(row.characterSet)};
+        set.Database.connectParams.setPassword(database.password());
         set.connect();
         // The text goes back in the same bytes, or the row is not found.
         set.open(QStringLiteral("select %1 from T where %1 = '%2'").arg(row.column, expected));
@@ -110,9 +112,7 @@ protected:
             "execute block as declare i integer = 0; begin while (i < 3000) do begin "
             "insert into N values (:i); i = i + 1; end end",
         });
-        set = std::make_unique<dbtest::ConnectionSet>(database->connectionName());
-        if (GetParam())
-            set->Database.connectParams.setPassword(options.password);
+        set = std::make_unique<dbtest::ConnectionSet>(*database);
         set->connect();
     }
     static constexpr const char *kSlow = "select count(*) from N a, N b, N c";

@@ -7,7 +7,7 @@ namespace {
 class Metadata : public testing::Test {
 protected:
     fbtest::TestDatabase database;
-    dbtest::ConnectionSet set{database.path()};
+    dbtest::ConnectionSet set{database};
 };
 
 TEST_F(Metadata, TableNamesAreUserTablesSortedAndTrimmed)
@@ -40,7 +40,7 @@ TEST(MetadataDialect3, QuotedNamesKeepTheirSpellingAndSortAsTheServerDoes)
         "create table \"A\" (X integer)",
         "create table \"ÅÄÖ\" (X integer)",
     });
-    dbtest::ConnectionSet set(database.path());
+    dbtest::ConnectionSet set(database);
     set.connect();
     QStringList names;
     set.Database.listTableNames(names, false);
@@ -82,7 +82,7 @@ TEST_F(Metadata, KeyColumnsFoundOnceAreKeptForTheLifeOfTheProgram)
     database.execute("create table KEYED (A integer not null, B integer not null, "
                      "constraint PK_KEYED primary key (A))");
     {
-        dbtest::ConnectionSet first(database.path());
+        dbtest::ConnectionSet first(database);
         first.connect();
         first.open("select * from KEYED");
         ASSERT_EQ(first.qryKoll.primaryKeyFields("KEYED"), "A");

@@ -1,5 +1,6 @@
 #include "db/database_error.h"
 #include "db/parameter_blocks.h"
+#include "platform/os.h"
 
 #include "tests/support/qt_printers.h"
 
@@ -53,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                 text(isc_dpb_user_name, "a") + text(isc_dpb_password, "b")},
         DpbCase{"ValueKeepsItsCaseAndEquals", {"password=Ab=C d"}, text(isc_dpb_password, "Ab=C d")},
         DpbCase{"NameAloneIsEmptyValue", {"sql_role_name"}, text(isc_dpb_sql_role_name, "")},
-        DpbCase{"NonAsciiValueInClientEncoding", {"password=\xc3\xa5"}, text(isc_dpb_password, "\xc3\xa5")},
+        // "å": UTF-8 on Linux, the ANSI code page's one byte on Windows.
+        DpbCase{"NonAsciiValueInClientEncoding", {"password=\xc3\xa5"},
+                text(isc_dpb_password, platform::toClientEncoding(QString::fromUtf8("\xc3\xa5")))},
         DpbCase{"NumberFourBytesLittleEndian", {"num_buffers=258"},
                 bytes({isc_dpb_num_buffers, 4, 2, 1, 0, 0})},
         DpbCase{"FlagHasNoValue", {"isc_dpb_utf8_filename"}, bytes({isc_dpb_utf8_filename, 0})}),

@@ -19,7 +19,7 @@ TEST(Streaming, MemoryStaysFlatOverAMillionRows)
                        "'rad ' || :i); i = i + 1; end end")
             .arg(kRows),
     });
-    dbtest::ConnectionSet set(database.path());
+    dbtest::ConnectionSet set(database);
     set.connect();
     QElapsedTimer timer;
     timer.start();

@@ -1,6 +1,7 @@
 #include "tests/support/test_database.h"
 
 #include "platform/os.h"
+#include "tests/support/test_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,10 +50,36 @@ QString scratchFolder()
     return folder;
 }
 
+namespace {
+TestServer requiredServer()
+{
+    const TestServer server = testServer();
+    if (!server.available())
+        throw std::runtime_error("the tests' databases go through the test server, and none runs "
+                                 "(DK_SERVER_STATE, scripts/fbserver.sh)");
+    return server;
+}
+}  // namespace
+
+QString attachName(const QString &path)
+{
+    return kThroughTheServer ? requiredServer().address + u':' + path : path;
+}
+
+QString attachPassword()
+{
+    return kThroughTheServer ? requiredServer().password : QString();
+}
+
 TestDatabase::TestDatabase() : TestDatabase(Options{}) {}
 
 TestDatabase::TestDatabase(const Options &options) : options_(options)
 {
+    if (kThroughTheServer && options_.serverAddress.isEmpty()) {
+        const TestServer server = requiredServer();
+        options_.serverAddress = server.address;
+        options_.password = server.password;
+    }
     platform::useUtf8ForFileNames();
     const QString fileName = options.fileName.isEmpty()
                                  ? QStringLiteral("t-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128))

@@ -8,6 +8,23 @@ namespace fbtest {
 // Folder for the tests' scratch files (DK_TEST_TMP, else the system's temp folder).
 QString scratchFolder();
 
+// Whether the tests' databases go through the test run's server. On Windows
+// the client is fbclient.dll alone, which has no embedded engine, so a file
+// can only be reached through a server; on Linux the client library carries
+// the engine and a file is opened directly.
+constexpr bool kThroughTheServer =
+#if defined(_WIN32)
+    true;
+#else
+    false;
+#endif
+
+// The name to attach to the file at path by, and the password that takes:
+// the path and no password, or through the test server where the tests'
+// databases go through it (it throws when no server runs then).
+QString attachName(const QString &path);
+QString attachPassword();
+
 // A database file created for one test and dropped when the object goes.
 // Statements are sent in ISO8859_1, the character set the program reads in.
 class TestDatabase {
@@ -28,6 +45,8 @@ public:
     const QString &path() const { return path_; }
     // The name to attach by: the path, or "host/port:path" through a server.
     QString connectionName() const;
+    // What the attachment by connectionName() takes; empty without a server.
+    const QString &password() const { return options_.password; }
 
     // Runs each statement in a transaction of its own, committed at once.
     void execute(const QString &statement);

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The Windows program's whole check against the Linux program's: a database
+# this script makes on the test server (scripts/fbserver.sh), read once by the
+# Linux program (build/app/datumkontroll) and once by datumkontroll.com from
+# the zip under Wine, with fbclient.dll beside it as a suite would have its
+# client, both with the same regional formats. Their logs must be the same,
+# byte for byte: the same findings, texts, lengths, key values (Windows-1252
+# on both) and line ends.
+#
+#   tests/windows/check_log_test.sh ZIP
+#
+# DK_CHECK_LOCALE and DK_CHECK_SHORT_DATE choose other formats than en_US
+# and M/d/yy (another short date for Windows alone must make the logs
+# differ); DK_KEEP=1 keeps the scratch folder with both logs.
+#
+# The formats: Linux takes them from the locale (LC_ALL, through Qt's locale
+# data), Windows from the user's regional settings, which Wine derives from
+# the same LC_ALL. en_US is chosen because its short dates and its 12-hour
+# time give texts of many lengths other than 10 or 19: findings to compare.
+# The two systems' data for en_US differ in one point, the short date: "M/d/yy"
+# in Qt's data, "M/d/yyyy" in Windows' (and Wine's). That is no fault of
+# either program: each takes what its system says. So the Windows user's own
+# setting (HKCU\Control Panel\International, sShortDate) is set to the Linux
+# one, as a Windows user may set it; the Windows program reads the user's own
+# settings, so the logs must then agree byte for byte.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+zip=$(realpath "$1")
+wine=/usr/lib/wine/wine64
+locale=${DK_CHECK_LOCALE:-en_US.UTF-8}
+
+linux_build=${DK_BUILD_DIR:-$root/build}
+# Up to date with this tree (a no-op after ./test.sh).
+bash "$root/scripts/build.sh" datumkontroll >/dev/null
+linux_program=$linux_build/app/datumkontroll
+fbclient=$(bash "$root/scripts/windows/build-fbclient.sh" x86_64)
+
+scratch=$(mktemp -d /tmp/check-log-test.XXXXXX)
+state=$scratch/server
+own_prefix=0
+cleanup() {
+  bash "$root/scripts/fbserver.sh" stop "$state" >/dev/null 2>&1 || true
+  if ((own_prefix)); then
+    /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  fi
+  [[ -n ${DK_KEEP:-} ]] || rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+mkdir -p "$state"
+bash "$root/scripts/fbserver.sh" start "$state" >&2
+address=$(bash "$root/scripts/fbserver.sh" address "$state")
+password=$(cat "$state/password")
+database=$address:$scratch/suite.fdb
+
+# Dialect 1 as the suite's databases: DATE holds a date and a time of day.
+# Keys of text with letters of Windows-1252 beyond Latin-1's (0x80 "€",
+# 0x96 "–", which an ISO8859_1 column holds as they are), a compound key, a table without a key, a table without a
+# date-time column, NULLs, midnight and single-digit days, months and hours.
+# The statements go in ISO8859_1, as the connection says.
+iconv -f UTF-8 -t ISO-8859-1 >"$scratch/make.sql" <<SQL
+SET SQL DIALECT 1;
+CREATE DATABASE '$database' USER 'SYSDBA' PASSWORD '$password'
+  PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;
+CREATE TABLE KUND (NR INTEGER NOT NULL PRIMARY KEY, NAMN VARCHAR(40), REGDATUM DATE, ANDRAD DATE);
+CREATE TABLE ORDERRAD (ORDERNO INTEGER NOT NULL, RAD VARCHAR(20) NOT NULL, LEVERANS DATE,
+  PRIMARY KEY (ORDERNO, RAD));
+CREATE TABLE LOGG (HANDELSE VARCHAR(40), TIDPUNKT DATE);
+CREATE TABLE INSTALLNING (NAMN VARCHAR(20), VARDE INTEGER);
+COMMIT;
+INSERT INTO KUND VALUES (1, 'Åsa Öberg', '2014-06-05', '2014-06-05 13:45:07');
+INSERT INTO KUND VALUES (2, 'Per', '2014-12-24', '2014-12-24 00:00:00');
+INSERT INTO KUND VALUES (3, NULL, NULL, '2001-01-01 09:05:00');
+INSERT INTO KUND VALUES (4, 'Lång', '1999-10-10', NULL);
+INSERT INTO KUND VALUES (5, 'Sista', '2030-11-30 23:59:59', '2030-11-30 12:00:00');
+INSERT INTO ORDERRAD VALUES (512, _ISO8859_1 x'80' || ' rad 1', '2020-02-02 02:02:02');
+INSERT INTO ORDERRAD VALUES (512, _ISO8859_1 x'96' || ' rad 2', '2020-12-12 10:10:10');
+INSERT INTO ORDERRAD VALUES (77, 'enkel', '1900-01-01');
+INSERT INTO LOGG VALUES ('start', '2019-03-04 05:06:07');
+INSERT INTO LOGG VALUES ('stopp', '2019-11-12');
+INSERT INTO INSTALLNING VALUES ('x', 1);
+COMMIT;
+SQL
+env -u ISC_USER -u ISC_PASSWORD isql-fb -q -bail -ch ISO8859_1 -i "$scratch/make.sql" >"$scratch/make.log" 2>&1 ||
+  { cat "$scratch/make.log" >&2; echo "FAIL: the test database could not be made" >&2; exit 1; }
+
+# The program folder as the zip gives it, with the Firebird client beside it.
+mkdir -p "$scratch/program"
+(cd "$scratch/program" && unzip -q "$zip")
+program=$(dirname "$(find "$scratch/program" -name datumkontroll.com)")
+cp "$fbclient/bin/fbclient.dll" "$fbclient/bin/zlib1.dll" "$program/"
+
+if [[ -z ${WINEPREFIX:-} || ! -d ${WINEPREFIX:-} ]]; then
+  own_prefix=1
+  export WINEPREFIX=$scratch/wine HOME=$scratch/home WINEARCH=win64 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+  mkdir -p "$HOME"
+  "$wine" wineboot --init >/dev/null 2>&1
+  /usr/lib/wine/wineserver -w
+fi
+unset DISPLAY
+# The first process under a locale other than the prefix's own makes Wine
+# take that locale's settings afresh, dropping the user's own; reg is that one.
+LC_ALL=$locale LANG=$locale "$wine" reg add 'HKCU\Control Panel\International' \
+  /v sShortDate /t REG_SZ /d "${DK_CHECK_SHORT_DATE:-M/d/yy}" /f >/dev/null 2>&1
+
+run_linux() { # OUTPUT
+  env -u ISC_USER LC_ALL=$locale LANG=$locale ISC_PASSWORD=$password \
+    "$linux_program" --check --database "$database" --output "$1" --quiet
+}
+run_windows() { # OUTPUT
+  (cd "$program" && env -u ISC_USER LC_ALL=$locale LANG=$locale ISC_PASSWORD=$password \
+    "$wine" ./datumkontroll.com --check --database "$database" --output "$1" --quiet)
+}
+
+status=0
+run_linux "$scratch/linux.log" || status=$?
+[[ $status -eq 1 ]] || fail "Linux program: exit status $status, expected 1 (findings)"
+status=0
+run_windows "$scratch/windows.log" || status=$?
+[[ $status -eq 1 ]] || fail "Windows program: exit status $status, expected 1 (findings)"
+
+# Equal logs mean something only when they hold findings, among them the
+# key values in Windows-1252 ("€" is 0x80 there, "–" 0x96), and are whole.
+if [[ -f $scratch/linux.log ]]; then
+  findings=$(grep -c '=' "$scratch/linux.log" || true)
+  ((findings >= 5)) || fail "the Linux log holds $findings findings, expected 5 or more"
+  LC_ALL=C grep -q $'^ .*\x80 rad 1 .*LEVERANS=' "$scratch/linux.log" ||
+    fail "the Linux log has no finding keyed by \"€ rad 1\" in Windows-1252"
+  [[ $(tail -c 7 "$scratch/linux.log" | od -An -c | tr -d ' \n') == 'Klar.\r\n' ]] ||
+    fail "the Linux log does not end with \"Klar.\" and CR LF"
+fi
+if [[ -f $scratch/linux.log && -f $scratch/windows.log ]]; then
+  if cmp "$scratch/linux.log" "$scratch/windows.log"; then
+    echo "PASS: --check under Wine writes the Linux program's log byte for byte ($(wc -c <"$scratch/linux.log") bytes)"
+  else
+    fail "the logs differ"
+    diff <(iconv -f WINDOWS-1252 -t UTF-8 "$scratch/linux.log") \
+      <(iconv -f WINDOWS-1252 -t UTF-8 "$scratch/windows.log") >&2 || true
+  fi
+else
+  fail "a log is missing"
+fi
+
+if ((failures > 0)); then
+  echo "check log under Wine: $failures failure(s)" >&2
+  exit 1
+fi
