@@ -12,6 +12,7 @@
 #include "report/log_formats.h"
 #include "report/log_output.h"
 #include "report/progress_text.h"
+#include "report/run_error_text.h"
 #include "session/session.h"
 
 #include <QCommandLineParser>
@@ -117,13 +118,11 @@ public:
     {
         if (!options.quiet && platform::standardErrorIsTerminal())
             progressLine_ = std::make_unique<ProgressLine>(runProgress_, this);
-        connect(&runner_, &check::CheckRunner::findingsFound, this, [this](const QList<report::Finding> &findings) {
+        connect(&runner_, &check::CheckRunner::findingsFound, this, [this](const QList<check::Finding> &findings) {
             if (diagnosis_)
                 diagnosis_->add(findings);
             write(encoder_->findings(findings));
         });
-        connect(&runner_, &check::CheckRunner::linesAppended, this,
-                [this](const QStringList &lines) { write(encoder_->logLines(lines)); });
         connect(&runner_, &check::CheckRunner::runEnded, this, &CommandLineRun::ended);
     }
 
@@ -149,14 +148,14 @@ private:
         attaching_ = false;
         session_.giveBack(runner_.takeConnection());
         if (progressLine_ && (stopSignal_ != 0 || outcome.status != check::RunOutcome::Status::Done))
-            progressLine_->finish(check::endOfRunText(outcome, outcome.status, QLocale::system()));
+            progressLine_->finish(report::endOfRunText(outcome, outcome.status, QLocale::system()));
         if (stopSignal_ != 0) {
             QCoreApplication::exit(128 + stopSignal_);
             return;
         }
         if (outcome.status != check::RunOutcome::Status::Done) {
             // As when the check could not begin: one line, nothing written.
-            printTo(stderr, errorLine(outcome.error));
+            printTo(stderr, errorLine(report::runErrorText(outcome)));
             QCoreApplication::exit(kFailed);
             return;
         }
@@ -187,6 +186,9 @@ private:
             return;
         }
         session_.giveBack(runner_.takeConnection());
+        // The log's closing lines follow the job's outcome, whatever the
+        // run is shown as below.
+        write(encoder_->runEnded(outcome));
         report::RunSummary summary;
         summary.database = session_.databaseName();
         summary.dateFormat = outcome.dateFormat;
@@ -207,7 +209,7 @@ private:
         } else if (stopSignal_ != 0) {
             status = 128 + stopSignal_;
         } else if (outcome.status == check::RunOutcome::Status::Failed) {
-            error = outcome.error;
+            error = report::runErrorText(outcome);
         } else if (outcome.status == check::RunOutcome::Status::Done) {
             status = outcome.findings > 0 ? kFound : kNothingFound;
         }
@@ -236,7 +238,7 @@ private:
             status = kFailed;
         }
         if (progressLine_)
-            progressLine_->finish(check::endOfRunText(
+            progressLine_->finish(report::endOfRunText(
                 outcome, status == kFailed ? check::RunOutcome::Status::Failed : shownAs, QLocale::system()));
         if (!error.isEmpty())
             printTo(stderr, errorLine(error));

@@ -2,6 +2,7 @@
 
 #include "app/standard_streams.h"
 #include "check/run_progress.h"
+#include "report/progress_text.h"
 
 #include <QLocale>
 

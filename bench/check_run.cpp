@@ -1,5 +1,6 @@
 // The check itself, without the window: one check::CheckJob over every table,
-// run on this thread, with a listener that keeps the log's lines in memory.
+// run on this thread, with a listener that keeps the log's lines in memory,
+// made from the findings as they come.
 //
 //   check_run [--no-prefilter | --select-all] [--formats bench|swedish] [--shares]
 //             DATABASE [PASSWORD]
@@ -28,6 +29,7 @@
 #include "db/dataset.h"
 #include "db/transaction.h"
 #include "platform/error.h"
+#include "report/finding_lines.h"
 
 #include <QStringList>
 
@@ -39,11 +41,22 @@ namespace {
 // The log as a front end keeps it.
 class LinesInMemory : public check::CheckListener {
 public:
-    void runStarted(int) override { lines.clear(); }
-    void logLine(const QString &line) override { lines << line; }
-    void runEnded(const check::RunOutcome &result) override { outcome = result; }
+    void runStarted(int) override
+    {
+        lines.clear();
+        findingLines_ = {};
+    }
+    void findingFound(const check::Finding &finding) override { findingLines_.append(finding, lines); }
+    void runEnded(const check::RunOutcome &result) override
+    {
+        outcome = result;
+        lines << report::closingLines(result);
+    }
     QStringList lines;
     check::RunOutcome outcome;
+
+private:
+    report::FindingLines findingLines_;
 };
 
 qint64 countOf(db::Dataset &query, const QString &sql)

@@ -23,8 +23,8 @@
 #include "app/application.h"
 #include "bench/bench_formats.h"
 #include "bench/measure.h"
-#include "report/finding_lines.h"
 #include "platform/format_settings.h"
+#include "report/finding_lines.h"
 #include "report/log_file.h"
 #include "window/findings_model.h"
 #include "window/findings_proxy_model.h"
@@ -128,7 +128,7 @@ QStringList logLines(int count)
     for (int i = 0; i < count; ++i) {
         if (i % 5000 == 0) {
             lines << report::headerLine(QStringLiteral("FAKTUROR_%1").arg(i / 5000),
-                                       report::KeyFields{QStringLiteral("ID"), QStringLiteral("AKTID"), QString()});
+                                       check::KeyNames{QStringLiteral("ID"), QStringLiteral("AKTID"), QString()});
             continue;
         }
         lines << report::findingLine(QString::number(i), QString::number(i / 7), QString(),
@@ -206,12 +206,12 @@ double cpuSecondsSince(std::clock_t start)
 
 // Findings as a long run reports them: tables of 5000, a key, AKTID, a
 // column of two and a value text of 18 characters.
-QList<report::Finding> findingBatch(int first, int count)
+QList<check::Finding> findingBatch(int first, int count)
 {
-    QList<report::Finding> batch;
+    QList<check::Finding> batch;
     batch.reserve(count);
     for (int i = first; i < first + count; ++i) {
-        report::Finding f;
+        check::Finding f;
         f.table = QStringLiteral("FAKTUROR_%1").arg(i / 5000);
         f.keyNames = {QStringLiteral("ID"), QStringLiteral("AKTID"), QString()};
         f.keyValues = {QString::number(i), QString::number(i / 7), QString()};
@@ -243,12 +243,8 @@ int runTable(int argc, char **argv)
     // In the batches a run hands over, shown as the window shows them.
     constexpr int kBatch = 2000;
     for (int first = 0; first < count; first += kBatch) {
-        const QList<report::Finding> batch = findingBatch(first, std::min(kBatch, count - first));
+        const QList<check::Finding> batch = findingBatch(first, std::min(kBatch, count - first));
         view.appendFindings(batch);
-        QStringList lines;
-        for (int i = 0; i < batch.size(); ++i)
-            lines << QString();
-        view.appendLines(lines);
         if (first % (50 * kBatch) == 0)
             view.flushPending();
     }

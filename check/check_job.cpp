@@ -1,12 +1,12 @@
 #include "check/check_job.h"
 
 #include "check/check_error.h"
+#include "check/key_fields.h"
 #include "check/table_name_rule.h"
 #include "db/connection.h"
 #include "db/database_error.h"
 #include "db/dataset.h"
 #include "db/transaction.h"
-#include "report/finding_lines.h"
 
 #include <QStringList>
 
@@ -36,7 +36,7 @@ std::vector<int> dateTimeFieldIndexes(const db::Dataset &dataset)
 
 struct CheckJob::RowKeys {
     bool known = false;
-    report::KeyFields names;
+    KeyNames names;
     const db::Field *fields[3] = {nullptr, nullptr, nullptr};
 };
 
@@ -104,6 +104,8 @@ void CheckJob::run()
     }
     try {
         readTables();
+    } catch (const TableNameNotPlainError &) {
+        failed(false, true);
     } catch (const db::DatabaseError &error) {
         failed(error.connectionLost() || connection_.isLost());
     } catch (...) {
@@ -114,7 +116,7 @@ void CheckJob::run()
 
 // Inside the handler of the error that ended the run: an error that a stop
 // provoked (a cancelled call) is the stop.
-void CheckJob::failed(bool connectionLost)
+void CheckJob::failed(bool connectionLost, bool tableNameNotPlain)
 {
     if (stopRequested()) {
         // The rows of the table a cancelled call interrupted were read all the same.
@@ -125,6 +127,7 @@ void CheckJob::failed(bool connectionLost)
     outcome_.status = RunOutcome::Status::Failed;
     outcome_.error = platform::currentExceptionText();
     outcome_.connectionLost = connectionLost;
+    outcome_.tableNameNotPlain = tableNameNotPlain;
 }
 
 void CheckJob::endRun()
@@ -202,8 +205,6 @@ void CheckJob::readTables()
     }
     outcome_.failedTable.clear();
     outcome_.findingsRuledOut = ruledOut && condition_.kind() == FindingCondition::Kind::Never;
-    for (const QString &line : report::closingLines(outcome_.findings))
-        listener_.logLine(line);
     outcome_.status = RunOutcome::Status::Done;
 }
 
@@ -211,9 +212,7 @@ void CheckJob::readTable(db::Dataset &dataset, int number, const QString &tableN
 {
     listener_.tableStarted(number, outcome_.tableCount, tableName);
     if (!isPlainTableName(tableName))
-        throw CheckError(QStringLiteral("Tabellen \"%1\" läses inte: namnet kan inte skrivas utan citattecken, "
-                                        "och en sats i SQL-dialekt 1 skulle då läsa en annan tabell")
-                             .arg(tableName));
+        throw TableNameNotPlainError(tableName);
     dataset.close();
     // The table's statement, as the statement label names it, whatever the
     // run sends to read it.
@@ -263,7 +262,7 @@ bool CheckJob::narrowedStatement(const db::Dataset &dataset, const QString &tabl
         const db::Field &field = dataset.field(i);
         const bool needed = field.dataType() == db::ftDateTime ||
                             (field.OriginTable() == tableName && keyColumns.contains(field.OriginColumn())) ||
-                            field.fieldName().compare(report::kAktid, Qt::CaseInsensitive) == 0;
+                            field.fieldName().compare(kAktid, Qt::CaseInsensitive) == 0;
         if (!needed && options_.neededColumnsOnly)
             continue;
         allPlain = allPlain && isPlainTableName(field.fieldName());
@@ -334,7 +333,6 @@ void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
 {
     const QString keyFields = dataset.primaryKeyFields(tableName);
     RowKeys keys;
-    bool firstInTable = true;
 
     // The fields stay the same for the whole table; only date-time fields are measured.
     const std::vector<int> dateTimeFields = dateTimeFieldIndexes(dataset);
@@ -349,8 +347,7 @@ void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
             const ISC_TIMESTAMP stored = field.storedTimestamp();
             if (!isFindingLength(text.storedLength(stored.timestamp_date, stored.timestamp_time)))
                 continue;
-            reportFinding(dataset, tableName, keys, keyFields, index, firstInTable);
-            firstInTable = false;
+            reportFinding(dataset, tableName, keys, keyFields, index);
             // A stop may come from whoever heard of the finding.
             if (stopRequested()) {
                 tellRows();
@@ -397,24 +394,23 @@ void CheckJob::countRecordsRead(const QString &tableName)
 }
 
 void CheckJob::reportFinding(db::Dataset &dataset, const QString &tableName, RowKeys &keys, const QString &keyFields,
-                             int fieldIndex, bool firstInTable)
+                             int fieldIndex)
 {
     // The key columns are chosen at a table's first finding; the answers
     // cannot change while its dataset stays open.
     if (!keys.known) {
         int aktidIndex;
-        keys.names = report::chooseKeyFields(keyFields, dataset.hasField(report::kAktid, aktidIndex));
-        const QString *names[] = {&keys.names.first, &keys.names.second, &keys.names.third};
-        for (int i = 0; i < 3; ++i)
-            keys.fields[i] = names[i]->isEmpty() ? nullptr : &dataset.fieldByName(*names[i]);
+        keys.names = chooseKeyFields(keyFields, dataset.hasField(kAktid, aktidIndex));
+        for (std::size_t i = 0; i < keys.names.size(); ++i)
+            keys.fields[i] = keys.names[i].isEmpty() ? nullptr : &dataset.fieldByName(keys.names[i]);
         keys.known = true;
     }
     const db::Field &field = dataset.field(fieldIndex);
     const ISC_TIMESTAMP stored = field.storedTimestamp();
 
-    report::Finding finding;
+    Finding finding;
     finding.table = tableName;
-    finding.keyNames = {keys.names.first, keys.names.second, keys.names.third};
+    finding.keyNames = keys.names;
     for (std::size_t i = 0; i < 3; ++i)
         finding.keyValues[i] = keys.fields[i] ? keys.fields[i]->asString() : QString();
     finding.column = dataset.fieldName(fieldIndex);
@@ -423,10 +419,6 @@ void CheckJob::reportFinding(db::Dataset &dataset, const QString &tableName, Row
     ++outcome_.findings;
 
     listener_.findingFound(finding);
-    if (firstInTable)
-        listener_.logLine(report::headerLine(tableName, keys.names));
-    listener_.logLine(report::findingLine(finding.keyValues[0], finding.keyValues[1], finding.keyValues[2],
-                                          finding.column, finding.text));
 }
 
 }  // namespace check

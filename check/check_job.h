@@ -52,9 +52,10 @@ public:
     void run();
 
     // From any thread: the run ends as soon as it can, also while a client
-    // call waits on the server (that call is cancelled). The log keeps what
-    // it has and "Klar." is not written. A call that starts just after the
-    // request is not cancelled by it: ask again until the run has ended.
+    // call waits on the server (that call is cancelled). The findings told
+    // so far stand, and the outcome is Stopped. A call that starts just
+    // after the request is not cancelled by it: ask again until the run has
+    // ended.
     void requestStop();
     // From any thread, after requestStop when the server does not answer the
     // cancel: cuts the attachment, which then has to be made anew.
@@ -74,8 +75,8 @@ public:
     const RunOutcome &outcome() const { return outcome_; }
 
 private:
-    // The key columns of the finding lines, looked up at the first finding of
-    // a table and kept for the rest of it.
+    // The columns that identify a finding's row, looked up at the first
+    // finding of a table and kept for the rest of it.
     struct RowKeys;
 
     void readTables();
@@ -91,7 +92,7 @@ private:
     bool openNarrowed(db::Dataset &dataset, const QString &tableName, const QString &statement);
     void scanRows(db::Dataset &dataset, const QString &tableName);
     void reportFinding(db::Dataset &dataset, const QString &tableName, RowKeys &keys, const QString &keyFields,
-                       int fieldIndex, bool firstInTable);
+                       int fieldIndex);
     void useFormats(const platform::FormatSettings &formats);
     void takePendingFormats(db::Dataset &dataset);
     // The rows fetched of the table so far, told at most every so often.
@@ -100,7 +101,7 @@ private:
     void keepTableRows();
     // The rows the engine walked for the table, once it is read.
     void countRecordsRead(const QString &tableName);
-    void failed(bool connectionLost);
+    void failed(bool connectionLost, bool tableNameNotPlain = false);
     void endRun();
 
     db::Connection &connection_;

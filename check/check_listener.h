@@ -1,7 +1,7 @@
 #pragma once
 
+#include "check/finding.h"
 #include "check/run_outcome.h"
-#include "report/finding.h"
 
 #include <QString>
 
@@ -9,9 +9,9 @@ namespace check {
 
 // What a run tells, in this order: runStarted (after the table list was read,
 // when the log is to be cleared); for each table tableStarted, tableOpened
-// once its statement is open, rowsRead now and then, and for each finding
-// findingFound followed by its log lines; the closing log lines; runEnded on
-// every path, also when the run never started. Called on the run's thread.
+// once its statement is open, rowsRead now and then, and findingFound for
+// each finding; runEnded on every path, also when the run never started.
+// Called on the run's thread.
 class CheckListener {
 public:
     virtual ~CheckListener() = default;
@@ -27,8 +27,9 @@ public:
     virtual void tableOpened(const QString &statement) { Q_UNUSED(statement); }
     // Rows read in the run so far, at most ten times a second.
     virtual void rowsRead(qint64 rows) { Q_UNUSED(rows); }
-    virtual void findingFound(const report::Finding &finding) { Q_UNUSED(finding); }
-    virtual void logLine(const QString &line) { Q_UNUSED(line); }
+    // The findings of a table come one after another, and carry the key
+    // names chosen for the table.
+    virtual void findingFound(const Finding &finding) { Q_UNUSED(finding); }
     virtual void runEnded(const RunOutcome &outcome) { Q_UNUSED(outcome); }
 };
 

@@ -29,14 +29,14 @@ std::atomic<int> attachesLeft{0};
 
 // One thing the run told, kept until the runner's thread takes it.
 struct CheckRunner::Event {
-    enum class Kind { Attaching, RunStarted, TableStarted, TableOpened, RowsRead, Finding, Line, RunEnded };
+    enum class Kind { Attaching, RunStarted, TableStarted, TableOpened, RowsRead, Finding, RunEnded };
     explicit Event(Kind kind) : kind(kind) {}
     Kind kind;
     int number = 0;
     int count = 0;
     qint64 rows = 0;
     QString text;
-    report::Finding finding;
+    Finding finding;
     RunOutcome outcome;
     // With RunEnded: the run's connection, going back.
     std::unique_ptr<db::Connection> connection;
@@ -78,16 +78,10 @@ public:
         event.rows = rows;
         push(std::move(event));
     }
-    void findingFound(const report::Finding &finding) override
+    void findingFound(const Finding &finding) override
     {
         Event event(Event::Kind::Finding);
         event.finding = finding;
-        push(std::move(event));
-    }
-    void logLine(const QString &line) override
-    {
-        Event event(Event::Kind::Line);
-        event.text = line;
         push(std::move(event));
     }
     // The end goes with the connection, once the job is gone (ended()).
@@ -321,7 +315,7 @@ private:
 CheckRunner::CheckRunner(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<check::RunOutcome>();
-    qRegisterMetaType<report::Finding>();
+    qRegisterMetaType<check::Finding>();
 }
 
 CheckRunner::~CheckRunner()
@@ -419,23 +413,14 @@ void CheckRunner::deliver()
         if (alive)
             delivering_ = false;
     });
-    // Lines and findings between two other events go out as one batch each:
-    // the findings of the batch, then the lines (those of the findings and
-    // the closing ones). Each kind keeps its order.
-    QStringList lines;
-    QList<report::Finding> findings;
+    // The findings between two other events go out as one batch.
+    QList<Finding> findings;
     auto flush = [&] {
         if (!findings.isEmpty())
             emit findingsFound(std::exchange(findings, {}));
-        if (goOn() && !lines.isEmpty())
-            emit linesAppended(std::exchange(lines, {}));
         return goOn();
     };
     for (Event &event : events) {
-        if (event.kind == Event::Kind::Line) {
-            lines << std::move(event.text);
-            continue;
-        }
         if (event.kind == Event::Kind::Finding) {
             findings << std::move(event.finding);
             continue;
@@ -455,8 +440,7 @@ void CheckRunner::deliver()
             delivering_ = false;
             emit runEnded(event.outcome);
             return;
-        case Event::Kind::Finding:
-        case Event::Kind::Line: break;
+        case Event::Kind::Finding: break;
         }
         if (!goOn())
             return;

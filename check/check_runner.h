@@ -1,12 +1,11 @@
 #pragma once
 
+#include "check/finding.h"
 #include "check/run_outcome.h"
 #include "platform/format_settings.h"
-#include "report/finding.h"
 
 #include <QList>
 #include <QObject>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -21,8 +20,8 @@ namespace check {
 // (or of the command line's event loop) never waits on the database. A run
 // owns the connection it is given until it ends: nothing on the runner's
 // thread can reach the attachment meanwhile. What the run tells arrives
-// there as signals, in the order it happened, lines and findings in
-// batches. One run at a time.
+// there as signals, in the order it happened, findings in batches. One run
+// at a time.
 class CheckRunner : public QObject {
     Q_OBJECT
 public:
@@ -74,8 +73,7 @@ signals:
     void tableStarted(int number, int tableCount, const QString &tableName);
     void tableOpened(const QString &statement);
     void rowsRead(qint64 rows);
-    void findingsFound(const QList<report::Finding> &findings);
-    void linesAppended(const QStringList &lines);
+    void findingsFound(const QList<check::Finding> &findings);
     void runEnded(const check::RunOutcome &outcome);
 
 private:

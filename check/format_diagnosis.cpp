@@ -14,8 +14,8 @@ constexpr int kStandardFixedLength = 2;
 platform::FormatSettings standardFormats(const platform::FormatSettings &formats)
 {
     platform::FormatSettings standard = formats;
-    standard.ShortDateFormat = QLatin1String(report::kStandardDateFormat);
-    standard.LongTimeFormat = QLatin1String(report::kStandardTimeFormat);
+    standard.ShortDateFormat = QLatin1String(kStandardDateFormat);
+    standard.LongTimeFormat = QLatin1String(kStandardTimeFormat);
     standard.DateSeparator = u'-';
     standard.TimeSeparator = u':';
     return standard;
@@ -214,7 +214,7 @@ void FormatDiagnosis::blame(Format &format, const db::DateTimeValue &value)
     }
 }
 
-void FormatDiagnosis::add(const report::Finding &finding)
+void FormatDiagnosis::add(const Finding &finding)
 {
     db::DateTimeValue value;
     if (!parseStored(finding.stored, value))
@@ -227,9 +227,9 @@ void FormatDiagnosis::add(const report::Finding &finding)
         blame(time_, value);
 }
 
-void FormatDiagnosis::add(const QList<report::Finding> &findings)
+void FormatDiagnosis::add(const QList<Finding> &findings)
 {
-    for (const report::Finding &finding : findings)
+    for (const Finding &finding : findings)
         add(finding);
 }
 
@@ -247,16 +247,16 @@ void FormatDiagnosis::clear()
     }
 }
 
-report::Diagnosis FormatDiagnosis::result() const
+Diagnosis FormatDiagnosis::result() const
 {
-    report::Diagnosis diagnosis;
+    Diagnosis diagnosis;
     diagnosis.findings = findings_;
     diagnosis.standardFindings = standardFindings_;
     for (const Format *format : {&date_, &time_}) {
         for (const Token &token : format->tokens) {
             if (token.findings == 0)
                 continue;
-            report::Diagnosis::Cause cause;
+            Diagnosis::Cause cause;
             cause.timeFormat = format->time;
             cause.format = format->text;
             cause.token = token.text;
@@ -265,7 +265,7 @@ report::Diagnosis FormatDiagnosis::result() const
             diagnosis.causes.push_back(std::move(cause));
         }
         if (format->fixedFindings > 0) {
-            report::Diagnosis::Cause cause;
+            Diagnosis::Cause cause;
             cause.timeFormat = format->time;
             cause.format = format->text;
             cause.token = format->fixedText;
@@ -276,7 +276,7 @@ report::Diagnosis FormatDiagnosis::result() const
         }
     }
     std::stable_sort(diagnosis.causes.begin(), diagnosis.causes.end(),
-                     [](const report::Diagnosis::Cause &a, const report::Diagnosis::Cause &b) {
+                     [](const Diagnosis::Cause &a, const Diagnosis::Cause &b) {
                          return a.findings > b.findings;
                      });
     return diagnosis;

@@ -2,9 +2,9 @@
 
 #include "check/date_time_format.h"
 #include "check/date_time_text.h"
+#include "check/diagnosis.h"
+#include "check/finding.h"
 #include "platform/format_settings.h"
-#include "report/diagnosis.h"
-#include "report/finding.h"
 
 #include <QList>
 #include <QString>
@@ -28,11 +28,11 @@ public:
     FormatDiagnosis(const FormatDiagnosis &) = delete;
     FormatDiagnosis &operator=(const FormatDiagnosis &) = delete;
 
-    void add(const report::Finding &finding);
-    void add(const QList<report::Finding> &findings);
+    void add(const Finding &finding);
+    void add(const QList<Finding> &findings);
     void clear();
 
-    report::Diagnosis result() const;
+    Diagnosis result() const;
 
     // The stored value of a finding ("2014-06-05T09:30:00.5") taken apart;
     // false when the text is no such value.

@@ -8,13 +8,17 @@ namespace check {
 // How a run ended, and how far it came.
 struct RunOutcome {
     enum class Status {
-        Done,     // every table read; the log ends with "Klar."
+        Done,     // every table read
         Stopped,  // asked to stop; the log keeps what it had
         Failed,   // an error ended it; the log keeps what it had
     };
     Status status = Status::Done;
-    QString error;          // the error's text when Failed
+    // The error's text when Failed, as the database or the system gave it;
+    // report::runErrorText tells it to people.
+    QString error;
     bool connectionLost = false;  // the error was the attachment's loss
+    // The error was that failedTable's name cannot be written unquoted.
+    bool tableNameNotPlain = false;
     bool started = false;   // the table list was read and the log cleared
     QString failedTable;    // the table being read when it failed, if any
     int tableCount = 0;     // tables to read

@@ -15,7 +15,7 @@ RunProgress::RunProgress(const CheckRunner &runner, QObject *parent) : QObject(p
     });
     connect(&runner, &CheckRunner::rowsRead, this, [this](qint64 rows) { progress_.rows = rows; });
     connect(&runner, &CheckRunner::findingsFound, this,
-            [this](const QList<report::Finding> &findings) { progress_.findings += findings.size(); });
+            [this](const QList<Finding> &findings) { progress_.findings += findings.size(); });
 }
 
 void RunProgress::restart()
@@ -24,30 +24,11 @@ void RunProgress::restart()
     clock_.start();
 }
 
-report::Progress RunProgress::current() const
+Progress RunProgress::current() const
 {
-    report::Progress now = progress_;
+    Progress now = progress_;
     now.elapsedMs = clock_.elapsed();
     return now;
-}
-
-QString endOfRunText(const RunOutcome &outcome, RunOutcome::Status status, const QLocale &locale)
-{
-    switch (status) {
-    case RunOutcome::Status::Done: {
-        report::Progress last;
-        last.tableCount = outcome.tableCount;
-        last.tablesRead = outcome.tablesRead;
-        last.rows = outcome.rows;
-        last.findings = outcome.findings;
-        last.elapsedMs = outcome.elapsedMs;
-        last.findingsRuledOut = outcome.findingsRuledOut;
-        return report::doneText(last, locale);
-    }
-    case RunOutcome::Status::Stopped: return report::stoppedText(outcome.elapsedMs);
-    case RunOutcome::Status::Failed: break;
-    }
-    return report::failedText(outcome.failedTable);
 }
 
 }  // namespace check

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "check/run_outcome.h"
-#include "report/progress_text.h"
+#include "check/progress.h"
 
 #include <QElapsedTimer>
-#include <QLocale>
 #include <QObject>
 
 namespace check {
@@ -21,17 +19,11 @@ public:
     // A run begins: everything back to nothing, and the clock from now.
     void restart();
     // The figures so far, with the time since restart().
-    report::Progress current() const;
+    Progress current() const;
 
 private:
-    report::Progress progress_;
+    Progress progress_;
     QElapsedTimer clock_;
 };
-
-// The text that tells how a run ended, as the run's outcome shows it under
-// status: "Klar på 4,2 s: …", "Stoppad efter 0:42" or "Avbruten av ett fel
-// i tabellen …". A front end may show a run otherwise than the job ended it
-// (a command line whose output failed shows a stopped run as failed).
-QString endOfRunText(const RunOutcome &outcome, RunOutcome::Status status, const QLocale &locale);
 
 }  // namespace check

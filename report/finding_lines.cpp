@@ -2,57 +2,14 @@
 
 namespace report {
 
-const QString kAktid = QStringLiteral("AKTID");
-
-QStringList closingLines(qint64 findings)
+QStringList closingLines(const check::RunOutcome &outcome)
 {
+    if (outcome.status != check::RunOutcome::Status::Done)
+        return {};
     QStringList lines{QStringLiteral("Klar.")};
-    if (findings == 0)
+    if (outcome.findings == 0)
         lines << QStringLiteral("Hittade inga felaktiga datum");
     return lines;
-}
-
-QString upperCased(const QString &text)
-{
-    // QString::toUpper applies full case mapping ("ß" becomes "SS"), which
-    // would change a name's width; the simple mapping keeps one for one.
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            const char32_t upper = QChar::toUpper(QChar::surrogateToUcs4(c, text.at(i + 1)));
-            out += QChar(QChar::highSurrogate(upper));
-            out += QChar(QChar::lowSurrogate(upper));
-            ++i;
-        } else {
-            out += QChar(QChar::toUpper(c.unicode()));
-        }
-    }
-    return out;
-}
-
-KeyFields chooseKeyFields(const QString &keyFieldList, bool hasAktidField)
-{
-    KeyFields keys;
-    const qsizetype firstSemicolon = keyFieldList.indexOf(u';');
-    if (firstSemicolon < 0) {
-        keys.first = keyFieldList;
-    } else {
-        keys.first = upperCased(keyFieldList.left(firstSemicolon));
-        const QString rest = keyFieldList.mid(firstSemicolon + 1);
-        const qsizetype secondSemicolon = rest.indexOf(u';');
-        keys.second = upperCased(secondSemicolon < 0 ? rest : rest.left(secondSemicolon));
-    }
-    if (keys.first != kAktid && keys.second != kAktid && hasAktidField) {
-        if (keys.first.isEmpty())
-            keys.first = kAktid;
-        else if (keys.second.isEmpty())
-            keys.second = kAktid;
-        else
-            keys.third = kAktid;
-    }
-    return keys;
 }
 
 QString padField(const QString &text, int width)
@@ -74,10 +31,10 @@ void appendPadded(QString &line, const QString &text, int width)
 }
 }  // namespace
 
-QString headerLine(const QString &tableName, const KeyFields &keys)
+QString headerLine(const QString &tableName, const check::KeyNames &keyNames)
 {
-    return padField(tableName, kFieldWidth) + u' ' + padField(keys.first, kFieldWidth) + u' ' +
-           padField(keys.second, kFieldWidth) + u' ' + padField(keys.third, kFieldWidth);
+    return padField(tableName, kFieldWidth) + u' ' + padField(keyNames[0], kFieldWidth) + u' ' +
+           padField(keyNames[1], kFieldWidth) + u' ' + padField(keyNames[2], kFieldWidth);
 }
 
 // Built in one piece: a run with many findings makes one line per finding,
@@ -97,6 +54,22 @@ QString findingLine(const QString &value1, const QString &value2, const QString 
     line += u'=';
     line += valueText;
     return line;
+}
+
+void FindingLines::append(const check::Finding &finding, QStringList &lines)
+{
+    if (finding.table != table_) {
+        table_ = finding.table;
+        lines << headerLine(finding.table, finding.keyNames);
+    }
+    lines << findingLine(finding.keyValues[0], finding.keyValues[1], finding.keyValues[2], finding.column,
+                         finding.text);
+}
+
+void FindingLines::append(const QList<check::Finding> &findings, QStringList &lines)
+{
+    for (const check::Finding &finding : findings)
+        append(finding, lines);
 }
 
 }  // namespace report

@@ -1,7 +1,9 @@
 #include "report/log_formats.h"
 
+#include "report/finding_lines.h"
 #include "report/log_file.h"
 
+#include <QStringList>
 
 namespace report {
 
@@ -9,7 +11,16 @@ namespace {
 
 class TextEncoder final : public LogEncoder {
 public:
-    QByteArray logLines(const QStringList &lines) override { return logFileBytes(lines); }
+    QByteArray findings(const QList<check::Finding> &findings) override
+    {
+        QStringList lines;
+        findingLines_.append(findings, lines);
+        return logFileBytes(lines);
+    }
+    QByteArray runEnded(const check::RunOutcome &outcome) override { return logFileBytes(closingLines(outcome)); }
+
+private:
+    FindingLines findingLines_;
 };
 
 const QStringList kCsvHeader{
@@ -30,10 +41,10 @@ QByteArray csvRecord(const QStringList &fields)
 class CsvEncoder final : public LogEncoder {
 public:
     QByteArray begin() override { return csvRecord(kCsvHeader); }
-    QByteArray findings(const QList<Finding> &findings) override
+    QByteArray findings(const QList<check::Finding> &findings) override
     {
         QByteArray bytes;
-        for (const Finding &f : findings)
+        for (const check::Finding &f : findings)
             bytes += csvRecord({f.table, f.keyNames[0], f.keyValues[0], f.keyNames[1], f.keyValues[1], f.keyNames[2],
                                 f.keyValues[2], f.column, f.text, f.stored});
         return bytes;
@@ -81,10 +92,10 @@ QByteArray jsonLine(std::initializer_list<std::pair<const char *, QString>> memb
 
 // {"findings":N,"standardFormatsFindings":M,"causes":[{"format":"time","formatText":"h:mm:ss",
 // "token":"h","fixedText":false,"lengths":[1],"findings":N},...]}
-QString diagnosisJson(const Diagnosis &diagnosis)
+QString diagnosisJson(const check::Diagnosis &diagnosis)
 {
     QStringList causes;
-    for (const Diagnosis::Cause &cause : diagnosis.causes) {
+    for (const check::Diagnosis::Cause &cause : diagnosis.causes) {
         QStringList lengths;
         for (const int length : cause.lengths)
             lengths << QString::number(length);
@@ -101,10 +112,10 @@ QString diagnosisJson(const Diagnosis &diagnosis)
 
 class JsonlEncoder final : public LogEncoder {
 public:
-    QByteArray findings(const QList<Finding> &findings) override
+    QByteArray findings(const QList<check::Finding> &findings) override
     {
         QByteArray bytes;
-        for (const Finding &f : findings) {
+        for (const check::Finding &f : findings) {
             QStringList keys;
             for (std::size_t i = 0; i < f.keyNames.size(); ++i)
                 if (!f.keyNames[i].isEmpty())

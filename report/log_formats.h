@@ -1,9 +1,12 @@
 #pragma once
 
-#include "report/finding.h"
+#include "check/finding.h"
+#include "check/run_outcome.h"
+#include "report/run_summary.h"
 
 #include <QByteArray>
-#include <QStringList>
+#include <QList>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -21,13 +24,17 @@ enum class OutputFormat {
 std::optional<OutputFormat> outputFormatNamed(const QString &name);
 
 // Turns a run's events into the bytes of one format; each call returns the
-// bytes to append to the output.
+// bytes to append to the output. One encoder for one run.
 class LogEncoder {
 public:
     virtual ~LogEncoder() = default;
     virtual QByteArray begin() { return {}; }
-    virtual QByteArray findings(const QList<Finding> &) { return {}; }
-    virtual QByteArray logLines(const QStringList &) { return {}; }
+    // The run's findings as the check tells them, a table's one after another.
+    virtual QByteArray findings(const QList<check::Finding> &) { return {}; }
+    // The check has ended the run as the outcome tells: for the log, its
+    // closing lines where it read every table.
+    virtual QByteArray runEnded(const check::RunOutcome &) { return {}; }
+    // What the run amounts to, as the front end shows it.
     virtual QByteArray end(const RunSummary &) { return {}; }
 };
 

@@ -28,7 +28,7 @@ QString connectingText()
     return QStringLiteral("Ansluter till databasen …");
 }
 
-QString runningText(const Progress &p, const QLocale &locale)
+QString runningText(const check::Progress &p, const QLocale &locale)
 {
     const QString separator = QStringLiteral(" · ");
     return QStringLiteral("Tabell %1 av %2").arg(locale.toString(p.table), locale.toString(p.tableCount)) + separator +
@@ -47,7 +47,7 @@ QString nothingToReadReason()
 
 }  // namespace
 
-QString doneText(const Progress &p, const QLocale &locale)
+QString doneText(const check::Progress &p, const QLocale &locale)
 {
     const QString seconds = locale.toString(double(p.elapsedMs) / 1000.0, 'f', 1);
     const QString head = QStringLiteral("Klar på %1 s: ").arg(seconds) +
@@ -76,6 +76,23 @@ QString failedText(const QString &tableName)
     if (tableName.isEmpty())
         return QStringLiteral("Avbruten av ett fel");
     return QStringLiteral("Avbruten av ett fel i tabellen ") + tableName;
+}
+
+QString endOfRunText(const check::RunOutcome &outcome, check::RunOutcome::Status status, const QLocale &locale)
+{
+    switch (status) {
+    case check::RunOutcome::Status::Done:
+        return doneText({.tableCount = outcome.tableCount,
+                         .tablesRead = outcome.tablesRead,
+                         .rows = outcome.rows,
+                         .findings = outcome.findings,
+                         .elapsedMs = outcome.elapsedMs,
+                         .findingsRuledOut = outcome.findingsRuledOut},
+                        locale);
+    case check::RunOutcome::Status::Stopped: return stoppedText(outcome.elapsedMs);
+    case check::RunOutcome::Status::Failed: break;
+    }
+    return failedText(outcome.failedTable);
 }
 
 }  // namespace report

@@ -1,21 +1,12 @@
 #pragma once
 
+#include "check/progress.h"
+#include "check/run_outcome.h"
+
 #include <QLocale>
 #include <QString>
 
 namespace report {
-
-// How far a run has come, as both front ends show it.
-struct Progress {
-    int table = 0;       // the table being read, counted from 1; 0 before the first
-    int tableCount = 0;  // tables to read
-    int tablesRead = 0;  // tables read to the end
-    qint64 rows = 0;
-    qint64 findings = 0;
-    qint64 elapsedMs = 0;
-    // The formats allow no finding, so no row had to be read.
-    bool findingsRuledOut = false;
-};
 
 // "0:42", "12:05", "1:02:03".
 QString elapsedText(qint64 ms);
@@ -25,16 +16,22 @@ QString connectingText();
 
 // During a run: "Tabell 3 av 10 · 1 234 567 rader · 12 felaktiga datum · 0:42",
 // numbers in the locale's form.
-QString runningText(const Progress &progress, const QLocale &locale);
+QString runningText(const check::Progress &progress, const QLocale &locale);
 
 // After a run: "Klar på 4,2 s: 10 tabeller, 2 000 000 rader, 12 felaktiga datum";
 // where the formats ruled out every finding, the rows give way to why none was read.
-QString doneText(const Progress &progress, const QLocale &locale);
+QString doneText(const check::Progress &progress, const QLocale &locale);
 // Why a run whose formats rule out every finding read no row, as a sentence.
 QString nothingToReadText();
 // "Stoppad efter 0:42".
 QString stoppedText(qint64 elapsedMs);
 // "Avbruten av ett fel i tabellen ORDRAR", or "Avbruten av ett fel" before any table.
 QString failedText(const QString &tableName);
+
+// The text that tells how a run ended, as the run's outcome shows it under
+// status: "Klar på 4,2 s: …", "Stoppad efter 0:42" or "Avbruten av ett fel
+// i tabellen …". A front end may show a run otherwise than the job ended it
+// (a command line whose output failed shows a stopped run as failed).
+QString endOfRunText(const check::RunOutcome &outcome, check::RunOutcome::Status status, const QLocale &locale);
 
 }  // namespace report

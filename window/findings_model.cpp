@@ -116,7 +116,7 @@ QStringView FindingsModel::tableName(int row) const
     return tables_[records_[std::size_t(row)].table].name;
 }
 
-const std::array<QString, 3> &FindingsModel::keyNames(int row) const
+const check::KeyNames &FindingsModel::keyNames(int row) const
 {
     return tables_[records_[std::size_t(row)].table].keyNames;
 }
@@ -141,11 +141,11 @@ QStringView FindingsModel::stored(int row) const
     return piece(records_[std::size_t(row)], StoredPiece);
 }
 
-report::Finding FindingsModel::finding(int row) const
+check::Finding FindingsModel::finding(int row) const
 {
     const Record &record = records_[std::size_t(row)];
     const Table &table = tables_[record.table];
-    report::Finding finding;
+    check::Finding finding;
     finding.table = table.name;
     finding.keyNames = table.keyNames;
     for (int i = 0; i < 3; ++i)
@@ -179,7 +179,7 @@ QVariant FindingsModel::data(const QModelIndex &index, int role) const
         return cellText(row, column);
     if (role == Qt::ToolTipRole) {
         // The full text of what may be cut, and the names behind the values.
-        const std::array<QString, 3> &names = keyNames(row);
+        const check::KeyNames &names = keyNames(row);
         switch (column) {
         case TableColumn: {
             QStringList keys;
@@ -226,7 +226,7 @@ char16_t *FindingsModel::reserveChars(qsizetype count)
 
 // The findings of a table come one after another: a table is looked up
 // only against the last one.
-quint32 FindingsModel::tableFor(const report::Finding &finding)
+quint32 FindingsModel::tableFor(const check::Finding &finding)
 {
     if (tables_.empty() || tables_.back().name != finding.table || tables_.back().keyNames != finding.keyNames)
         tables_.push_back({finding.table, finding.keyNames});
@@ -249,13 +249,13 @@ bool FindingsModel::startsTable(int row) const
     return row == 0 || records_[std::size_t(row)].table != records_[std::size_t(row) - 1].table;
 }
 
-void FindingsModel::appendFindings(const QList<report::Finding> &findings)
+void FindingsModel::appendFindings(const QList<check::Finding> &findings)
 {
     // Rows of an item view are counted in int.
     const qsizetype room = std::numeric_limits<int>::max() - qsizetype(records_.size());
     try {
         for (qsizetype i = 0; i < findings.size() && i < room; ++i) {
-            const report::Finding &f = findings[i];
+            const check::Finding &f = findings[i];
             const QString *texts[PieceCount] = {&f.keyValues[0], &f.keyValues[1], &f.keyValues[2], &f.text, &f.stored};
             qsizetype size = 0;
             for (const QString *text : texts)
@@ -286,12 +286,8 @@ void FindingsModel::appendFindings(const QList<report::Finding> &findings)
 
 void FindingsModel::appendLines(const QStringList &lines)
 {
-    for (const QString &line : lines) {
-        if (findingLinesSent_ < findingLines_)
-            ++findingLinesSent_;
-        else
-            otherLines_.emplace_back(findingLinesSent_, line);
-    }
+    for (const QString &line : lines)
+        otherLines_.emplace_back(findingLines_, line);
 }
 
 void FindingsModel::flush()
@@ -316,7 +312,6 @@ void FindingsModel::clear()
     blockLeft_ = 0;
     shown_ = 0;
     findingLines_ = 0;
-    findingLinesSent_ = 0;
     otherLines_.clear();
     widest_ = {};
     longestValueText_ = 0;
@@ -327,15 +322,7 @@ void FindingsModel::clear()
 
 qsizetype FindingsModel::logLineCount() const
 {
-    return findingLinesSent_ + qsizetype(otherLines_.size());
-}
-
-QStringList FindingsModel::otherLines() const
-{
-    QStringList lines;
-    for (const auto &[position, line] : otherLines_)
-        lines << line;
-    return lines;
+    return findingLines_ + qsizetype(otherLines_.size());
 }
 
 void FindingsModel::forEachLogChunk(const std::function<void(const QStringList &)> &take, int chunkLines) const
@@ -355,15 +342,13 @@ void FindingsModel::forEachLogChunk(const std::function<void(const QStringList &
         for (; other != otherLines_.cend() && other->first <= position; ++other)
             add(QString(other->second));
     };
-    for (int row = 0; row < int(records_.size()) && made < findingLinesSent_; ++row) {
+    for (int row = 0; row < int(records_.size()); ++row) {
         const Record &record = records_[std::size_t(row)];
         const Table &table = tables_[record.table];
         if (startsTable(row)) {
             othersBefore(made);
-            add(report::headerLine(table.name, report::KeyFields{table.keyNames[0], table.keyNames[1],
-                                                                 table.keyNames[2]}));
-            if (++made == findingLinesSent_)
-                break;
+            add(report::headerLine(table.name, table.keyNames));
+            ++made;
         }
         othersBefore(made);
         add(report::findingLine(piece(record, Key1Piece).toString(), piece(record, Key2Piece).toString(),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/finding.h"
+#include "check/finding.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -14,14 +14,14 @@
 
 namespace window {
 
-// The findings of a run, and the log that the run wrote with them, kept
-// compactly: a table's name and key names once per table, a column's name
-// once, and each finding's own texts (key values, text, stored value) one
-// after another in large blocks. The log's lines are built from the findings
-// when asked for, so that a million findings take a fraction of the memory
-// that a million lines would; lines that belong to no finding ("Klar.") are
-// kept as they came. Appended findings wait until the next flush before a
-// view hears of them, so a run costs one row insertion per batch.
+// The findings of a run, and the log made of them, kept compactly: a table's
+// name and key names once per table, a column's name once, and each
+// finding's own texts (key values, text, stored value) one after another in
+// large blocks. The log's lines are built from the findings when asked for,
+// so that a million findings take a fraction of the memory that a million
+// lines would; lines that belong to no finding ("Klar.") are kept as they
+// came. Appended findings wait until the next flush before a view hears of
+// them, so a run costs one row insertion per batch.
 class FindingsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,9 +37,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Throws LogFullError when the model cannot take them; those that fit stay.
-    void appendFindings(const QList<report::Finding> &findings);
-    // Lines of the run's log. Those that the findings already appended make
-    // are counted; any other is kept as it is, at its place in the log.
+    void appendFindings(const QList<check::Finding> &findings);
+    // Lines of the log that belong to no finding, kept as they are after
+    // the lines of the findings appended so far.
     void appendLines(const QStringList &lines);
     void appendLine(const QString &line) { appendLines(QStringList{line}); }
     // Shows the findings appended since the last flush.
@@ -49,9 +49,9 @@ public:
 
     // Every finding, the waiting ones included.
     int findingCount() const { return int(records_.size()); }
-    report::Finding finding(int row) const;
+    check::Finding finding(int row) const;
     QStringView tableName(int row) const;
-    const std::array<QString, 3> &keyNames(int row) const;
+    const check::KeyNames &keyNames(int row) const;
     QStringView keyValue(int row, int key) const;
     const QString &columnName(int row) const;
     QStringView text(int row) const;
@@ -61,13 +61,11 @@ public:
     // Characters of the longest text of the column among all findings.
     qsizetype widestText(int column) const { return widest_[std::size_t(column)]; }
 
-    // The log as the run has written it so far, line by line, in chunks of
-    // up to chunkLines lines.
+    // The log of the findings and lines appended so far, line by line, in
+    // chunks of up to chunkLines lines.
     void forEachLogChunk(const std::function<void(const QStringList &)> &take, int chunkLines = 8192) const;
     QStringList logLines() const;
     qsizetype logLineCount() const;
-    // The lines that belong to no finding, in order ("Klar." and what follows it).
-    QStringList otherLines() const;
 
     // The order of two rows by a column: numbers as numbers, before texts;
     // texts without regard to case. Ranks worked out once per column make
@@ -97,7 +95,7 @@ public:
 private:
     struct Table {
         QString name;
-        std::array<QString, 3> keyNames;
+        check::KeyNames keyNames;
     };
     // 16 bytes a finding; the texts live in the blocks.
     struct Record {
@@ -109,7 +107,7 @@ private:
 
     QStringView piece(const Record &record, int piece) const;
     char16_t *reserveChars(qsizetype count);
-    quint32 tableFor(const report::Finding &finding);
+    quint32 tableFor(const check::Finding &finding);
     quint32 columnFor(const QString &name);
     int compare(int left, int right, int column) const;
     std::vector<quint32> findingRanks() const;
@@ -123,9 +121,8 @@ private:
     char16_t *blockFree_ = nullptr;
     qsizetype blockLeft_ = 0;
     int shown_ = 0;
-    // Lines the findings make, and those of them the run has sent so far.
+    // Lines the findings make.
     qsizetype findingLines_ = 0;
-    qsizetype findingLinesSent_ = 0;
     // Lines of no finding, each with the number of finding lines before it.
     std::vector<std::pair<qsizetype, QString>> otherLines_;
     // Sort ranks by column, for the rows there were when they were made.

@@ -86,7 +86,7 @@ void FindingsView::clear()
     findings_->clear();
 }
 
-void FindingsView::appendFindings(const QList<report::Finding> &findings)
+void FindingsView::appendFindings(const QList<check::Finding> &findings)
 {
     if (findings.isEmpty())
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/finding.h"
+#include "check/finding.h"
 
 #include <QStringList>
 #include <QTableView>
@@ -29,8 +29,8 @@ public:
 
     void clear();
     // Throws LogFullError when the model cannot take them.
-    void appendFindings(const QList<report::Finding> &findings);
-    // The run's log lines (see FindingsModel::appendLines).
+    void appendFindings(const QList<check::Finding> &findings);
+    // Lines of the log that belong to no finding (see FindingsModel::appendLines).
     void appendLines(const QStringList &lines);
     void appendLine(const QString &line) { appendLines(QStringList{line}); }
     // Shows the findings appended since the last flush now.

@@ -3,9 +3,12 @@
 #include "check/check_runner.h"
 #include "platform/error_box.h"
 #include "platform/format_settings.h"
-#include "report/diagnosis.h"
+#include "report/diagnosis_text.h"
+#include "report/finding_lines.h"
 #include "report/log_file.h"
 #include "report/log_formats.h"
+#include "report/progress_text.h"
+#include "report/run_error_text.h"
 #include "window/error_report.h"
 #include "window/findings_model.h"
 #include "window/summary_model.h"
@@ -83,7 +86,6 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
             [this](int number, int, const QString &) { progressBar->setValue(number - 1); });
     connect(runner_, &check::CheckRunner::tableOpened, statementLabel, &AutoSizeLabel::setText);
     connect(runner_, &check::CheckRunner::findingsFound, this, &MainWindow::onFindingsFound);
-    connect(runner_, &check::CheckRunner::linesAppended, this, &MainWindow::onLinesAppended);
     connect(runner_, &check::CheckRunner::runEnded, this, &MainWindow::onRunEnded);
     progressTimer_.setInterval(FindingsView::kFlushIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, &MainWindow::showProgress);
@@ -307,24 +309,13 @@ void MainWindow::showProgress()
                                        : report::runningText(runProgress_.current(), QLocale::system()));
 }
 
-void MainWindow::onFindingsFound(const QList<report::Finding> &findings)
+void MainWindow::onFindingsFound(const QList<check::Finding> &findings)
 {
     try {
         findingsView->appendFindings(findings);
         summaryView->summary()->add(findings);
         if (diagnosis_)
             diagnosis_->add(findings);
-    } catch (...) {
-        // The log is full: the run ends, and the error says why.
-        runner_->stop();
-        showCurrentException(this);
-    }
-}
-
-void MainWindow::onLinesAppended(const QStringList &lines)
-{
-    try {
-        findingsView->appendLines(lines);
     } catch (...) {
         // The log is full: the run ends, and the error says why.
         runner_->stop();
@@ -340,6 +331,9 @@ void MainWindow::onRunEnded(const check::RunOutcome &outcome)
         attachEnded(outcome);
         return;
     }
+    // The log ends with the run's closing lines, where it read every table.
+    const QStringList closing = report::closingLines(outcome);
+    findingsView->appendLines(closing);
     findingsView->flushPending();
     findingsView->fitColumns();
     if (diagnosis_)
@@ -354,12 +348,9 @@ void MainWindow::onRunEnded(const check::RunOutcome &outcome)
         progressBar->setValue(progressBar->maximum());
     // The log's closing lines stand in the band, not among the findings:
     // the first is the run's "Klar.", which the done text begins with.
-    QString endText = check::endOfRunText(outcome, outcome.status, QLocale::system());
-    if (outcome.status == check::RunOutcome::Status::Done) {
-        const QStringList closing = findingsView->findings()->otherLines();
-        for (qsizetype i = 1; i < closing.size(); ++i)
-            endText += QStringLiteral(" · ") + closing[i];
-    }
+    QString endText = report::endOfRunText(outcome, outcome.status, QLocale::system());
+    for (qsizetype i = 1; i < closing.size(); ++i)
+        endText += QStringLiteral(" · ") + closing[i];
     progressLabel->setText(endText);
     showCounts();
     if (closeAfterRun_) {
@@ -369,7 +360,7 @@ void MainWindow::onRunEnded(const check::RunOutcome &outcome)
         return;
     }
     if (outcome.status == check::RunOutcome::Status::Failed)
-        platform::showErrorBox(this, outcome.error);
+        platform::showErrorBox(this, report::runErrorText(outcome));
     emit runFinished();
 }
 
@@ -382,7 +373,7 @@ void MainWindow::attachEnded(const check::RunOutcome &outcome)
         closeAfterRun_ = false;
         QTimer::singleShot(0, this, &QWidget::close);
     } else if (outcome.status == check::RunOutcome::Status::Failed) {
-        platform::showErrorBox(this, outcome.error);
+        platform::showErrorBox(this, report::runErrorText(outcome));
     }
     emit runFinished();
 }
@@ -398,7 +389,7 @@ void MainWindow::saveClicked()
         // The command line's CSV, from the same encoder.
         const std::unique_ptr<report::LogEncoder> encoder = report::makeLogEncoder(report::OutputFormat::Csv);
         writer.write(encoder->begin());
-        QList<report::Finding> chunk;
+        QList<check::Finding> chunk;
         for (int row = 0; row < findings.findingCount(); ++row) {
             chunk << findings.finding(row);
             if (chunk.size() == kCsvChunk || row + 1 == findings.findingCount()) {

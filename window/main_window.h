@@ -63,7 +63,7 @@ public:
     // "Spara logg": writes the log, or the findings as CSV, to a file the user chooses.
     void saveClicked();
     // The diagnosis of the last run's findings.
-    report::Diagnosis diagnosis() const { return diagnosis_ ? diagnosis_->result() : report::Diagnosis{}; }
+    check::Diagnosis diagnosis() const { return diagnosis_ ? diagnosis_->result() : check::Diagnosis{}; }
 
     session::Session &session() { return session_; }
     // Set by start-up when the program is to end before its window shows.
@@ -90,8 +90,7 @@ private:
     void startUp();
     void onAttaching();
     void onRunStarted(int tableCount);
-    void onFindingsFound(const QList<report::Finding> &findings);
-    void onLinesAppended(const QStringList &lines);
+    void onFindingsFound(const QList<check::Finding> &findings);
     void showCounts();
     void focusFilter();
     void onRunEnded(const check::RunOutcome &outcome);

@@ -77,11 +77,11 @@ QVariant SummaryModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-void SummaryModel::add(const QList<report::Finding> &findings)
+void SummaryModel::add(const QList<check::Finding> &findings)
 {
     int firstChanged = std::numeric_limits<int>::max();
     int lastChanged = -1;
-    for (const report::Finding &finding : findings) {
+    for (const check::Finding &finding : findings) {
         // Findings of one column often come one after another.
         int row = lastRow_;
         if (row >= 0 && entries_[std::size_t(row)].column == finding.column &&
@@ -116,7 +116,7 @@ void SummaryModel::add(const QList<report::Finding> &findings)
         emit dataChanged(index(firstChanged, 0), index(lastChanged, ColumnCount - 1));
 }
 
-void SummaryModel::addTo(int row, const report::Finding &finding)
+void SummaryModel::addTo(int row, const check::Finding &finding)
 {
     Entry &entry = entries_[std::size_t(row)];
     ++entry.count;

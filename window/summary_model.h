@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/finding.h"
+#include "check/finding.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -24,7 +24,7 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    void add(const QList<report::Finding> &findings);
+    void add(const QList<check::Finding> &findings);
     void clear();
 
 private:
@@ -37,7 +37,7 @@ private:
         QString last;
     };
     static QString lengthsText(const std::vector<int> &lengths);
-    void addTo(int row, const report::Finding &finding);
+    void addTo(int row, const check::Finding &finding);
 
     std::vector<Entry> entries_;
     QHash<QString, int> rows_;  // "table\ncolumn"

@@ -244,6 +244,46 @@ TEST_F(CommandLine, OutputFileIsWrittenLikeSparaLoggAndOnlyWhenTheRunIsWhole)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"logg.txt", "tovek.ini"}));
 }
 
+// A run that fails at a table whose name a statement cannot write: the
+// findings before it on standard output, and the error word for word on
+// standard error and, for jsonl, in the summary.
+TEST_F(CommandLine, AFailedRunWritesItsFindingsSoFarAndItsErrorWordForWord)
+{
+    fbtest::TestDatabase::Options dialect3;
+    dialect3.dialect = 3;
+    fbtest::TestDatabase broken(dialect3);
+    broken.execute({"create table A (NR integer not null primary key, D timestamp)",
+                    "insert into A values (1, '2014-06-05 09:30:00')", "create table \"Odd name\" (D timestamp)"});
+    broken.disconnect();
+    const QString error = QString::fromUtf8("Tabellen \"Odd name\" läses inte: namnet kan inte skrivas utan "
+                                            "citattecken, och en sats i SQL-dialekt 1 skulle då läsa en annan tabell");
+    QProcessEnvironment environment = withoutDesktop();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+
+    const Ran text = runProgram(kProgram, check({"--database", broken.path()}), environment);
+    EXPECT_EQ(text.status, 2);
+    EXPECT_EQ(text.err, error.toUtf8() + ".\n");
+    const QList<QByteArray> lines = text.out.split('\n');
+    ASSERT_EQ(lines.size(), 3) << text.out.toStdString();  // A's header and finding, no "Klar."
+    EXPECT_EQ(lines[0], "A" + QByteArray(19, ' ') + " NR" + QByteArray(18, ' ') + " " + QByteArray(41, ' ') + "\r");
+    EXPECT_EQ(lines[1], QByteArray(21, ' ') + "1" + QByteArray(19, ' ') + " " + QByteArray(41, ' ') +
+                            " D=6/5/14 9:30:00 AM\r");
+    EXPECT_EQ(lines[2], "");
+
+    const Ran jsonl = runProgram(kProgram, check({"--database", broken.path(), "--format", "jsonl"}), environment);
+    EXPECT_EQ(jsonl.status, 2);
+    EXPECT_EQ(jsonl.err, error.toUtf8() + ".\n");
+    QList<QByteArray> objects = jsonl.out.split('\n');
+    ASSERT_EQ(objects.takeLast(), "");
+    ASSERT_EQ(objects.size(), 2) << jsonl.out.toStdString();  // A's finding, the summary
+    EXPECT_EQ(QJsonDocument::fromJson(objects[0]).object().value("table").toString(), "A");
+    const QJsonObject summary = QJsonDocument::fromJson(objects[1]).object();
+    EXPECT_EQ(summary.value("outcome").toString(), "failed");
+    EXPECT_EQ(summary.value("error").toString(), error);
+    EXPECT_EQ(summary.value("tablesRead").toInt(), 1);
+    EXPECT_EQ(summary.value("findings").toInt(), 1);
+}
+
 TEST_F(CommandLine, BadInputGivesOneLineAndStatusTwo)
 {
     guitest::writeFile(folder.file(QStringLiteral("utan-namn.ini")), "[COMMON]\r\n");

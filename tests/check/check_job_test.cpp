@@ -59,8 +59,7 @@ TEST_F(CheckRun, EventsComeInTheirOrder)
     const check::RunOutcome outcome = run();
     QStringList events = log.events;
     events.removeAll("rows");  // told by the clock, not by the data
-    EXPECT_EQ(events, (QStringList{"started", "table", "opened", "finding", "line", "line", "finding", "line", "table",
-                                   "opened", "line", "ended"}));
+    EXPECT_EQ(events, (QStringList{"started", "table", "opened", "finding", "finding", "table", "opened", "ended"}));
     EXPECT_EQ(outcome.status, Status::Done);
     EXPECT_EQ(outcome.tableCount, 2);  // C$X is never read
     EXPECT_EQ(outcome.tablesRead, 2);
@@ -68,7 +67,7 @@ TEST_F(CheckRun, EventsComeInTheirOrder)
     EXPECT_EQ(outcome.findings, 2);
     EXPECT_TRUE(outcome.failedTable.isEmpty());
     ASSERT_EQ(log.findings.size(), 2);
-    const report::Finding &second = log.findings[1];
+    const check::Finding &second = log.findings[1];
     EXPECT_EQ(second.table, "A");
     EXPECT_EQ(second.keyNames, (std::array<QString, 3>{"NR", "", ""}));
     EXPECT_EQ(second.keyValues, (std::array<QString, 3>{"1", "", ""}));
@@ -279,6 +278,7 @@ TEST_F(CheckRun, AFailingThirdTableEndsTheRunWithTheLinesSoFar)
     const check::RunOutcome outcome = run();
     EXPECT_EQ(outcome.status, Status::Failed);
     EXPECT_TRUE(outcome.error.contains("conversion error")) << outcome.error.toStdString();
+    EXPECT_FALSE(outcome.tableNameNotPlain);
     EXPECT_EQ(outcome.failedTable, "T3");
     EXPECT_EQ(outcome.tablesRead, 2);
     ASSERT_EQ(log.lines.size(), 4);
@@ -400,7 +400,8 @@ TEST_F(CheckRunDialect3, ANameDialectOneCannotWriteEndsTheRunBeforeReadingAnothe
     });
     const check::RunOutcome outcome = run();
     EXPECT_EQ(outcome.status, Status::Failed);
-    EXPECT_TRUE(outcome.error.contains("\"A B\"")) << outcome.error.toStdString();
+    EXPECT_TRUE(outcome.tableNameNotPlain);
+    EXPECT_EQ(outcome.failedTable, "A B");
     // Table A once, from its own statement; "select * from A B" was never sent.
     EXPECT_EQ(log.lines.size(), 2);
     EXPECT_EQ(log.statements, QStringList{"select * from A\r\n"});

@@ -1,6 +1,7 @@
 #include "check/check_job.h"
 #include "check/check_runner.h"
 #include "db/connection.h"
+#include "report/finding_lines.h"
 #include "tests/support/core_application.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/slow_table.h"
@@ -20,12 +21,14 @@ namespace {
 
 using Status = check::RunOutcome::Status;
 
-// What a runner's signals brought to the test's thread, in order.
+// What a runner's signals brought to the test's thread, in order, and the
+// log a front end makes of it.
 struct Received {
     QStringList events;
     QStringList lines;
-    QList<report::Finding> findings;
-    int lineBatches = 0;
+    QList<check::Finding> findings;
+    int findingBatches = 0;
+    report::FindingLines findingLines;
     check::RunOutcome outcome;
     bool ended = false;
     QList<QThread *> threads;  // the threads the signals arrived on
@@ -36,7 +39,8 @@ struct Received {
             events << event;
             threads << QThread::currentThread();
         };
-        QObject::connect(&runner, &check::CheckRunner::runStarted, [=](int tables) {
+        QObject::connect(&runner, &check::CheckRunner::runStarted, [this, note](int tables) {
+            findingLines = {};
             note(QStringLiteral("started %1").arg(tables));
         });
         QObject::connect(&runner, &check::CheckRunner::tableStarted, [=](int number, int count, const QString &name) {
@@ -45,25 +49,26 @@ struct Received {
         QObject::connect(&runner, &check::CheckRunner::tableOpened,
                          [=](const QString &statement) { note(QStringLiteral("opened ") + statement.trimmed()); });
         QObject::connect(&runner, &check::CheckRunner::findingsFound,
-                         [this](const QList<report::Finding> &batch) { findings << batch; });
-        QObject::connect(&runner, &check::CheckRunner::linesAppended, [this, note](const QStringList &batch) {
-            lines << batch;
-            ++lineBatches;
-            note(QStringLiteral("lines"));
-        });
+                         [this, note](const QList<check::Finding> &batch) {
+                             findings << batch;
+                             findingLines.append(batch, lines);
+                             ++findingBatches;
+                             note(QStringLiteral("findings"));
+                         });
         QObject::connect(&runner, &check::CheckRunner::runEnded, [this, note](const check::RunOutcome &result) {
             outcome = result;
+            lines << report::closingLines(result);
             ended = true;
             note(QStringLiteral("ended"));
         });
     }
 
-    // Events without the lines batches, whose number depends on timing.
-    QStringList eventsWithoutLines() const
+    // Events without the findings batches, whose number depends on timing.
+    QStringList eventsWithoutFindings() const
     {
         QStringList kept;
         for (const QString &event : events)
-            if (event != u"lines")
+            if (event != u"findings")
                 kept << event;
         return kept;
     }
@@ -139,7 +144,7 @@ TEST_F(Runner, RunsOffTheCallersThreadWhichStaysFreeAndHearsEverythingInOrder)
     EXPECT_EQ(received.outcome.status, Status::Done);
     EXPECT_EQ(received.outcome.rows, 300002);
     EXPECT_EQ(received.outcome.tablesRead, 2);
-    const QStringList events = received.eventsWithoutLines();
+    const QStringList events = received.eventsWithoutFindings();
     ASSERT_GE(events.size(), 6);
     EXPECT_EQ(events.mid(0, 3),
               (QStringList{"started 2", "table 1/2 A_LONG", "opened select * from A_LONG"}));
@@ -181,7 +186,7 @@ TEST_F(Runner, ASecondStartDuringARunIsRefused)
     EXPECT_TRUE(waitForEnd(runner, received));
 }
 
-TEST_F(Runner, ManyLinesArriveInBatchesAndInOrder)
+TEST_F(Runner, ManyFindingsArriveInBatchesAndInOrder)
 {
     database.execute({
         "create table BIG (ID integer not null primary key, D date)",
@@ -200,7 +205,7 @@ TEST_F(Runner, ManyLinesArriveInBatchesAndInOrder)
     busy.stop();
     ASSERT_EQ(received.lines.size(), 20002);
     EXPECT_EQ(received.findings.size(), 20000);
-    EXPECT_LT(received.lineBatches, 2000) << "lines came one by one";
+    EXPECT_LT(received.findingBatches, 2000) << "findings came one by one";
     EXPECT_EQ(received.lines, linesOfAJobHere());
 }
 
@@ -313,7 +318,7 @@ TEST_F(Runner, AReceiverThatTurnsTheEventLoopGetsNothingMoreUntilItReturns)
     Received received(runner);
     bool waited = false;
     qsizetype eventsWhileWaiting = -1;
-    QObject::connect(&runner, &check::CheckRunner::linesAppended, [&](const QStringList &) {
+    QObject::connect(&runner, &check::CheckRunner::findingsFound, [&](const QList<check::Finding> &) {
         if (std::exchange(waited, true))
             return;
         const qsizetype before = received.events.size();
@@ -354,7 +359,7 @@ TEST_F(Runner, AStopThatCancelsAFetchKeepsTheRowsOfTheTableReadSoFar)
     check::CheckRunner runner;
     Received received(runner);
     qsizetype findingsAtStop = -1;
-    QObject::connect(&runner, &check::CheckRunner::findingsFound, [&](const QList<report::Finding> &) {
+    QObject::connect(&runner, &check::CheckRunner::findingsFound, [&](const QList<check::Finding> &) {
         if (findingsAtStop < 0 && received.findings.size() >= 5) {
             findingsAtStop = received.findings.size();
             runner.stop();

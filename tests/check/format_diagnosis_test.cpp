@@ -35,15 +35,15 @@ TEST_P(Diagnosis, NamesTheTokensThatGiveAnotherWidthThanTheStandards)
     formats.TimePMString = QStringLiteral("PM");
     FormatDiagnosis diagnosis(formats);
     for (const char *stored : c.stored) {
-        report::Finding finding;
+        check::Finding finding;
         finding.stored = QString::fromLatin1(stored);
         diagnosis.add(finding);
     }
-    const report::Diagnosis result = diagnosis.result();
+    const check::Diagnosis result = diagnosis.result();
     EXPECT_EQ(result.findings, qint64(c.stored.size()));
     EXPECT_EQ(result.standardFindings, c.standardFindings);
     std::map<std::string, std::pair<std::vector<int>, qint64>> causes;
-    for (const report::Diagnosis::Cause &cause : result.causes) {
+    for (const check::Diagnosis::Cause &cause : result.causes) {
         const std::string key = std::string(cause.timeFormat ? "time:" : "date:") + (cause.fixedText ? "=" : "") +
                                 cause.token.toStdString();
         causes[key] = {cause.lengths, cause.findings};

@@ -2,6 +2,7 @@
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/transaction.h"
+#include "report/finding_lines.h"
 #include "tests/support/core_application.h"
 #include "tests/support/own_server.h"
 #include "tests/support/qt_printers.h"
@@ -63,12 +64,15 @@ TEST(Stop, AServerFrozenInTheMiddleOfATable)
 
     check::CheckRunner runner;
     QStringList lines;
+    report::FindingLines findingLines;
     check::RunOutcome outcome;
     bool ended = false;
     QElapsedTimer sinceStop;
-    QObject::connect(&runner, &check::CheckRunner::linesAppended, [&](const QStringList &batch) { lines << batch; });
+    QObject::connect(&runner, &check::CheckRunner::findingsFound,
+                     [&](const QList<check::Finding> &batch) { findingLines.append(batch, lines); });
     QObject::connect(&runner, &check::CheckRunner::runEnded, [&](const check::RunOutcome &result) {
         outcome = result;
+        lines << report::closingLines(result);
         ended = true;
     });
     QObject::connect(&runner, &check::CheckRunner::tableOpened, [&](const QString &statement) {

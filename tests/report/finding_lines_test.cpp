@@ -5,43 +5,6 @@
 
 namespace {
 
-struct KeyCase {
-    const char *name;
-    QString list;
-    bool hasAktid;
-    QString first, second, third;
-};
-
-// Named in test listings by the case's name.
-void PrintTo(const KeyCase &c, std::ostream *out) { *out << c.name; }
-
-class KeyFieldChoice : public testing::TestWithParam<KeyCase> {};
-
-TEST_P(KeyFieldChoice, FromTheKeyListAndAktid)
-{
-    const KeyCase &c = GetParam();
-    const report::KeyFields keys = report::chooseKeyFields(c.list, c.hasAktid);
-    EXPECT_EQ(keys.first, c.first);
-    EXPECT_EQ(keys.second, c.second);
-    EXPECT_EQ(keys.third, c.third);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeyFieldChoice,
-    testing::Values(KeyCase{"NoKey", "", false, "", "", ""},
-                    KeyCase{"NoKeyWithAktid", "", true, "AKTID", "", ""},
-                    KeyCase{"OneColumnKeptAsSpelled", "OrderNo", false, "OrderNo", "", ""},
-                    KeyCase{"OneColumnAndAktid", "ORDERNO", true, "ORDERNO", "AKTID", ""},
-                    KeyCase{"KeyIsAktid", "AKTID", true, "AKTID", "", ""},
-                    KeyCase{"TwoColumnsAktidSecond", "NR;AKTID", true, "NR", "AKTID", ""},
-                    KeyCase{"TwoColumnsUpperCased", "nr;år", false, "NR", "ÅR", ""},
-                    KeyCase{"TwoColumnsPlusAktid", "A;B", true, "A", "B", "AKTID"},
-                    KeyCase{"ThreeColumnsOnlyTwoShown", "A;B;C", false, "A", "B", ""},
-                    KeyCase{"AktidAsThirdKeyColumn", "A;B;AKTID", true, "A", "B", "AKTID"},
-                    KeyCase{"LowerCaseAktidKeyIsNotAktid", "aktid", true, "aktid", "AKTID", ""},
-                    KeyCase{"SharpSStaysOneCharacter", "straße;x", false, "STRAßE", "X", ""}),
-    [](const testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
-
 TEST(PadField, FillsOrCutsToTheWidth)
 {
     const std::pair<QString, QString> cases[] = {
@@ -60,7 +23,7 @@ TEST(PadField, FillsOrCutsToTheWidth)
 
 TEST(Lines, WorkedExampleByteForByte)
 {
-    const QString header = report::headerLine("ORDERS", report::chooseKeyFields("ORDERNO", true));
+    const QString header = report::headerLine("ORDERS", {"ORDERNO", "AKTID", ""});
     EXPECT_EQ(header, "ORDERS" + QString(14, ' ') + " " + "ORDERNO" + QString(13, ' ') + " " + "AKTID" +
                           QString(15, ' ') + " " + QString(20, ' '));
     EXPECT_EQ(header.size(), 83);
@@ -72,7 +35,7 @@ TEST(Lines, WorkedExampleByteForByte)
 
 TEST(Lines, NoKeyNoAktid)
 {
-    EXPECT_EQ(report::headerLine("PRICELIST", report::chooseKeyFields("", false)), "PRICELIST" + QString(74, ' '));
+    EXPECT_EQ(report::headerLine("PRICELIST", {"", "", ""}), "PRICELIST" + QString(74, ' '));
     EXPECT_EQ(report::findingLine("", "", "", "VALIDFROM", "x"), QString(84, ' ') + "VALIDFROM=x");
 }
 
@@ -101,11 +64,78 @@ TEST(Lines, KeyValuesAreCutToTheFieldWidth)
     EXPECT_EQ(line.mid(21, 20), report::padField(longKey, 20));
 }
 
-// A run that read every table ends with "Klar.", and says so when it found nothing.
+// A run that read every table ends with "Klar.", and says so when it found
+// nothing; a run stopped or failed has no closing lines, whatever it found.
 TEST(FindingLines, ClosingLines)
 {
-    EXPECT_EQ(report::closingLines(0), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
-    EXPECT_EQ(report::closingLines(1), QStringList{"Klar."});
+    using Status = check::RunOutcome::Status;
+    const struct {
+        Status status;
+        qint64 findings;
+        QStringList lines;
+    } rows[] = {
+        {Status::Done, 0, {"Klar.", "Hittade inga felaktiga datum"}},
+        {Status::Done, 1, {"Klar."}},
+        {Status::Done, 12, {"Klar."}},
+        {Status::Stopped, 0, {}},
+        {Status::Stopped, 3, {}},
+        {Status::Failed, 0, {}},
+        {Status::Failed, 3, {}},
+    };
+    for (const auto &row : rows) {
+        check::RunOutcome outcome;
+        outcome.status = row.status;
+        outcome.findings = row.findings;
+        EXPECT_EQ(report::closingLines(outcome), row.lines) << int(row.status) << " " << row.findings;
+    }
+}
+
+check::Finding finding(const QString &table, const check::KeyNames &keyNames, const QString &keyValue,
+                       const QString &column)
+{
+    check::Finding f;
+    f.table = table;
+    f.keyNames = keyNames;
+    f.keyValues = {keyValue, "", ""};
+    f.column = column;
+    f.text = "2014-06-05 9:30:00";
+    f.stored = "2014-06-05T09:30:00";
+    return f;
+}
+
+// Each table's header line comes before its first finding's line, however
+// the findings are handed over: one by one or in batches that split a table.
+TEST(FindingLines, AHeaderLineWhereATableBegins)
+{
+    const QList<check::Finding> findings{
+        finding("ORDERS", {"ORDERNO", "AKTID", ""}, "512", "DELIVERED"),
+        finding("ORDERS", {"ORDERNO", "AKTID", ""}, "513", "BOOKED"),
+        finding("PRICELIST", {"", "", ""}, "", "VALIDFROM"),
+        finding("ORDERS_OLD", {"ORDERNO", "", ""}, "1", "DELIVERED"),
+        finding("ORDERS_OLD", {"ORDERNO", "", ""}, "2", "DELIVERED"),
+    };
+    const QStringList expected{
+        report::headerLine("ORDERS", {"ORDERNO", "AKTID", ""}),
+        report::findingLine("512", "", "", "DELIVERED", "2014-06-05 9:30:00"),
+        report::findingLine("513", "", "", "BOOKED", "2014-06-05 9:30:00"),
+        report::headerLine("PRICELIST", {"", "", ""}),
+        report::findingLine("", "", "", "VALIDFROM", "2014-06-05 9:30:00"),
+        report::headerLine("ORDERS_OLD", {"ORDERNO", "", ""}),
+        report::findingLine("1", "", "", "DELIVERED", "2014-06-05 9:30:00"),
+        report::findingLine("2", "", "", "DELIVERED", "2014-06-05 9:30:00"),
+    };
+    for (qsizetype batch = 1; batch <= findings.size(); ++batch) {
+        report::FindingLines findingLines;
+        QStringList lines{"före"};
+        for (qsizetype first = 0; first < findings.size(); first += batch)
+            findingLines.append(findings.mid(first, batch), lines);
+        EXPECT_EQ(lines, QStringList{"före"} + expected) << batch;
+    }
+    report::FindingLines oneByOne;
+    QStringList lines;
+    for (const check::Finding &f : findings)
+        oneByOne.append(f, lines);
+    EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "report/finding_lines.h"
 #include "report/log_file.h"
 #include "report/log_formats.h"
 #include "report/progress_text.h"
@@ -10,9 +11,9 @@
 
 namespace {
 
-report::Finding sampleFinding()
+check::Finding sampleFinding()
 {
-    report::Finding f;
+    check::Finding f;
     f.table = QStringLiteral("ORDRAR");
     f.keyNames = {QStringLiteral("ORDERNR"), QStringLiteral("AKTID"), QString()};
     f.keyValues = {QStringLiteral("512"), QStringLiteral("77"), QString()};
@@ -31,14 +32,36 @@ TEST(LogFormats, NamedOnTheCommandLine)
     EXPECT_EQ(report::outputFormatNamed(""), std::nullopt);
 }
 
+// The findings' lines, a header where a table begins (also across two
+// batches), and the closing lines only where the check read every table.
 TEST(LogFormats, TextIsTheSavedLogsBytesAndNothingElse)
 {
-    auto text = report::makeLogEncoder(report::OutputFormat::Text);
-    const QStringList lines{"ORDRAR  ", QString::fromUtf8("  Åsa €"), "Klar."};
-    EXPECT_EQ(text->begin(), "");
-    EXPECT_EQ(text->findings({sampleFinding()}), "");
-    EXPECT_EQ(text->logLines(lines), report::logFileBytes(lines));
-    EXPECT_EQ(text->end({}), "");
+    check::Finding customer = sampleFinding();
+    customer.table = QStringLiteral("KUNDER");
+    customer.keyNames = {QStringLiteral("NAMN"), QString(), QString()};
+    customer.keyValues = {QString::fromUtf8("Åsa €"), QString(), QString()};
+    const QStringList lines{
+        report::headerLine("ORDRAR", {"ORDERNR", "AKTID", ""}),
+        report::findingLine("512", "77", "", "LEVERERAD", "2014-06-05 9:30:00"),
+        report::findingLine("512", "77", "", "LEVERERAD", "2014-06-05 9:30:00"),
+        report::headerLine("KUNDER", {"NAMN", "", ""}),
+        report::findingLine(QString::fromUtf8("Åsa €"), "", "", "LEVERERAD", "2014-06-05 9:30:00"),
+        "Klar.",
+    };
+    using Status = check::RunOutcome::Status;
+    for (const Status status : {Status::Done, Status::Stopped, Status::Failed}) {
+        auto text = report::makeLogEncoder(report::OutputFormat::Text);
+        check::RunOutcome outcome;
+        outcome.status = status;
+        outcome.findings = 3;
+        // One call after the other: the encoder remembers the last finding's table.
+        QByteArray bytes = text->begin();
+        bytes += text->findings({sampleFinding()});
+        bytes += text->findings({sampleFinding(), customer});
+        bytes += text->runEnded(outcome);
+        bytes += text->end({});
+        EXPECT_EQ(bytes, report::logFileBytes(status == Status::Done ? lines : lines.mid(0, 5))) << int(status);
+    }
 }
 
 TEST(LogFormats, CsvFieldsAreQuotedWhereRfc4180AsksIt)
@@ -62,10 +85,10 @@ TEST(LogFormats, CsvFieldsAreQuotedWhereRfc4180AsksIt)
 TEST(LogFormats, CsvHasAHeaderRowAndOneUtf8RecordPerFinding)
 {
     auto csv = report::makeLogEncoder(report::OutputFormat::Csv);
-    report::Finding odd = sampleFinding();
+    check::Finding odd = sampleFinding();
     odd.table = QStringLiteral("KUNDER");
     odd.keyValues = {QStringLiteral("Åkerström, Söner"), QStringLiteral("\"7\""), QString()};
-    const QByteArray bytes = csv->begin() + csv->findings({sampleFinding(), odd}) + csv->logLines({"Klar."}) +
+    const QByteArray bytes = csv->begin() + csv->findings({sampleFinding(), odd}) + csv->runEnded({}) +
                              csv->end({});
     EXPECT_EQ(bytes, QString::fromUtf8("table,key1,value1,key2,value2,key3,value3,column,text,stored\r\n"
                                        "ORDRAR,ORDERNR,512,AKTID,77,,,LEVERERAD,2014-06-05 9:30:00,2014-06-05T09:30:00\r\n"
@@ -77,7 +100,7 @@ TEST(LogFormats, CsvHasAHeaderRowAndOneUtf8RecordPerFinding)
 TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
 {
     auto jsonl = report::makeLogEncoder(report::OutputFormat::Jsonl);
-    report::Finding odd = sampleFinding();
+    check::Finding odd = sampleFinding();
     odd.column = QString::fromUtf8("KOL\"\\\n\x01Ö");
     report::RunSummary summary;
     summary.database = QStringLiteral("/data/tovek åäö.fdb");
@@ -89,7 +112,7 @@ TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
     summary.findings = 2;
     summary.seconds = 4.25;
     summary.outcome = QStringLiteral("done");
-    report::Diagnosis::Cause cause;
+    check::Diagnosis::Cause cause;
     cause.timeFormat = true;
     cause.format = QStringLiteral("h:mm:ss");
     cause.token = QStringLiteral("h");
@@ -97,7 +120,7 @@ TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
     cause.findings = 2;
     summary.diagnosis.causes.push_back(cause);
     summary.diagnosis.findings = 2;
-    const QByteArray bytes = jsonl->begin() + jsonl->findings({sampleFinding(), odd}) + jsonl->logLines({"Klar."}) +
+    const QByteArray bytes = jsonl->begin() + jsonl->findings({sampleFinding(), odd}) + jsonl->runEnded({}) +
                              jsonl->end(summary);
     const QList<QByteArray> lines = bytes.split('\n');
     ASSERT_EQ(lines.size(), 4);

@@ -19,7 +19,7 @@ TEST(ProgressText, NumbersInTheLocalesFormAndSwedishWords)
 {
     const QLocale swedish(QLocale::Swedish, QLocale::Sweden);
     const QString group = swedish.groupSeparator();
-    report::Progress p;
+    check::Progress p;
     p.table = 3;
     p.tableCount = 10;
     p.tablesRead = 2;
@@ -32,7 +32,7 @@ TEST(ProgressText, NumbersInTheLocalesFormAndSwedishWords)
     p.findings = 1;
     EXPECT_EQ(report::runningText(p, QLocale::c()), "Tabell 3 av 10 · 1 rad · 1 felaktigt datum · 0:42");
 
-    report::Progress done;
+    check::Progress done;
     done.tableCount = 10;
     done.tablesRead = 10;
     done.rows = 2000000;
@@ -57,6 +57,40 @@ TEST(ProgressText, NumbersInTheLocalesFormAndSwedishWords)
     EXPECT_EQ(report::stoppedText(42000), "Stoppad efter 0:42");
     EXPECT_EQ(report::failedText("ORDRAR"), "Avbruten av ett fel i tabellen ORDRAR");
     EXPECT_EQ(report::failedText(""), "Avbruten av ett fel");
+}
+
+// The end of a run as its outcome gives it, under the status a front end
+// shows it with: the figures of the outcome, the table it failed in.
+TEST(ProgressText, EndOfRunFromTheOutcome)
+{
+    using Status = check::RunOutcome::Status;
+    // What the end shows of them: the tables read, not the tables to read.
+    check::RunOutcome outcome;
+    outcome.tablesRead = 9;
+    outcome.rows = 1234;
+    outcome.findings = 12;
+    outcome.elapsedMs = 4240;
+    check::RunOutcome ruledOut = outcome;
+    ruledOut.findingsRuledOut = true;
+    check::RunOutcome failedInTable = outcome;
+    failedInTable.status = Status::Failed;
+    failedInTable.failedTable = QStringLiteral("ORDRAR");
+    const struct {
+        const char *name;
+        const check::RunOutcome &outcome;
+        Status shownAs;
+        QString text;
+    } rows[] = {
+        {"done", outcome, Status::Done, "Klar på 4.2 s: 9 tabeller, 1234 rader, 12 felaktiga datum"},
+        {"done, formats rule out every finding", ruledOut, Status::Done,
+         "Klar på 4.2 s: 9 tabeller, 12 felaktiga datum: med de här datum- och tidsformaten kan inget datum få fel "
+         "längd, så inga rader behövde läsas"},
+        {"stopped", outcome, Status::Stopped, "Stoppad efter 0:04"},
+        {"failed in a table", failedInTable, Status::Failed, "Avbruten av ett fel i tabellen ORDRAR"},
+        {"done, shown as failed", outcome, Status::Failed, "Avbruten av ett fel"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(report::endOfRunText(row.outcome, row.shownAs, QLocale::c()), row.text) << row.name;
 }
 
 }  // namespace

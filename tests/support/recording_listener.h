@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/check_listener.h"
+#include "report/finding_lines.h"
 
 #include <QList>
 #include <QStringList>
@@ -9,16 +10,16 @@
 
 namespace fbtest {
 
-// Keeps what a run told, as a front end would: the log's lines, the
-// statements shown, the findings and the events (all cleared when a run
+// Keeps what a run told, as a front end would: the log's lines made of it,
+// the statements shown, the findings and the events (all cleared when a run
 // starts) and how the run ended.
 // atEvent, when set, runs after every event, on the run's thread.
 class RecordingListener : public check::CheckListener {
 public:
     QStringList lines;
     QStringList statements;
-    QList<report::Finding> findings;
-    // One word per event in order: "started", "table", "opened", "rows", "finding", "line", "ended".
+    QList<check::Finding> findings;
+    // One word per event in order: "started", "table", "opened", "rows", "finding", "ended".
     QStringList events;
     int started = 0;
     int ended = 0;
@@ -30,6 +31,7 @@ public:
         lines.clear();
         statements.clear();
         findings.clear();
+        findingLines_ = {};
         events.clear();
         ++started;
         note("started");
@@ -41,19 +43,16 @@ public:
         note("opened");
     }
     void rowsRead(qint64) override { note("rows"); }
-    void findingFound(const report::Finding &finding) override
+    void findingFound(const check::Finding &finding) override
     {
         findings << finding;
+        findingLines_.append(finding, lines);
         note("finding");
-    }
-    void logLine(const QString &line) override
-    {
-        lines << line;
-        note("line");
     }
     void runEnded(const check::RunOutcome &result) override
     {
         outcome = result;
+        lines << report::closingLines(result);
         ++ended;
         note("ended");
     }
@@ -65,6 +64,8 @@ private:
         if (atEvent)
             atEvent();
     }
+
+    report::FindingLines findingLines_;
 };
 
 }  // namespace fbtest

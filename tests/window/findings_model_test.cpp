@@ -9,10 +9,10 @@ namespace {
 
 using window::FindingsModel;
 
-report::Finding finding(const QString &table, std::array<QString, 3> names, std::array<QString, 3> values,
+check::Finding finding(const QString &table, std::array<QString, 3> names, std::array<QString, 3> values,
                         const QString &column, const QString &text)
 {
-    report::Finding f;
+    check::Finding f;
     f.table = table;
     f.keyNames = names;
     f.keyValues = values;
@@ -22,20 +22,15 @@ report::Finding finding(const QString &table, std::array<QString, 3> names, std:
     return f;
 }
 
-// The lines a run writes for the findings, as the job makes them.
-QStringList jobLines(const QList<report::Finding> &findings)
+// The log's lines of the findings, as the command line writes them.
+QStringList findingLines(const QList<check::Finding> &findings)
 {
     QStringList lines;
-    for (qsizetype i = 0; i < findings.size(); ++i) {
-        const report::Finding &f = findings[i];
-        if (i == 0 || findings[i - 1].table != f.table)
-            lines << report::headerLine(f.table, {f.keyNames[0], f.keyNames[1], f.keyNames[2]});
-        lines << report::findingLine(f.keyValues[0], f.keyValues[1], f.keyValues[2], f.column, f.text);
-    }
+    report::FindingLines().append(findings, lines);
     return lines;
 }
 
-QList<report::Finding> sampleFindings()
+QList<check::Finding> sampleFindings()
 {
     const QString longKey(40000, u'k');  // past the short length of the packed texts
     return {
@@ -47,47 +42,49 @@ QList<report::Finding> sampleFindings()
     };
 }
 
-// However the run's lines and findings arrive, the log the model gives back
-// is the run's, line for line, and only as far as the run has sent it.
-TEST(FindingsModel, TheLogIsRebuiltFromTheFindingsAsFarAsItWasSent)
+// However the findings arrive, in one batch or in several that split a
+// table, the log the model gives back is theirs, line for line.
+TEST(FindingsModel, TheLogIsRebuiltFromTheFindings)
 {
-    const QList<report::Finding> findings = sampleFindings();
-    const QStringList lines = jobLines(findings) + QStringList{"Klar."};
-    for (qsizetype sent = 0; sent <= lines.size(); ++sent) {
+    const QList<check::Finding> findings = sampleFindings();
+    const QStringList lines = findingLines(findings);
+    for (qsizetype split = 0; split <= findings.size(); ++split) {
         FindingsModel model;
-        model.appendFindings(findings);
-        model.appendLines(lines.mid(0, sent));
-        EXPECT_EQ(model.logLines(), lines.mid(0, sent)) << sent;
-        EXPECT_EQ(model.logLineCount(), sent) << sent;
+        model.appendFindings(findings.mid(0, split));
+        EXPECT_EQ(model.logLines(), findingLines(findings.mid(0, split))) << split;
+        model.appendFindings(findings.mid(split));
+        EXPECT_EQ(model.logLines(), lines) << split;
+        EXPECT_EQ(model.logLineCount(), lines.size()) << split;
     }
     // Lines of no finding keep their place: before, between and after.
     FindingsModel model;
     model.appendLine(QStringLiteral("före"));
     model.appendFindings(findings.mid(0, 2));
-    model.appendLines(jobLines(findings.mid(0, 2)));
     model.appendLine(QStringLiteral("mitt i"));
     model.appendFindings(findings.mid(2));
-    model.appendLines(jobLines(findings).mid(3));
-    model.appendLine(QStringLiteral("Klar."));
-    EXPECT_EQ(model.logLines(), QStringList{"före"} + jobLines(findings).mid(0, 3) + QStringList{"mitt i"} +
-                                    jobLines(findings).mid(3) + QStringList{"Klar."});
-    EXPECT_EQ(model.otherLines(), (QStringList{"före", "mitt i", "Klar."}));
+    model.appendLines({QStringLiteral("Klar."), QStringLiteral("sist")});
+    const QStringList expected = QStringList{"före"} + lines.mid(0, 3) + QStringList{"mitt i"} + lines.mid(3) +
+                                 QStringList{"Klar.", "sist"};
+    EXPECT_EQ(model.logLines(), expected);
+    EXPECT_EQ(model.logLineCount(), expected.size());
     // In chunks, the same lines.
-    QStringList chunked;
-    model.forEachLogChunk([&](const QStringList &chunk) { chunked += chunk; }, 2);
-    EXPECT_EQ(chunked, model.logLines());
+    for (const int chunkLines : {1, 2, 3, 100}) {
+        QStringList chunked;
+        model.forEachLogChunk([&](const QStringList &chunk) { chunked += chunk; }, chunkLines);
+        EXPECT_EQ(chunked, expected) << chunkLines;
+    }
 }
 
 TEST(FindingsModel, EveryFindingComesBackWhole)
 {
-    const QList<report::Finding> findings = sampleFindings();
+    const QList<check::Finding> findings = sampleFindings();
     FindingsModel model;
     model.appendFindings(findings);
     EXPECT_EQ(model.rowCount(), 0);  // until flushed
     model.flush();
     ASSERT_EQ(model.rowCount(), findings.size());
     for (int row = 0; row < findings.size(); ++row) {
-        const report::Finding back = model.finding(row);
+        const check::Finding back = model.finding(row);
         EXPECT_EQ(back.table, findings[row].table) << row;
         EXPECT_EQ(back.keyNames, findings[row].keyNames) << row;
         EXPECT_EQ(back.keyValues, findings[row].keyValues) << row;
@@ -109,7 +106,7 @@ TEST(FindingsModel, SortedRowsStayInOrderAsMoreArrive)
     const QStringList first{"10", "9", "abc", "-2", "100", "9.5"};
     const QStringList later{"11", "Abd", "-3", "1e3", "0"};
     auto add = [&](const QStringList &keys) {
-        QList<report::Finding> batch;
+        QList<check::Finding> batch;
         for (const QString &key : keys)
             batch << finding("T", {"ID", "", ""}, {key, "", ""}, "D", "2014-06-05 9:30:00");
         model.appendFindings(batch);

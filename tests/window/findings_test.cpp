@@ -258,7 +258,7 @@ TEST(Findings, TheDiagnosisNamesTheTokenUnderTwoFormatSets)
     };
     for (const auto &row : rows) {
         RunOnOrders run(row.formats);
-        const report::Diagnosis diagnosis = run.form->diagnosis();
+        const check::Diagnosis diagnosis = run.form->diagnosis();
         EXPECT_EQ(diagnosis.findings, row.findings) << row.name;
         EXPECT_EQ(run.form->findingsView->model()->rowCount(), row.findings) << row.name;
         EXPECT_EQ(diagnosis.standardFindings, 0) << row.name;
@@ -271,11 +271,11 @@ TEST(Findings, TheDiagnosisNamesTheTokenUnderTwoFormatSets)
     }
 }
 
-// What the job writes, as the window saved it before it kept the findings
-// as a table.
+// What the job tells, and the log made of it as it comes: the log the
+// window saved before it kept the findings as a table.
 struct JobRun {
     QStringList lines;
-    QList<report::Finding> findings;
+    QList<check::Finding> findings;
 };
 
 JobRun runJob(const QString &databasePath, const platform::FormatSettings &formats)

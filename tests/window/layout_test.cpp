@@ -193,7 +193,7 @@ TEST(Layout, WideFindingsScrollSidewaysAndLongTextsAreElided)
 {
     UnconnectedForm f;
     MainWindow &form = *f.form;
-    report::Finding finding;
+    check::Finding finding;
     finding.table = QStringLiteral("ORDERS");
     finding.keyNames = {QStringLiteral("ORDERNO"), QString(), QString()};
     finding.keyValues = {QString(60, u'7'), QString(), QString()};

@@ -186,7 +186,9 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
         if (!row.message.isEmpty())
             EXPECT_TRUE(boxes.front().text.contains(row.message)) << row.name << ": " << boxes.front().text.toStdString();
         else
-            EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("Odd name"))) << boxes.front().text.toStdString();
+            EXPECT_EQ(boxes.front().text,
+                      QString::fromUtf8("Tabellen \"Odd name\" läses inte: namnet kan inte skrivas utan citattecken, "
+                                        "och en sats i SQL-dialekt 1 skulle då läsa en annan tabell."));
 
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << row.name;
         EXPECT_TRUE(form.runButton->isEnabled()) << row.name;

@@ -1,4 +1,4 @@
-#include "report/diagnosis.h"
+#include "report/diagnosis_text.h"
 
 #include <QStringList>
 
@@ -20,12 +20,12 @@ QString lengthsText(const std::vector<int> &lengths)
 
 }  // namespace
 
-QString diagnosisText(const Diagnosis &diagnosis)
+QString diagnosisText(const check::Diagnosis &diagnosis)
 {
     if (diagnosis.findings == 0)
         return {};
     QStringList sentences;
-    for (const Diagnosis::Cause &cause : diagnosis.causes) {
+    for (const check::Diagnosis::Cause &cause : diagnosis.causes) {
         const QString format = QStringLiteral("%1 \"%2\"").arg(
             cause.timeFormat ? QStringLiteral("Tidsformatet") : QStringLiteral("Datumformatet"), cause.format);
         const QString part = cause.fixedText ? QStringLiteral("dess fasta text \"%1\"").arg(cause.token)
@@ -34,8 +34,9 @@ QString diagnosisText(const Diagnosis &diagnosis)
                          .arg(format, part, lengthsText(cause.lengths), QString::number(cause.findings),
                               QString::number(diagnosis.findings));
     }
-    const QString standard =
-        QStringLiteral("\"%1\" och \"%2\"").arg(QLatin1String(kStandardDateFormat), QLatin1String(kStandardTimeFormat));
+    const QString standard = QStringLiteral("\"%1\" och \"%2\"")
+                                 .arg(QLatin1String(check::kStandardDateFormat),
+                                      QLatin1String(check::kStandardTimeFormat));
     if (diagnosis.standardFindings == 0)
         sentences << QStringLiteral("Med %1 hade inget av dem varit felaktigt.").arg(standard);
     else

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace report {
+namespace check {
 
 // Which parts of the regional formats make a run's findings: most findings
 // come from the formats (an hour without a leading zero, a two-digit year, a
@@ -25,12 +25,9 @@ struct Diagnosis {
     qint64 standardFindings = 0;
 };
 
-// The standard formats as the texts name them.
+// The suite's standard formats, under which no value's text has an
+// unexpected length.
 inline const char kStandardDateFormat[] = "yyyy-MM-dd";
 inline const char kStandardTimeFormat[] = "HH:mm:ss";
 
-// For the window: which part of which format gives what, and whether the
-// standard formats would give none; empty without findings.
-QString diagnosisText(const Diagnosis &diagnosis);
-
-}  // namespace report
+}  // namespace check

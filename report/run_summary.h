@@ -1,0 +1,26 @@
+#pragma once
+
+#include "check/diagnosis.h"
+
+#include <QString>
+
+namespace report {
+
+// What a run amounts to, for the summary of the machine-readable formats.
+struct RunSummary {
+    QString database;
+    QString dateFormat;
+    QString timeFormat;
+    int tableCount = 0;  // tables to read
+    int tablesRead = 0;
+    qint64 rows = 0;
+    qint64 findings = 0;
+    double seconds = 0;
+    QString outcome;  // "done", "stopped" or "failed"
+    QString error;    // the error's text when failed
+    // Why no row was read, where the formats rule out every finding; else empty.
+    QString note;
+    check::Diagnosis diagnosis;  // which parts of the formats make the findings
+};
+
+}  // namespace report
