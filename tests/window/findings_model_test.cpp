@@ -170,7 +170,7 @@ TEST(FindingsModel, RanksAndDirectComparisonsGiveOneOrder)
     for (const Case &c : cases) {
         FindingsModel all;
         window::FindingsProxyModel allProxy(&all);
-        QList<report::Finding> batch;
+        QList<check::Finding> batch;
         for (const Row &row : rows)
             batch << findingOf(row);
         all.appendFindings(batch);
@@ -189,7 +189,7 @@ TEST(FindingsModel, RanksAndDirectComparisonsGiveOneOrder)
 
         FindingsModel expectedModel;
         window::FindingsProxyModel expectedProxy(&expectedModel);
-        QList<report::Finding> expected;
+        QList<check::Finding> expected;
         for (const int index : c.expected)
             expected << findingOf(rows[std::size_t(index)]);
         expectedModel.appendFindings(expected);
