@@ -57,28 +57,9 @@ work=$cache/fbclient-work-$version-$arch
 rm -rf "$work" "$prefix"
 mkdir -p "$work/host" "$work/generated/gen"
 
-# The source packages, through a sources list of their own (shared with
-# build-qt.sh): the machine's apt set-up stays as it is.
-apt_dir=$cache/apt-src
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial"
-cat >"$apt_dir/sources.list" <<SOURCES
-deb-src http://deb.debian.org/debian bookworm main
-deb-src http://deb.debian.org/debian-security bookworm-security main
-deb-src http://deb.debian.org/debian bookworm-updates main
-SOURCES
-apt_options=(
-  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-  -o "Dir::Etc::SourceParts=-"
-  -o "Dir::State::Lists=$apt_dir/lists"
-  -o "Dir::Cache::Archives=$apt_dir/archives"
-  -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
-  -o APT::Sandbox::User=root
-)
 echo "Firebird client $version for Windows ($arch): fetching the sources" >&2
-apt-get "${apt_options[@]}" update -q >&2
-(cd "$work" && apt-get "${apt_options[@]}" source -q --only-source "firebird3.0=$version" >&2)
 # libtommath: the version Debian's own Firebird build links against.
-(cd "$work" && apt-get "${apt_options[@]}" source -q --only-source libtommath >&2)
+fetch_sources "$cache" "$work" "firebird3.0=$version" libtommath
 src=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'firebird3.0-*' | head -n 1)
 tommath=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'libtommath-*' | head -n 1)
 [[ -n $src && -n $tommath ]] || { echo "build-fbclient.sh: a source package did not unpack" >&2; exit 1; }

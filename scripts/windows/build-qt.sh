@@ -49,26 +49,8 @@ work=$cache/work-$version-$arch
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 
-# The source package, through a sources list of its own: the machine's apt
-# set-up (which may have no deb-src lines) stays as it is.
-apt_dir=$cache/apt-src
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial"
-cat >"$apt_dir/sources.list" <<SOURCES
-deb-src http://deb.debian.org/debian bookworm main
-deb-src http://deb.debian.org/debian-security bookworm-security main
-deb-src http://deb.debian.org/debian bookworm-updates main
-SOURCES
-apt_options=(
-  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-  -o "Dir::Etc::SourceParts=-"
-  -o "Dir::State::Lists=$apt_dir/lists"
-  -o "Dir::Cache::Archives=$apt_dir/archives"
-  -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
-  -o APT::Sandbox::User=root
-)
 echo "Qt $version for Windows ($arch): fetching the source" >&2
-apt-get "${apt_options[@]}" update -q >&2
-(cd "$work" && apt-get "${apt_options[@]}" source -q --only-source "qt6-base=$version" >&2)
+fetch_sources "$cache" "$work" "qt6-base=$version"
 src=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'qt6-base-*' | head -n 1)
 [[ -n $src ]] || { echo "build-qt.sh: the source package did not unpack" >&2; exit 1; }
 

@@ -19,3 +19,30 @@ reuse_or_lock() {
     exit 0
   fi
 }
+
+# fetch_sources CACHE DEST PACKAGE[=VERSION]...: Debian's source packages,
+# unpacked into DEST, through a sources list of their own under CACHE: the
+# machine's apt set-up (which may have no deb-src lines) stays as it is.
+fetch_sources() {
+  local cache=$1 dest=$2 package
+  shift 2
+  local apt_dir=$cache/apt-src
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial"
+  cat >"$apt_dir/sources.list" <<SOURCES
+deb-src http://deb.debian.org/debian bookworm main
+deb-src http://deb.debian.org/debian-security bookworm-security main
+deb-src http://deb.debian.org/debian bookworm-updates main
+SOURCES
+  local apt_options=(
+    -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+    -o "Dir::Etc::SourceParts=-"
+    -o "Dir::State::Lists=$apt_dir/lists"
+    -o "Dir::Cache::Archives=$apt_dir/archives"
+    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
+    -o APT::Sandbox::User=root
+  )
+  apt-get "${apt_options[@]}" update -q >&2
+  for package in "$@"; do
+    (cd "$dest" && apt-get "${apt_options[@]}" source -q --only-source "$package" >&2)
+  done
+}
