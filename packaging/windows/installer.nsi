@@ -6,9 +6,15 @@
 ;
 ; Defined by scripts/windows/build.sh: VERSION, BITS (64 or 32), SIZE_KB,
 ; FILES_DIR (install-files.nsh, uninstall-files.nsh), OUTFILE, ICON.
+;
+; BITS "both" (scripts/windows/build-dual.sh) carries the 64-bit and the
+; 32-bit program and installs the one that fits the chosen folder: the width
+; of the suite's gds32.dll there, which the program must match to load it;
+; without one, the width of Windows. FILES_DIR then holds the lists with
+; -64 and -32 in their names, and SIZE_KB_32 is the 32-bit program's size.
 
 Unicode true
-!if ${BITS} == 64
+!if "${BITS}" == "64"
   Target amd64-unicode
 !endif
 SetCompressor /SOLID lzma
@@ -22,10 +28,10 @@ RequestExecutionLevel admin
 
 Name "Datumkontroll ${VERSION}"
 OutFile "${OUTFILE}"
-!if ${BITS} == 64
-  InstallDir "$PROGRAMFILES64\Tovek"
-!else
+!if "${BITS}" == "32"
   InstallDir "$PROGRAMFILES32\Tovek"
+!else
+  InstallDir "$PROGRAMFILES64\Tovek"
 !endif
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "Datumkontroll ${VERSION}"
@@ -49,24 +55,98 @@ VIAddVersionKey /LANG=${LANG_SWEDISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SWEDISH} "LegalCopyright" "Tovek"
 
 Function .onInit
-!if ${BITS} == 64
+!if "${BITS}" == "64"
   ${IfNot} ${RunningX64}
     MessageBox MB_OK|MB_ICONSTOP "Den här installationen är för 64-bitars Windows."
     Abort
   ${EndIf}
   SetRegView 64
+!else if "${BITS}" == "both"
+  ${If} ${RunningX64}
+    SetRegView 64
+  ${EndIf}
 !endif
 FunctionEnd
 
+!if "${BITS}" == "both"
+Var Bits
+
+; The machine field of a Windows DLL's header: 332 (0x14C) for 32-bit
+; programs, 34404 (0x8664) for 64-bit ones, 0 when the file is none.
+; Push the path; pops into $0.
+Function MachineOf
+  Exch $1
+  Push $2
+  Push $3
+  Push $4
+  StrCpy $0 0
+  ClearErrors
+  FileOpen $2 $1 r
+  IfErrors done
+  ; The DOS header's e_lfanew at 60 points at "PE\0\0", then the machine.
+  FileSeek $2 60 SET
+  FileReadWord $2 $3
+  FileReadWord $2 $4
+  IntOp $4 $4 << 16
+  IntOp $3 $3 | $4
+  FileSeek $2 $3 SET
+  FileReadWord $2 $4
+  ${If} $4 == 17744  ; "PE" read as a little-endian word
+    FileSeek $2 2 CUR
+    FileReadWord $2 $0
+  ${EndIf}
+  FileClose $2
+  IfErrors 0 done
+  StrCpy $0 0
+done:
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+Function PickWidth
+  StrCpy $Bits 32
+  ${If} ${RunningX64}
+    StrCpy $Bits 64
+  ${EndIf}
+  ${If} ${FileExists} "$INSTDIR\gds32.dll"
+    Push "$INSTDIR\gds32.dll"
+    Call MachineOf
+    ${If} $0 == 332
+      StrCpy $Bits 32
+      DetailPrint "gds32.dll i mappen är 32-bitars: 32-bitarsprogrammet installeras."
+    ${ElseIf} $0 == 34404
+    ${AndIf} ${RunningX64}
+      StrCpy $Bits 64
+      DetailPrint "gds32.dll i mappen är 64-bitars: 64-bitarsprogrammet installeras."
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+!endif
+
 Function un.onInit
-!if ${BITS} == 64
+!if "${BITS}" == "64"
   SetRegView 64
+!else if "${BITS}" == "both"
+  ${If} ${RunningX64}
+    SetRegView 64
+  ${EndIf}
 !endif
 FunctionEnd
 
 Section "Datumkontroll"
   SetOutPath "$INSTDIR"
+!if "${BITS}" == "both"
+  Call PickWidth
+  ${If} $Bits == 64
+    !include "${FILES_DIR}/install-files-64.nsh"
+  ${Else}
+    !include "${FILES_DIR}/install-files-32.nsh"
+  ${EndIf}
+!else
   !include "${FILES_DIR}/install-files.nsh"
+!endif
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   CreateShortCut "$SMPROGRAMS\Datumkontroll.lnk" "$INSTDIR\datumkontroll.exe" "" "$INSTDIR\datumkontroll.exe" 0
@@ -79,13 +159,32 @@ Section "Datumkontroll"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+!if "${BITS}" == "both"
+  ; The uninstaller takes back the files of the width installed here.
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "Bits" $Bits
+  ${If} $Bits == 64
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+  ${Else}
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB_32}
+  ${EndIf}
+!else
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+!endif
 SectionEnd
 
 ; Only what the installer put there goes; tovek.ini and the suite's other
 ; programs stay, and so does the folder when anything else is in it.
 Section "Uninstall"
+!if "${BITS}" == "both"
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "Bits"
+  ${If} $0 == 32
+    !include "${FILES_DIR}/uninstall-files-32.nsh"
+  ${Else}
+    !include "${FILES_DIR}/uninstall-files-64.nsh"
+  ${EndIf}
+!else
   !include "${FILES_DIR}/uninstall-files.nsh"
+!endif
   Delete "$SMPROGRAMS\Datumkontroll.lnk"
   Delete "$INSTDIR\${UNINSTALLER}"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -5,7 +5,7 @@
 # cache folder outside the work tree; a second call finds it there and
 # returns at once.
 #
-#   scripts/windows/build-fbclient.sh [x86_64]     prints the prefix
+#   scripts/windows/build-fbclient.sh [x86_64|i686]     prints the prefix
 #
 # The prefix holds bin/fbclient.dll (the C and C++ run-time libraries linked
 # in: it needs only Windows' own DLLs), bin/zlib1.dll from Debian's
@@ -25,9 +25,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 arch=${1:-x86_64}
-# Only 64 bits for now: 32-bit Windows exports its API with stdcall names,
-# which the export list and the build here have never been tried with.
-case $arch in x86_64) ;; *) echo "build-fbclient.sh: unknown architecture $arch" >&2; exit 2 ;; esac
+case $arch in x86_64 | i686) ;; *) echo "build-fbclient.sh: unknown architecture $arch" >&2; exit 2 ;; esac
 triple=$arch-w64-mingw32
 
 # The host's gpre preprocesses the y-valve's embedded SQL; its version is the
@@ -107,6 +105,16 @@ mkdir -p "$work/host/epp/lock"
 sed -e '/^#pragma warning/d' \
   -e 's/defined(_M_IX86)/defined(__i386__)/' -e 's/defined(_M_AMD64)/defined(__x86_64__)/' \
   "$src/src/include/gen/autoconfig_msvc.h" >"$gen/gen/autoconfig.h"
+# The 32-bit floating-point guard calls __control87_2, which MinGW's msvcrt
+# import library has and its float.h does not declare.
+cat >>"$gen/gen/autoconfig.h" <<'HEADER'
+#if defined(__i386__)
+#ifdef __cplusplus
+extern "C"
+#endif
+int __cdecl __control87_2(unsigned int, unsigned int, unsigned int *, unsigned int *);
+#endif
+HEADER
 # Windows file systems ignore case and the sources name some Windows headers
 # as MSVC's SDK spells them; MinGW's are all lower case.
 for header in Windows WinSock2 Winsock2 Ws2tcpip Wspiapi Security; do

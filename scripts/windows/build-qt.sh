@@ -71,8 +71,11 @@ cmake --install "$work/build" >"$work/install.log" 2>&1 ||
   { tail -n 20 "$work/install.log" >&2; exit 1; }
 rm -rf "$work"
 # The processor time beside the wall-clock time: on a shared machine the
-# second says little about an idle one.
-cpu=$(times | tail -n 1 | awk '{ print $1 " user, " $2 " system" }')
+# second says little about an idle one. `times` runs in this shell (a pipe
+# or a command substitution would give a subshell's, which has no children).
+times >"$cache/times-$arch"
+cpu=$(tail -n 1 "$cache/times-$arch" | awk '{ print $1 " user, " $2 " system" }')
+rm -f "$cache/times-$arch"
 echo "$version $arch $((SECONDS - started)) s ($cpu)" >"$prefix/.complete"
 echo "Qt $version for Windows ($arch): built in $((SECONDS - started)) s ($cpu)" >&2
 echo "$prefix"

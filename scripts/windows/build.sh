@@ -10,11 +10,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 arch=${1:-x86_64}
-case $arch in
-  x86_64) bits=64 ;;
-  i686) bits=32 ;;
-  *) echo "build.sh: unknown architecture $arch" >&2; exit 2 ;;
-esac
+# shellcheck source=arch.sh
+source "$root/scripts/windows/arch.sh"
+windows_arch "$arch" || exit 2
 stage() {
   local name=$1 started=$SECONDS
   shift
@@ -39,7 +37,7 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
     -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_FIND_ROOT_PATH="$qt" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DDK_QT_WINDOWS_PREFIX="$qt" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 >&2
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" >&2
 fi
 # The database tests need the Windows Firebird client
 # (scripts/windows/build-fbclient.sh); scripts/windows/test.sh names it.
@@ -61,31 +59,11 @@ find "$build/stage" -exec touch -h -t "$stamp" {} +
 rm -f "$build/$name.zip"
 (cd "$build/stage" && find "$name" -print | LC_ALL=C sort | zip -q -X -D "$build/$name.zip" -@)
 
-# The installer lists each file it puts in place, so that its uninstaller
-# removes exactly those and leaves the rest of the suite's folder alone.
+# shellcheck source=nsis_lists.sh
+source "$root/scripts/windows/nsis_lists.sh"
 nsis=$build/nsis
 mkdir -p "$nsis"
-(
-  cd "$build/stage/$name"
-  find . -type f | sed 's|^\./||' | LC_ALL=C sort | while read -r file; do
-    dir=$(dirname "$file")
-    if [[ $dir == . ]]; then
-      printf 'SetOutPath "$INSTDIR"\n'
-    else
-      printf 'SetOutPath "$INSTDIR\\%s"\n' "${dir//\//\\}"
-    fi
-    printf 'File "%s"\n' "$build/stage/$name/$file"
-  done
-) >"$nsis/install-files.nsh"
-(
-  cd "$build/stage/$name"
-  find . -type f | sed 's|^\./||' | LC_ALL=C sort | while read -r file; do
-    printf 'Delete "$INSTDIR\\%s"\n' "${file//\//\\}"
-  done
-  find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort -r | while read -r dir; do
-    printf 'RMDir "$INSTDIR\\%s"\n' "${dir//\//\\}"
-  done
-) >"$nsis/uninstall-files.nsh"
+nsis_lists "$build/stage/$name" "$nsis/install-files.nsh" "$nsis/uninstall-files.nsh"
 size_kb=$(du -sk "$build/stage/$name" | cut -f1)
 stage "installer" makensis -V2 -NOCD \
   -DVERSION="$version" -DBITS="$bits" -DSIZE_KB="$size_kb" \

@@ -13,8 +13,15 @@ packages=(
   nsis zip unzip icoutils librsvg2-bin
   wine wine64 fonts-wine xvfb xauth xdotool imagemagick locales
 )
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+# The 32-bit build: its compilers, and Wine's loader for 32-bit programs,
+# which is an i386 package: the machine must take that architecture first.
 if [[ ${DK_WITH_I686:-0} == 1 ]]; then
-  packages+=(g++-mingw-w64-i686-posix)
+  packages+=(g++-mingw-w64-i686-posix wine32:i386)
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+  fi
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -22,8 +29,6 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
 if [[ ${#missing[@]} -gt 0 ]]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive

@@ -2,13 +2,24 @@
 # Builds the Windows program (scripts/windows/build.sh) and the Windows
 # Firebird client (scripts/windows/build-fbclient.sh), and tests them under
 # Wine: the test programs, the database layer's among them against a Firebird
-# server on loopback (scripts/fbserver.sh, started and stopped by CTest), then
+# server on loopback (scripts/fbserver.sh, started and stopped by CTest), the
+# client's SRP login, wire encryption and compression (tests/windows/fbclient_test.sh), then
 # the program itself, its zip and its installer (tests/windows/program_test.sh),
 # then a whole --check against the Linux program's (tests/windows/check_log_test.sh).
 # Each stage says how long it took. A fresh Wine prefix in build-win64/wine
 # (or $DK_WINDOWS_BUILD_DIR/wine) each time.
+#
+#   scripts/windows/test.sh [x86_64|i686]
+#
+# i686 tests the 32-bit program in build-win32/, and with it the installer
+# that carries both programs and picks one (tests/windows/dual_installer_test.sh);
+# it installs Debian's wine32 (i386) for that.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+arch=${1:-x86_64}
+# shellcheck source=arch.sh
+source "$root/scripts/windows/arch.sh"
+windows_arch "$arch" || exit 2
 started=$SECONDS
 stage() {
   local name=$1 begun=$SECONDS
@@ -17,7 +28,7 @@ stage() {
   echo "== windows $name: $((SECONDS - begun)) s"
 }
 
-build=${DK_WINDOWS_BUILD_DIR:-$root/build-win64}
+build=${DK_WINDOWS_BUILD_DIR:-$root/build-win$bits}
 # Whatever ends the run, no test server and no Wine process stays behind.
 stop_all() {
   bash "$root/scripts/fbserver.sh" stop "$build/fbserver" >/dev/null 2>&1 || true
@@ -25,12 +36,14 @@ stop_all() {
 }
 trap stop_all EXIT
 
-fbclient_build() { DK_WINDOWS_FBCLIENT=$(bash "$root/scripts/windows/build-fbclient.sh" x86_64); }
+[[ $arch == i686 ]] && export DK_WITH_I686=1
+stage "packages" bash "$root/scripts/windows/install-deps.sh"
+fbclient_build() { DK_WINDOWS_FBCLIENT=$(bash "$root/scripts/windows/build-fbclient.sh" "$arch"); }
 stage "fbclient" fbclient_build
 export DK_WINDOWS_FBCLIENT
-mapfile -t artefacts < <(DK_WINDOWS_BUILD_DIR=$build bash "$root/scripts/windows/build.sh" x86_64)
+mapfile -t artefacts < <(DK_WINDOWS_BUILD_DIR=$build bash "$root/scripts/windows/build.sh" "$arch")
 [[ ${#artefacts[@]} -eq 2 ]] || { echo "windows build failed" >&2; exit 1; }
-qt=$(bash "$root/scripts/windows/build-qt.sh" x86_64)
+qt=$(bash "$root/scripts/windows/build-qt.sh" "$arch")
 
 export WINEPREFIX=$build/wine
 # Wine writes menus, icons and caches below the home folder: a scratch one,
@@ -43,8 +56,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
 export LANG=sv_SE.UTF-8 LC_ALL=sv_SE.UTF-8
 unset DISPLAY
-runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
-export WINEPATH="Z:${qt//\//\\}\\bin;Z:${runtime//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib"
+runtime=$(dirname "$("$triple-g++-posix" -print-file-name=libstdc++-6.dll)")
+export WINEPATH="Z:${qt//\//\\}\\bin;Z:${runtime//\//\\};Z:\\usr\\$triple\\lib"
 prepare_prefix() {
   rm -rf "$WINEPREFIX" "$HOME"
   mkdir -p "$HOME"
@@ -54,8 +67,17 @@ prepare_prefix() {
 stage "wine prefix" prepare_prefix
 
 stage "unit tests under wine" ctest --test-dir "$build" --output-on-failure
+stage "firebird client under wine" bash "$root/tests/windows/fbclient_test.sh" "$arch"
 stage "program tests under wine" bash "$root/tests/windows/program_test.sh" "${artefacts[0]}" "${artefacts[1]}"
 # Last: it sets the Wine user's regional settings to the Linux locale's.
 stage "check log against linux" bash "$root/tests/windows/check_log_test.sh" "${artefacts[0]}"
+if [[ $arch == i686 ]]; then
+  dual() {
+    local setup
+    setup=$(bash "$root/scripts/windows/build-dual.sh")
+    bash "$root/tests/windows/dual_installer_test.sh" "$setup"
+  }
+  stage "installer for both widths" dual
+fi
 /usr/lib/wine/wineserver -k || true
 echo "== windows all: $((SECONDS - started)) s"

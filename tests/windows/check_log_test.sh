@@ -26,14 +26,17 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 zip=$(realpath "$1")
-wine=/usr/lib/wine/wine64
+# shellcheck source=../../scripts/windows/arch.sh
+source "$root/scripts/windows/arch.sh"
+arch=$(arch_of_name "$zip")
+windows_arch "$arch"
 locale=${DK_CHECK_LOCALE:-en_US.UTF-8}
 
 linux_build=${DK_BUILD_DIR:-$root/build}
 # Up to date with this tree (a no-op after ./test.sh).
 bash "$root/scripts/build.sh" datumkontroll >/dev/null
 linux_program=$linux_build/app/datumkontroll
-fbclient=$(bash "$root/scripts/windows/build-fbclient.sh" x86_64)
+fbclient=$(bash "$root/scripts/windows/build-fbclient.sh" "$arch")
 
 scratch=$(mktemp -d /tmp/check-log-test.XXXXXX)
 state=$scratch/server
@@ -101,7 +104,7 @@ if [[ -z ${WINEPREFIX:-} || ! -d ${WINEPREFIX:-} ]]; then
   export WINEPREFIX=$scratch/wine HOME=$scratch/home WINEARCH=win64 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
   mkdir -p "$HOME"
-  "$wine" wineboot --init >/dev/null 2>&1
+  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
   /usr/lib/wine/wineserver -w
 fi
 unset DISPLAY

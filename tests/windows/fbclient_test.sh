@@ -9,17 +9,25 @@
 # runs on that one, not on the copy from Debian's libz-mingw-w64 beside the
 # client (forcing the copy breaks Wine's own processes).
 #
-#   tests/windows/fbclient_test.sh
+#   tests/windows/fbclient_test.sh [x86_64|i686]
+#
+# Uses the Wine prefix in WINEPREFIX when there is one, else makes its own.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-prefix=$(bash "$root/scripts/windows/build-fbclient.sh" x86_64)
-wine=/usr/lib/wine/wine64
+arch=${1:-x86_64}
+# shellcheck source=../../scripts/windows/arch.sh
+source "$root/scripts/windows/arch.sh"
+windows_arch "$arch"
+prefix=$(bash "$root/scripts/windows/build-fbclient.sh" "$arch")
 
 scratch=$(mktemp -d /tmp/fbclient-test.XXXXXX)
 state=$scratch/server
+own_prefix=0
 cleanup() {
   bash "$root/scripts/fbserver.sh" stop "$state" >/dev/null 2>&1 || true
-  WINEPREFIX=$scratch/wine /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  if ((own_prefix)); then
+    WINEPREFIX=$scratch/wine /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -33,7 +41,7 @@ fail() {
 # The host's ibase.h serves Windows too, as in the program's own build.
 mkdir -p "$scratch/include" "$scratch/bin"
 cp /usr/include/ibase.h "$scratch/include/"
-x86_64-w64-mingw32-gcc-posix -O1 -Wall -Werror -I"$scratch/include" \
+"$triple-gcc-posix" -O1 -Wall -Werror -I"$scratch/include" \
   -o "$scratch/bin/read_one_row.exe" "$root/tests/windows/read_one_row.c"
 # The program finds the library in its own folder, as the program would.
 cp "$prefix/bin/fbclient.dll" "$prefix/bin/zlib1.dll" "$scratch/bin/"
@@ -57,12 +65,15 @@ INSERT INTO T VALUES (2, DATE '$day' + 1, 'not this one');
 COMMIT;
 SQL
 
-export WINEPREFIX=$scratch/wine HOME=$scratch/home WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
-unset DISPLAY
-mkdir -p "$HOME"
-"$wine" wineboot --init >/dev/null 2>&1
-/usr/lib/wine/wineserver -w
+unset DISPLAY WINEPATH
+if [[ -z ${WINEPREFIX:-} || ! -d ${WINEPREFIX:-} ]]; then
+  own_prefix=1
+  export WINEPREFIX=$scratch/wine HOME=$scratch/home WINEARCH=win64 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+  mkdir -p "$HOME"
+  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  /usr/lib/wine/wineserver -w
+fi
 
 read_row() { # QUERY [CONFIG]; the password on stdin
   "$wine" "$scratch/bin/read_one_row.exe" fbclient.dll "$database" SYSDBA "$@"

@@ -10,7 +10,10 @@ set -uo pipefail
 zip=$1
 setup=$2
 unset WINEPATH
-wine=/usr/lib/wine/wine64
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=../../scripts/windows/arch.sh
+source "$root/scripts/windows/arch.sh"
+windows_arch "$(arch_of_name "$zip")"
 work=$(mktemp -d)
 shots=$(dirname "$zip")/screenshots
 mkdir -p "$shots"
@@ -61,20 +64,15 @@ expect "--check without a client library: one line" "$(wc -l <"$work/err")" 1
 contains "--check without a client library: the loader's text" "$err" "Can't load library gds32.dll"
 expect "--check without a client library: nothing on standard output" "$out" ""
 
-# A client of the wrong width beside the program: the headers of a 32-bit DLL.
-python3 - "$folder/gds32.dll" <<'PY'
-import struct, sys
-header = bytearray(0x80)
-header[0:2] = b"MZ"
-struct.pack_into("<I", header, 0x3C, 0x40)
-header[0x40:0x44] = b"PE\0\0"
-struct.pack_into("<H", header, 0x44, 0x14C)
-open(sys.argv[1], "wb").write(bytes(header) + bytes(512))
-PY
+# A client of the wrong width beside the program: the headers of a DLL of
+# the other width.
+other=$((96 - bits))
+bash "$root/tests/windows/pe_header.sh" "$other" "$folder/gds32.dll"
 run --check
-expect "--check with a 32-bit gds32.dll: status" "$status" 2
-contains "--check with a 32-bit gds32.dll: the loader's text" "$err" "Can't load library gds32.dll"
-contains "--check with a 32-bit gds32.dll: says which width" "$err" "32-bitars"
+expect "--check with a $other-bit gds32.dll: status" "$status" 2
+contains "--check with a $other-bit gds32.dll: the loader's text" "$err" "Can't load library gds32.dll"
+contains "--check with a $other-bit gds32.dll: names the library's width" "$err" "ett $other-bitars bibliotek"
+contains "--check with a $other-bit gds32.dll: names the program's width" "$err" "programmet är $bits-bitars"
 rm -f "$folder/gds32.dll"
 
 # --- the window, on a virtual screen ----------------------------------------

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The installer that carries both programs (scripts/windows/build-dual.sh),
+# under Wine's 64-bit Windows: into a folder without gds32.dll it puts the
+# 64-bit program, beside a 32-bit gds32.dll the 32-bit one, beside a 64-bit
+# gds32.dll the 64-bit one; each time the installed program starts, and the
+# uninstaller takes back exactly what was put there, whichever width it was.
+#
+#   dual_installer_test.sh SETUP_EXE     (WINEPREFIX set to a prepared 64-bit
+#                                         prefix; needs Debian's wine32)
+set -uo pipefail
+setup=$1
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+unset WINEPATH DISPLAY
+wine32=/usr/lib/wine/wine
+wine64=/usr/lib/wine/wine64
+drive=$WINEPREFIX/drive_c
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Datumkontroll'
+passed=0
+failed=0
+pass() { echo "PASS $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
+expect() { if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1" "got '$2', expected '$3'"; fi; }
+contains() { if [[ $2 == *"$3"* ]]; then pass "$1"; else fail "$1" "'$3' not in '$2'"; fi; }
+
+# machine FILE: the machine field of a Windows executable's header, in hex.
+machine() {
+  python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read(4096)
+offset = struct.unpack_from("<I", data, 0x3C)[0]
+print("%x" % struct.unpack_from("<H", data, offset + 4)[0] if data[offset:offset + 4] == b"PE\0\0" else "none")
+PY
+}
+
+# case NAME GDS32_BITS EXPECTED_BITS: a suite's folder with tovek.ini and,
+# unless GDS32_BITS is "none", a gds32.dll of that width.
+case_() {
+  local name=$1 gds32=$2 expected=$3
+  local folder=$drive/$name loader=$wine64 want=8664
+  [[ $expected == 32 ]] && loader=$wine32 want=14c
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  printf '[COMMON]\r\nDatabaseName=C:\\Data\\tovek.fdb\r\n' >"$folder/tovek.ini"
+  [[ $gds32 == none ]] || bash "$root/tests/windows/pe_header.sh" "$gds32" "$folder/gds32.dll"
+  local before
+  before=$(cd "$folder" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+
+  timeout 300 "$wine32" "$setup" /S "/D=C:\\$name"
+  expect "$name: installer status" "$?" 0
+  expect "$name: the $expected-bit program" "$(machine "$folder/datumkontroll.exe")" "$want"
+  contains "$name: the uninstall entry records the width" \
+    "$("$wine64" reg query "$key" /v Bits 2>/dev/null | tr -d '\r')" "$(printf '0x%x' "$expected")"
+  local out
+  out=$(cd "$folder" && timeout 120 "$loader" ./datumkontroll.com --version 2>&1 | tr -d '\r')
+  contains "$name: the installed program starts" "$out" "datumkontroll "
+  out=$(cd "$folder" && timeout 120 "$loader" ./datumkontroll.com --check 2>&1 | tr -d '\r')
+  contains "$name: the installed program looks for the suite's client" "$out" "Can't load library gds32.dll"
+  if [[ $gds32 != none && $out == *bitars* ]]; then
+    fail "$name: no width complaint about the folder's gds32.dll" "$out"
+  fi
+
+  # The uninstaller copies itself away and returns at once; the files go after.
+  timeout 120 "$wine32" "C:\\$name\\datumkontroll-avinstallera.exe" /S
+  for _ in $(seq 120); do
+    [[ -e $folder/datumkontroll-avinstallera.exe ]] || break
+    sleep 0.5
+  done
+  /usr/lib/wine/wineserver -w
+  expect "$name: the uninstaller leaves only the suite's files" \
+    "$(cd "$folder" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')" "$before"
+  "$wine64" reg query "$key" >/dev/null 2>&1
+  [[ $? -ne 0 ]] && pass "$name: the uninstall entry is gone" || fail "$name: the uninstall entry is gone" "still there"
+}
+
+case_ TovekUtan none 64
+case_ Tovek32 32 32
+case_ Tovek64 64 64
+
+echo "$passed passed, $failed failed"
+[[ $failed -eq 0 ]]
