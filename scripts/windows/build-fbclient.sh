@@ -105,8 +105,8 @@ mkdir -p "$work/host/epp/lock"
 sed -e '/^#pragma warning/d' \
   -e 's/defined(_M_IX86)/defined(__i386__)/' -e 's/defined(_M_AMD64)/defined(__x86_64__)/' \
   "$src/src/include/gen/autoconfig_msvc.h" >"$gen/gen/autoconfig.h"
-# The 32-bit floating-point guard calls __control87_2, which MinGW's msvcrt
-# import library has and its float.h does not declare.
+# The 32-bit floating-point guard calls __control87_2, which MinGW's float.h
+# does not declare (scripts/windows/fbclient/control87_2.c defines it).
 cat >>"$gen/gen/autoconfig.h" <<'HEADER'
 #if defined(__i386__)
 #ifdef __cplusplus
