@@ -45,26 +45,14 @@ mapfile -t artefacts < <(DK_WINDOWS_BUILD_DIR=$build bash "$root/scripts/windows
 [[ ${#artefacts[@]} -eq 2 ]] || { echo "windows build failed" >&2; exit 1; }
 qt=$(bash "$root/scripts/windows/build-qt.sh" "$arch")
 
-export WINEPREFIX=$build/wine
-# Wine writes menus, icons and caches below the home folder: a scratch one,
-# new each time like the prefix, keeps the caller's clean and every run alike.
-export HOME=$build/wine-home
-export WINEARCH=win64
-export WINEDEBUG=-all
-# No .NET or browser engine to offer to download: there is no network. No
-# menu entries for the installer's shortcut in the caller's own desktop.
-export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+# shellcheck source=wine_prefix.sh
+source "$root/scripts/windows/wine_prefix.sh"
+wine_settings "$build/wine" "$build/wine-home"
 export LANG=sv_SE.UTF-8 LC_ALL=sv_SE.UTF-8
 unset DISPLAY
 runtime=$(dirname "$("$triple-g++-posix" -print-file-name=libstdc++-6.dll)")
 export WINEPATH="Z:${qt//\//\\}\\bin;Z:${runtime//\//\\};Z:\\usr\\$triple\\lib"
-prepare_prefix() {
-  rm -rf "$WINEPREFIX" "$HOME"
-  mkdir -p "$HOME"
-  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-  /usr/lib/wine/wineserver -w
-}
-stage "wine prefix" prepare_prefix
+stage "wine prefix" make_prefix
 
 stage "unit tests under wine" ctest --test-dir "$build" --output-on-failure
 stage "firebird client under wine" bash "$root/tests/windows/fbclient_test.sh" "$arch"

@@ -99,14 +99,9 @@ mkdir -p "$scratch/program"
 program=$(dirname "$(find "$scratch/program" -name datumkontroll.com)")
 cp "$fbclient/bin/fbclient.dll" "$fbclient/bin/zlib1.dll" "$program/"
 
-if [[ -z ${WINEPREFIX:-} || ! -d ${WINEPREFIX:-} ]]; then
-  own_prefix=1
-  export WINEPREFIX=$scratch/wine HOME=$scratch/home WINEARCH=win64 WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
-  mkdir -p "$HOME"
-  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-  /usr/lib/wine/wineserver -w
-fi
+# shellcheck source=../../scripts/windows/wine_prefix.sh
+source "$root/scripts/windows/wine_prefix.sh"
+use_or_make_prefix "$scratch"
 unset DISPLAY
 # The first process under a locale other than the prefix's own makes Wine
 # take that locale's settings afresh, dropping the user's own; reg is that one.

@@ -66,14 +66,9 @@ COMMIT;
 SQL
 
 unset DISPLAY WINEPATH
-if [[ -z ${WINEPREFIX:-} || ! -d ${WINEPREFIX:-} ]]; then
-  own_prefix=1
-  export WINEPREFIX=$scratch/wine HOME=$scratch/home WINEARCH=win64 WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
-  mkdir -p "$HOME"
-  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
-  /usr/lib/wine/wineserver -w
-fi
+# shellcheck source=../../scripts/windows/wine_prefix.sh
+source "$root/scripts/windows/wine_prefix.sh"
+use_or_make_prefix "$scratch"
 
 read_row() { # QUERY [CONFIG]; the password on stdin
   "$wine" "$scratch/bin/read_one_row.exe" fbclient.dll "$database" SYSDBA "$@"
