@@ -12,7 +12,7 @@ public:
     // Why a library could not be loaded, where the system can tell more than
     // that it failed: a file that is there but built for another processor.
     struct LoadFailure {
-        QString wrongArchitecture;  // sentences for the user, or empty
+        QString wrongArchitecture;  // a sentence for the user, or empty
     };
     // Null when the library cannot be loaded; then failure (if given) says why.
     static DynamicLibrary *load(const QString &fileName, LoadFailure *failure = nullptr);

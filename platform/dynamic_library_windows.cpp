@@ -111,14 +111,6 @@ DynamicLibrary *DynamicLibrary::load(const QString &fileName, LoadFailure *failu
                                    "klient för %3 program (fbclient.dll), eller lägg dess gds32.dll "
                                    "i programmets mapp.")
                         .arg(native, bitsOf(machine), bitsOf(kOwnMachine));
-                // The program ships in both widths; the installer that carries
-                // both picks the one that matches the folder's gds32.dll.
-                if (machine == IMAGE_FILE_MACHINE_I386 || machine == IMAGE_FILE_MACHINE_AMD64) {
-                    failure->wrongArchitecture +=
-                        QStringLiteral(" Eller installera Datumkontroll som %1 program: installationen "
-                                       "för båda väljer det själv efter gds32.dll i mappen.")
-                            .arg(bitsOf(machine));
-                }
             }
             continue;
         }

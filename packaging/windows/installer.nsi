@@ -10,11 +10,13 @@
 ; BITS "both" (scripts/windows/build-dual.sh) carries the 64-bit and the
 ; 32-bit program and installs the one that fits the chosen folder: the width
 ; of the suite's gds32.dll there, which the program must match to load it;
-; without one, the width of Windows. FILES_DIR then holds the lists with
-; -64 and -32 in their names, and SIZE_KB_32 is the 32-bit program's size.
+; without one, the 64-bit program. Only 64-bit Windows has that choice, so
+; this installer is a 64-bit one too (32-bit Windows takes the 32-bit
+; installer). FILES_DIR then holds the lists with -64 and -32 in their names,
+; and SIZE_KB_32 is the 32-bit program's size.
 
 Unicode true
-!if "${BITS}" == "64"
+!if "${BITS}" != "32"
   Target amd64-unicode
 !endif
 SetCompressor /SOLID lzma
@@ -55,16 +57,12 @@ VIAddVersionKey /LANG=${LANG_SWEDISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SWEDISH} "LegalCopyright" "Tovek"
 
 Function .onInit
-!if "${BITS}" == "64"
+!if "${BITS}" != "32"
   ${IfNot} ${RunningX64}
     MessageBox MB_OK|MB_ICONSTOP "Den här installationen är för 64-bitars Windows."
     Abort
   ${EndIf}
   SetRegView 64
-!else if "${BITS}" == "both"
-  ${If} ${RunningX64}
-    SetRegView 64
-  ${EndIf}
 !endif
 FunctionEnd
 
@@ -106,32 +104,21 @@ done:
 FunctionEnd
 
 Function PickWidth
-  StrCpy $Bits 32
-  ${If} ${RunningX64}
-    StrCpy $Bits 64
-  ${EndIf}
+  StrCpy $Bits 64
   ${If} ${FileExists} "$INSTDIR\gds32.dll"
     Push "$INSTDIR\gds32.dll"
     Call MachineOf
     ${If} $0 == 332
       StrCpy $Bits 32
       DetailPrint "gds32.dll i mappen är 32-bitars: 32-bitarsprogrammet installeras."
-    ${ElseIf} $0 == 34404
-    ${AndIf} ${RunningX64}
-      StrCpy $Bits 64
-      DetailPrint "gds32.dll i mappen är 64-bitars: 64-bitarsprogrammet installeras."
     ${EndIf}
   ${EndIf}
 FunctionEnd
 !endif
 
 Function un.onInit
-!if "${BITS}" == "64"
+!if "${BITS}" != "32"
   SetRegView 64
-!else if "${BITS}" == "both"
-  ${If} ${RunningX64}
-    SetRegView 64
-  ${EndIf}
 !endif
 FunctionEnd
 

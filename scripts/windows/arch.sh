@@ -26,3 +26,10 @@ arch_of_name() {
     *) echo x86_64 ;;
   esac
 }
+
+# runs_32bit_programs: whether Wine can run 32-bit Windows programs here. That
+# takes Debian's wine32 (i386) and a kernel that executes 32-bit code, which
+# some virtual machines' kernels refuse ("Exec format error").
+runs_32bit_programs() {
+  [[ -x /usr/lib/wine/wine ]] && /usr/lib/wine/wine --version >/dev/null 2>&1
+}

@@ -13,7 +13,9 @@
 #
 # i686 tests the 32-bit program in build-win32/, and with it the installer
 # that carries both programs and picks one (tests/windows/dual_installer_test.sh);
-# it installs Debian's wine32 (i386) for that.
+# it installs Debian's wine32 (i386) for that. Where Wine cannot run 32-bit
+# programs all the same, it builds everything, tests the installer for both,
+# says so and ends with 77.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 arch=${1:-x86_64}
@@ -54,18 +56,25 @@ runtime=$(dirname "$("$triple-g++-posix" -print-file-name=libstdc++-6.dll)")
 export WINEPATH="Z:${qt//\//\\}\\bin;Z:${runtime//\//\\};Z:\\usr\\$triple\\lib"
 stage "wine prefix" make_prefix
 
+# The installer for both widths is a 64-bit program; its test needs the
+# 64-bit program's build as well (without this run's 32-bit client).
+dual() {
+  local setup
+  setup=$(env -u DK_WINDOWS_FBCLIENT bash "$root/scripts/windows/build-dual.sh")
+  bash "$root/tests/windows/dual_installer_test.sh" "$setup"
+}
+if [[ $arch == i686 ]] && ! runs_32bit_programs; then
+  stage "installer for both widths" dual
+  echo "The 32-bit program is built, but Wine cannot run 32-bit programs on this machine" \
+    "(wine32 missing, or a kernel that does not execute 32-bit code): its tests did not run." >&2
+  exit 77
+fi
+
 stage "unit tests under wine" ctest --test-dir "$build" --output-on-failure
 stage "firebird client under wine" bash "$root/tests/windows/fbclient_test.sh" "$arch"
 stage "program tests under wine" bash "$root/tests/windows/program_test.sh" "${artefacts[0]}" "${artefacts[1]}"
 # Last: it sets the Wine user's regional settings to the Linux locale's.
 stage "check log against linux" bash "$root/tests/windows/check_log_test.sh" "${artefacts[0]}"
-if [[ $arch == i686 ]]; then
-  dual() {
-    local setup
-    setup=$(bash "$root/scripts/windows/build-dual.sh")
-    bash "$root/tests/windows/dual_installer_test.sh" "$setup"
-  }
-  stage "installer for both widths" dual
-fi
+[[ $arch == i686 ]] && stage "installer for both widths" dual
 /usr/lib/wine/wineserver -k || true
 echo "== windows all: $((SECONDS - started)) s"

@@ -4,13 +4,17 @@
 # 64-bit program, beside a 32-bit gds32.dll the 32-bit one, beside a 64-bit
 # gds32.dll the 64-bit one; each time the installed program starts, and the
 # uninstaller takes back exactly what was put there, whichever width it was.
+# Where Wine cannot run 32-bit programs (no wine32, or a kernel without
+# 32-bit execution), the installed 32-bit program is checked by its header
+# only, and the script says so.
 #
-#   dual_installer_test.sh SETUP_EXE     (WINEPREFIX set to a prepared 64-bit
-#                                         prefix; needs Debian's wine32)
+#   dual_installer_test.sh SETUP_EXE     (WINEPREFIX set to a prepared 64-bit prefix)
 set -uo pipefail
 setup=$1
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 unset WINEPATH DISPLAY
+# shellcheck source=../../scripts/windows/arch.sh
+source "$root/scripts/windows/arch.sh"
 wine32=/usr/lib/wine/wine
 wine64=/usr/lib/wine/wine64
 drive=$WINEPREFIX/drive_c
@@ -45,22 +49,26 @@ case_() {
   local before
   before=$(cd "$folder" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
 
-  timeout 300 "$wine32" "$setup" /S "/D=C:\\$name"
+  timeout 300 "$wine64" "$setup" /S "/D=C:\\$name"
   expect "$name: installer status" "$?" 0
   expect "$name: the $expected-bit program" "$(machine "$folder/datumkontroll.exe")" "$want"
   contains "$name: the uninstall entry records the width" \
     "$("$wine64" reg query "$key" /v Bits 2>/dev/null | tr -d '\r')" "$(printf '0x%x' "$expected")"
   local out
-  out=$(cd "$folder" && timeout 120 "$loader" ./datumkontroll.com --version 2>&1 | tr -d '\r')
-  contains "$name: the installed program starts" "$out" "datumkontroll "
-  out=$(cd "$folder" && timeout 120 "$loader" ./datumkontroll.com --check 2>&1 | tr -d '\r')
-  contains "$name: the installed program looks for the suite's client" "$out" "Can't load library gds32.dll"
-  if [[ $gds32 != none && $out == *bitars* ]]; then
-    fail "$name: no width complaint about the folder's gds32.dll" "$out"
+  if [[ $expected == 32 ]] && ! runs_32bit_programs; then
+    echo "NOT RUN $name: the installed program: Wine cannot run 32-bit programs here"
+  else
+    out=$(cd "$folder" && timeout 120 "$loader" ./datumkontroll.com --version 2>&1 | tr -d '\r')
+    contains "$name: the installed program starts" "$out" "datumkontroll "
+    out=$(cd "$folder" && timeout 120 "$loader" ./datumkontroll.com --check 2>&1 | tr -d '\r')
+    contains "$name: the installed program looks for the suite's client" "$out" "Can't load library gds32.dll"
+    if [[ $gds32 != none && $out == *bitars* ]]; then
+      fail "$name: no width complaint about the folder's gds32.dll" "$out"
+    fi
   fi
 
   # The uninstaller copies itself away and returns at once; the files go after.
-  timeout 120 "$wine32" "C:\\$name\\datumkontroll-avinstallera.exe" /S
+  timeout 120 "$wine64" "C:\\$name\\datumkontroll-avinstallera.exe" /S
   for _ in $(seq 120); do
     [[ -e $folder/datumkontroll-avinstallera.exe ]] || break
     sleep 0.5

@@ -104,11 +104,9 @@ TEST(WindowsDynamicLibrary, LibraryForAnotherProcessorIsNamedAsSuch)
 #if defined(_WIN64)
     const quint16 otherMachine = IMAGE_FILE_MACHINE_I386;
     const QString needed = QStringLiteral("64-bitars");
-    const QString other = QStringLiteral("32-bitars");
 #else
     const quint16 otherMachine = IMAGE_FILE_MACHINE_AMD64;
     const QString needed = QStringLiteral("32-bitars");
-    const QString other = QStringLiteral("64-bitars");
 #endif
     const QString name = QStringLiteral("other-width-%1.dll").arg(GetCurrentProcessId());
     const QString path = platform::executableFolder() + name;
@@ -118,9 +116,6 @@ TEST(WindowsDynamicLibrary, LibraryForAnotherProcessorIsNamedAsSuch)
     QFile::remove(path);
     EXPECT_TRUE(failure.wrongArchitecture.contains(QDir::toNativeSeparators(path))) << failure.wrongArchitecture.toStdString();
     EXPECT_TRUE(failure.wrongArchitecture.contains(needed)) << failure.wrongArchitecture.toStdString();
-    // The program of the library's width is the other way out.
-    EXPECT_TRUE(failure.wrongArchitecture.contains(QStringLiteral("Datumkontroll som %1 program").arg(other)))
-        << failure.wrongArchitecture.toStdString();
 }
 
 TEST(WindowsSaveTarget, SystemAnswersBeforeAnythingIsWritten)
