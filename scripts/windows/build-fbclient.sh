@@ -138,6 +138,26 @@ cmake --build "$work/build" -j"${DK_BUILD_JOBS:-$(nproc)}" >"$work/build.log" 2>
 cmake --install "$work/build" >"$work/install.log" 2>&1 ||
   { tail -n 20 "$work/install.log" >&2; exit 1; }
 cp "/usr/$triple/lib/zlib1.dll" "$prefix/bin/"
+if [[ $arch == i686 ]]; then
+  # 32-bit stdcall functions are named _name@bytes in the objects, and the
+  # DLL exports them undecorated (Firebird's export list). A program that
+  # links the client directly refers to the decorated names, so the import
+  # library must carry those, each bound to its undecorated export
+  # (dlltool -k); the functions with C calling convention keep their names.
+  "$triple-nm" -g --defined-only $(find "$work/build" -name '*.obj') 2>/dev/null |
+    awk '$2 == "T" { print $3 }' | sort -u >"$work/symbols"
+  {
+    echo "LIBRARY fbclient.dll"
+    echo "EXPORTS"
+    sed -e 's/;.*//' "$src/builds/win32/defs/firebird.def" |
+      awk 'NF && $1 != "EXPORTS" && $1 !~ /=/ { print $1 }' |
+      while read -r name; do
+        decorated=$(grep -m 1 -E "^_${name}@[0-9]+\$" "$work/symbols" || true)
+        if [[ -n $decorated ]]; then echo "${decorated#_}"; else echo "$name"; fi
+      done
+  } >"$work/import.def"
+  "$triple-dlltool" -k -d "$work/import.def" -D fbclient.dll -l "$prefix/lib/libfbclient.dll.a"
+fi
 rm -rf "$work"
 echo "$version $arch $((SECONDS - started)) s" >"$prefix/.complete"
 echo "Firebird client $version for Windows ($arch): built in $((SECONDS - started)) s" >&2

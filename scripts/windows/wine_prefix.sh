@@ -16,7 +16,9 @@ wine_settings() {
 make_prefix() {
   rm -rf "$WINEPREFIX" "$HOME"
   mkdir -p "$HOME"
-  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  # Without the caller's WINEPATH: Wine's own 64-bit processes must not meet
+  # the 32-bit build's libraries (its zlib1.dll among them) on their path.
+  env -u WINEPATH /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
   /usr/lib/wine/wineserver -w
 }
 

@@ -16,6 +16,18 @@ namespace fbtest {
 
 namespace {
 
+// isc_db_handle is a number on 64-bit systems and a pointer on 32-bit ones;
+// the cast that fits either is the C one.
+std::uintptr_t stored(isc_db_handle handle)
+{
+    return (std::uintptr_t)handle;  // NOLINT(cppcoreguidelines-pro-type-cstyle-cast)
+}
+
+isc_db_handle restored(std::uintptr_t handle)
+{
+    return (isc_db_handle)handle;  // NOLINT(cppcoreguidelines-pro-type-cstyle-cast)
+}
+
 std::string statusText(const ISC_STATUS *status)
 {
     std::string text;
@@ -93,7 +105,7 @@ TestDatabase::TestDatabase(const Options &options) : options_(options)
     isc_db_handle db = 0;
     isc_create_database(status, short(name.size()), name.constData(), &db, short(dpb.size()), dpb.constData(), 0);
     check(status, QStringLiteral("create database ") + path_);
-    handle_ = db;
+    handle_ = stored(db);
 }
 
 TestDatabase::~TestDatabase()
@@ -102,7 +114,7 @@ TestDatabase::~TestDatabase()
         if (!handle_)
             attach();
         ISC_STATUS_ARRAY status = {};
-        isc_db_handle db = handle_;
+        isc_db_handle db = restored(handle_);
         isc_drop_database(status, &db);
         if (status[0] == 1 && status[1] != 0) {
             ISC_STATUS_ARRAY ignored = {};
@@ -158,7 +170,7 @@ void TestDatabase::attach()
     isc_db_handle db = 0;
     isc_attach_database(status, short(name.size()), name.constData(), &db, short(dpb.size()), dpb.constData());
     check(status, QStringLiteral("attach ") + path_);
-    handle_ = db;
+    handle_ = stored(db);
 }
 
 void TestDatabase::disconnect()
@@ -166,7 +178,7 @@ void TestDatabase::disconnect()
     if (!handle_)
         return;
     ISC_STATUS_ARRAY status = {};
-    isc_db_handle db = handle_;
+    isc_db_handle db = restored(handle_);
     isc_detach_database(status, &db);
     handle_ = 0;
 }
@@ -176,7 +188,7 @@ void TestDatabase::execute(const QString &statement)
     if (!handle_)
         attach();
     ISC_STATUS_ARRAY status = {};
-    isc_db_handle db = handle_;
+    isc_db_handle db = restored(handle_);
     isc_tr_handle tr = 0;
     isc_start_transaction(status, &tr, 1, &db, 0, nullptr);
     check(status, QStringLiteral("start transaction"));

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 namespace fbtest {
 
 // Folder for the tests' scratch files (DK_TEST_TMP, else the system's temp folder).
@@ -61,7 +63,10 @@ private:
 
     Options options_;
     QString path_;
-    unsigned int handle_ = 0;
+    // The client's attachment handle (isc_db_handle): a 32-bit number on
+    // 64-bit systems, a pointer on 32-bit ones. Kept as the pointer-wide
+    // integer so that this header needs no client header.
+    std::uintptr_t handle_ = 0;
 };
 
 }  // namespace fbtest
