@@ -25,8 +25,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 arch=${1:-x86_64}
-case $arch in x86_64 | i686) ;; *) echo "build-fbclient.sh: unknown architecture $arch" >&2; exit 2 ;; esac
-triple=$arch-w64-mingw32
+# shellcheck source=arch.sh
+source "$root/scripts/windows/arch.sh"
+windows_arch "$arch" || exit 2
 
 # The host's gpre preprocesses the y-valve's embedded SQL; its version is the
 # version to build, the one the Linux tests' server has.

@@ -11,7 +11,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 arch=${1:-x86_64}
-case $arch in x86_64 | i686) ;; *) echo "build-qt.sh: unknown architecture $arch" >&2; exit 2 ;; esac
+# shellcheck source=arch.sh
+source "$root/scripts/windows/arch.sh"
+windows_arch "$arch" || exit 2
 
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
 if [[ -z $version ]]; then
