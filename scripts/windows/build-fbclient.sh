@@ -8,7 +8,8 @@
 #   scripts/windows/build-fbclient.sh [x86_64|i686]     prints the prefix
 #
 # The prefix holds bin/fbclient.dll (the C and C++ run-time libraries linked
-# in: it needs only Windows' own DLLs), bin/zlib1.dll from Debian's
+# in: it needs only Windows' own DLLs, but for the 32-bit one libgcc's and
+# winpthread's, which lie beside it), bin/zlib1.dll from Debian's
 # libz-mingw-w64 for wire compression, and lib/libfbclient.dll.a.
 #
 # Firebird's own build cannot cross-compile: it runs the tools it has just
@@ -46,7 +47,10 @@ for file in /usr/include/unicode/utf8.h "/usr/$triple/include/zlib.h" "/usr/$tri
 done
 
 cache=${DK_WINDOWS_CACHE:-/var/cache/datumkontroll-windows}
-prefix=$cache/fbclient-$version-$arch
+# The prefix's name carries a digest of how the client is built, so that a
+# change builds a new client instead of reusing one made otherwise.
+digest=$(cat "$root/scripts/windows/fbclient/"* "$root/cmake/mingw-w64.cmake" | sha256sum | cut -c1-8)
+prefix=$cache/fbclient-$version-$arch-$digest
 # shellcheck source=cache.sh
 source "$root/scripts/windows/cache.sh"
 reuse_or_lock "$prefix" "$cache/fbclient-$arch.lock"
@@ -139,6 +143,10 @@ cmake --build "$work/build" -j"${DK_BUILD_JOBS:-$(nproc)}" >"$work/build.log" 2>
 cmake --install "$work/build" >"$work/install.log" 2>&1 ||
   { tail -n 20 "$work/install.log" >&2; exit 1; }
 cp "/usr/$triple/lib/zlib1.dll" "$prefix/bin/"
+if [[ $arch == i686 ]]; then
+  # The shared libgcc and what it needs (see fbclient/CMakeLists.txt).
+  cp "$("$triple-g++-posix" -print-file-name=libgcc_s_dw2-1.dll)" "/usr/$triple/lib/libwinpthread-1.dll" "$prefix/bin/"
+fi
 if [[ $arch == i686 ]]; then
   # 32-bit stdcall functions are named _name@bytes in the objects, and the
   # DLL exports them undecorated (Firebird's export list). A program that

@@ -21,18 +21,20 @@ reuse_or_lock() {
 }
 
 # fetch_sources CACHE DEST PACKAGE[=VERSION]...: Debian's source packages,
-# unpacked into DEST, through a sources list of their own under CACHE: the
-# machine's apt set-up (which may have no deb-src lines) stays as it is.
+# unpacked into DEST, through a sources list of their own under CACHE, made
+# from the machine's apt set-up (which may have no deb-src lines), which
+# stays as it is.
 fetch_sources() {
   local cache=$1 dest=$2 package
   shift 2
   local apt_dir=$cache/apt-src
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial"
-  cat >"$apt_dir/sources.list" <<SOURCES
-deb-src http://deb.debian.org/debian bookworm main
-deb-src http://deb.debian.org/debian-security bookworm-security main
-deb-src http://deb.debian.org/debian bookworm-updates main
-SOURCES
+  # The addresses are those of the machine's own binary entries.
+  # shellcheck source=../apt_sources.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/../apt_sources.sh"
+  debian_sources | awk '{ print "deb-src", $0 }' >"$apt_dir/sources.list"
+  [[ -s $apt_dir/sources.list ]] ||
+    { echo "fetch_sources: the machine's apt configuration lists no Debian suite" >&2; return 1; }
   local apt_options=(
     -o "Dir::Etc::SourceList=$apt_dir/sources.list"
     -o "Dir::Etc::SourceParts=-"

@@ -35,6 +35,10 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   "${sudo[@]}" apt-get update -q
   "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+# Where the kernel does not execute 32-bit programs, the emulator runs them.
+if [[ ${DK_WITH_I686:-0} == 1 ]]; then
+  bash "$(dirname "${BASH_SOURCE[0]}")/enable-i386.sh"
+fi
 # Wine takes the user's regional settings from the C library's locale, which
 # must exist for that: the tests run the program with Swedish ones.
 if ! locale -a 2>/dev/null | grep -qi '^sv_SE\.utf-\?8$'; then

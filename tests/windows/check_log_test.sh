@@ -97,7 +97,7 @@ env -u ISC_USER -u ISC_PASSWORD isql-fb -q -bail -ch ISO8859_1 -i "$scratch/make
 mkdir -p "$scratch/program"
 (cd "$scratch/program" && unzip -q "$zip")
 program=$(dirname "$(find "$scratch/program" -name datumkontroll.com)")
-cp "$fbclient/bin/fbclient.dll" "$fbclient/bin/zlib1.dll" "$program/"
+cp "$fbclient"/bin/*.dll "$program/"
 
 # shellcheck source=../../scripts/windows/wine_prefix.sh
 source "$root/scripts/windows/wine_prefix.sh"

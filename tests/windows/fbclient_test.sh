@@ -44,7 +44,7 @@ cp /usr/include/ibase.h "$scratch/include/"
 "$triple-gcc-posix" -O1 -Wall -Werror -I"$scratch/include" \
   -o "$scratch/bin/read_one_row.exe" "$root/tests/windows/read_one_row.c"
 # The program finds the library in its own folder, as the program would.
-cp "$prefix/bin/fbclient.dll" "$prefix/bin/zlib1.dll" "$scratch/bin/"
+cp "$prefix"/bin/*.dll "$scratch/bin/"
 
 mkdir -p "$state"
 bash "$root/scripts/fbserver.sh" start "$state" >&2
