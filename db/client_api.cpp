@@ -20,6 +20,8 @@ std::unique_ptr<ClientApi> resolve(const QString &libraryName)
         QString text = QStringLiteral("Can't load library %1 ").arg(libraryName);
         if (!failure.wrongArchitecture.isEmpty())
             text += u'\n' + failure.wrongArchitecture;
+        if (!failure.reason.isEmpty())
+            text += u'\n' + failure.reason;
         throw DatabaseError(text);
     }
 

@@ -10,9 +10,12 @@ namespace platform {
 class DynamicLibrary {
 public:
     // Why a library could not be loaded, where the system can tell more than
-    // that it failed: a file that is there but built for another processor.
+    // that it failed: a file that is there but built for another processor,
+    // or one that is there and fails for another reason (a library it needs
+    // in turn is missing, say).
     struct LoadFailure {
         QString wrongArchitecture;  // a sentence for the user, or empty
+        QString reason;             // the file that failed and the system's reason, or empty
     };
     // Null when the library cannot be loaded; then failure (if given) says why.
     static DynamicLibrary *load(const QString &fileName, LoadFailure *failure = nullptr);

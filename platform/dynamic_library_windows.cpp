@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QSettings>
 
 #include <windows.h>
@@ -29,21 +30,33 @@ QString registeredFirebirdFolder()
     return QString();
 }
 
+// One place to load a library from, and how: a full path with its own
+// folder first for the libraries it needs in turn, or a bare name from the
+// system's folder only.
+struct Candidate {
+    QString path;
+    DWORD flags;
+};
+
 // Where a library asked for by name is looked for, in order: beside the
-// program (where the suite keeps its gds32.dll), then the client of the
-// Firebird installation the registry names, then the system's search path.
-QStringList candidatesFor(const QString &fileName)
+// program, in the suite's folder (where the suite keeps its gds32.dll), then
+// the client of the Firebird installation the registry names, then the
+// system's folder. Never the working folder or PATH: a DLL that anyone put
+// there would run inside the program.
+QList<Candidate> candidatesFor(const QString &fileName)
 {
+    constexpr DWORD kFromItsFolder = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
     if (fileName.contains(u'/') || fileName.contains(u'\\'))
-        return {fileName};
-    QStringList candidates{executableFolder() + fileName};
+        return {{fileName, kFromItsFolder}};
+    QList<Candidate> candidates{{executableFolder() + fileName, kFromItsFolder}};
     const QString firebird = registeredFirebirdFolder();
     if (!firebird.isEmpty()) {
-        candidates << QDir(firebird).filePath(QStringLiteral("fbclient.dll"))
-                   << QDir(firebird).filePath(QStringLiteral("bin/fbclient.dll"));
+        candidates.append({QDir(firebird).filePath(QStringLiteral("fbclient.dll")), kFromItsFolder});
+        candidates.append({QDir(firebird).filePath(QStringLiteral("bin/fbclient.dll")), kFromItsFolder});
     }
-    candidates << QStringLiteral("fbclient.dll") << fileName;
-    candidates.removeDuplicates();
+    candidates.append({QStringLiteral("fbclient.dll"), LOAD_LIBRARY_SEARCH_SYSTEM32});
+    if (fileName.compare(u"fbclient.dll", Qt::CaseInsensitive) != 0)
+        candidates.append({fileName, LOAD_LIBRARY_SEARCH_SYSTEM32});
     return candidates;
 }
 
@@ -85,6 +98,23 @@ QString bitsOf(unsigned machine)
     }
 }
 
+// The library beside the program belongs to the suite, and every program of
+// the suite needs it as it is: the advice is the program of the library's
+// width, never another library.
+QString wrongArchitectureText(const QString &nativePath, unsigned machine)
+{
+    QString text = QStringLiteral("%1 är ett %2 bibliotek, men programmet är %3.")
+                       .arg(nativePath, bitsOf(machine), bitsOf(kOwnMachine));
+    if (machine == IMAGE_FILE_MACHINE_I386 || machine == IMAGE_FILE_MACHINE_AMD64) {
+        text += QStringLiteral(" Installera %1 Datumkontroll i den här mappen (installationsprogrammet väljer "
+                               "det själv efter mappens gds32.dll), och låt biblioteket vara som det är: "
+                               "programmen i mappen behöver det.")
+                    .arg(machine == IMAGE_FILE_MACHINE_I386 ? QStringLiteral("32-bitarsversionen av")
+                                                            : QStringLiteral("64-bitarsversionen av"));
+    }
+    return text;
+}
+
 }  // namespace
 
 DynamicLibrary *DynamicLibrary::load(const QString &fileName, LoadFailure *failure)
@@ -94,29 +124,29 @@ DynamicLibrary *DynamicLibrary::load(const QString &fileName, LoadFailure *failu
     std::lock_guard lock(mutex);
     if (auto it = loaded->find(fileName); it != loaded->end())
         return it->second;
-    for (const QString &candidate : candidatesFor(fileName)) {
-        const QString native = QDir::toNativeSeparators(candidate);
-        // A full path: its own folder first for the libraries it needs in turn.
-        const DWORD flags = QDir::isAbsolutePath(candidate)
-                                ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
-                                : 0;
-        if (QDir::isAbsolutePath(candidate) && !QFileInfo::exists(candidate))
+    for (const Candidate &candidate : candidatesFor(fileName)) {
+        const bool fullPath = QDir::isAbsolutePath(candidate.path);
+        if (fullPath && !QFileInfo::exists(candidate.path))
             continue;
-        HMODULE handle = LoadLibraryExW(reinterpret_cast<const wchar_t *>(native.utf16()), nullptr, flags);
-        if (!handle) {
-            const unsigned machine = QDir::isAbsolutePath(candidate) ? machineOf(candidate) : 0;
-            if (failure && machine != 0 && machine != kOwnMachine && failure->wrongArchitecture.isEmpty()) {
-                failure->wrongArchitecture =
-                    QStringLiteral("%1 är ett %2 bibliotek, men programmet är %3. Installera Firebirds "
-                                   "klient för %3 program (fbclient.dll), eller lägg dess gds32.dll "
-                                   "i programmets mapp.")
-                        .arg(native, bitsOf(machine), bitsOf(kOwnMachine));
-            }
-            continue;
+        const QString native = QDir::toNativeSeparators(candidate.path);
+        HMODULE handle = LoadLibraryExW(reinterpret_cast<const wchar_t *>(native.utf16()), nullptr, candidate.flags);
+        if (handle) {
+            auto *library = new DynamicLibrary(handle);
+            loaded->emplace(fileName, library);
+            return library;
         }
-        auto *library = new DynamicLibrary(handle);
-        loaded->emplace(fileName, library);
-        return library;
+        const DWORD code = GetLastError();
+        if (!failure || !fullPath)
+            continue;
+        // The first file that is there but would not load tells why: the
+        // later candidates are only fallbacks.
+        const unsigned machine = machineOf(candidate.path);
+        if (machine != 0 && machine != kOwnMachine) {
+            if (failure->wrongArchitecture.isEmpty() && failure->reason.isEmpty())
+                failure->wrongArchitecture = wrongArchitectureText(native, machine);
+        } else if (failure->reason.isEmpty() && failure->wrongArchitecture.isEmpty()) {
+            failure->reason = QStringLiteral("%1: %2 (%3)").arg(native, systemErrorText(int(code))).arg(code);
+        }
     }
     return nullptr;
 }

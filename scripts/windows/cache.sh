@@ -43,8 +43,13 @@ fetch_sources() {
     -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
     -o APT::Sandbox::User=root
   )
-  apt-get "${apt_options[@]}" update -q >&2
-  for package in "$@"; do
-    (cd "$dest" && apt-get "${apt_options[@]}" source -q --only-source "$package" >&2)
-  done
+  # Builds of other kinds (Qt, the client, either width) share the lists:
+  # one at a time, or apt refuses the second its lock.
+  (
+    flock 8
+    apt-get "${apt_options[@]}" update -q >&2
+    for package in "$@"; do
+      (cd "$dest" && apt-get "${apt_options[@]}" source -q --only-source "$package" >&2)
+    done
+  ) 8>"$apt_dir/fetch.lock"
 }

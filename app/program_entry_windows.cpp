@@ -1,0 +1,8 @@
+#include "app/program_main.h"
+
+// The entry that datumkontroll.exe and datumkontroll.com look up once they
+// have loaded this library from the program's own folder.
+extern "C" __declspec(dllexport) int datumkontrollMain(int argc, char *argv[])
+{
+    return app::programMain(argc, argv);
+}
