@@ -1,5 +1,7 @@
 #include "platform/format_settings.h"
 
+#include "platform/regional_settings.h"
+
 #include <QLocale>
 
 #include <atomic>
@@ -110,15 +112,36 @@ QChar dateSeparatorOf(QStringView pattern)
     return DefaultDateSeparator;
 }
 
-FormatSettings formatSettingsFromLocale(const QLocale &locale)
+LocalePatterns localePatterns(const QLocale &locale)
+{
+    LocalePatterns patterns;
+    patterns.shortDate = locale.dateFormat(QLocale::ShortFormat);
+    patterns.longTime = locale.timeFormat(QLocale::LongFormat);
+    patterns.shortTime = locale.timeFormat(QLocale::ShortFormat);
+    patterns.amText = locale.amText();
+    patterns.pmText = locale.pmText();
+    for (int month = 1; month <= 12; ++month) {
+        patterns.shortMonthNames[month - 1] = locale.monthName(month, QLocale::ShortFormat);
+        patterns.longMonthNames[month - 1] = locale.monthName(month, QLocale::LongFormat);
+    }
+    // QLocale counts Monday as 1 and Sunday as 7; the arrays start on Sunday.
+    for (int day = 0; day < 7; ++day) {
+        const int qtDay = day == 0 ? 7 : day;
+        patterns.shortDayNames[day] = locale.dayName(qtDay, QLocale::ShortFormat);
+        patterns.longDayNames[day] = locale.dayName(qtDay, QLocale::LongFormat);
+    }
+    patterns.decimalPoint = locale.decimalPoint();
+    return patterns;
+}
+
+FormatSettings formatSettingsFromPatterns(const LocalePatterns &patterns)
 {
     FormatSettings settings;
-    settings.ShortDateFormat = locale.dateFormat(QLocale::ShortFormat);
+    settings.ShortDateFormat = patterns.shortDate;
     settings.DateSeparator = dateSeparatorOf(settings.ShortDateFormat);
 
-    const QString shortTime = locale.timeFormat(QLocale::ShortFormat);
-    ClockPattern clock = analyseTimePattern(locale.timeFormat(QLocale::LongFormat));
-    const ClockPattern shortClock = analyseTimePattern(shortTime);
+    ClockPattern clock = analyseTimePattern(patterns.longTime);
+    const ClockPattern shortClock = analyseTimePattern(patterns.shortTime);
     if (!clock.hourFound)
         clock = shortClock;
     if (!clock.hourFound)
@@ -131,22 +154,20 @@ FormatSettings formatSettingsFromLocale(const QLocale &locale)
     else
         settings.TimeSeparator = DefaultTimeSeparator;
 
-    settings.TimeAMString = locale.amText();
-    settings.TimePMString = locale.pmText();
-    for (int month = 1; month <= 12; ++month) {
-        settings.ShortMonthNames[month - 1] = locale.monthName(month, QLocale::ShortFormat);
-        settings.LongMonthNames[month - 1] = locale.monthName(month, QLocale::LongFormat);
-    }
-    // QLocale counts Monday as 1 and Sunday as 7; the arrays start on Sunday.
-    for (int day = 0; day < 7; ++day) {
-        const int qtDay = day == 0 ? 7 : day;
-        settings.ShortDayNames[day] = locale.dayName(qtDay, QLocale::ShortFormat);
-        settings.LongDayNames[day] = locale.dayName(qtDay, QLocale::LongFormat);
-    }
-    const QString decimalPoint = locale.decimalPoint();
-    if (!decimalPoint.isEmpty())
-        settings.DecimalSeparator = decimalPoint.front();
+    settings.TimeAMString = patterns.amText;
+    settings.TimePMString = patterns.pmText;
+    settings.ShortMonthNames = patterns.shortMonthNames;
+    settings.LongMonthNames = patterns.longMonthNames;
+    settings.ShortDayNames = patterns.shortDayNames;
+    settings.LongDayNames = patterns.longDayNames;
+    if (!patterns.decimalPoint.isEmpty())
+        settings.DecimalSeparator = patterns.decimalPoint.front();
     return settings;
+}
+
+FormatSettings formatSettingsFromLocale(const QLocale &locale)
+{
+    return formatSettingsFromPatterns(localePatterns(locale));
 }
 
 namespace {
@@ -157,7 +178,7 @@ namespace {
 // written and lives apart, in an atomic.
 struct CurrentSettings {
     std::mutex mutex;
-    FormatSettings settings = formatSettingsFromLocale(QLocale::system());
+    FormatSettings settings = formatSettingsFromPatterns(userLocalePatterns());
     bool separatorFixed = false;
     std::atomic<char16_t> decimalSeparator{settings.DecimalSeparator.unicode()};
     std::atomic<std::uint64_t> generation{0};
@@ -204,14 +225,13 @@ void setDecimalSeparator(QChar separator)
     c.generation.fetch_add(1);
 }
 
-// Qt reads the system locale once per process on this system (the
-// environment's LC_* variables, which cannot change from outside), so a
-// reload brings back the values of the start. A decimal separator that
+// Whether the user's patterns can have changed since the start is the
+// system's business (regional_settings_*.cpp). A decimal separator that
 // start-up fixed stays: key values must not change their form in the
 // middle of a program's life.
 void reloadFormatSettings()
 {
-    FormatSettings reloaded = formatSettingsFromLocale(QLocale::system());
+    FormatSettings reloaded = formatSettingsFromPatterns(userLocalePatterns());
     CurrentSettings &c = current();
     std::lock_guard lock(c.mutex);
     if (c.separatorFixed)

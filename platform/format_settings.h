@@ -44,13 +44,32 @@ ClockPattern analyseTimePattern(QStringView pattern);
 // The first separator of a regional date pattern, '/' when it shows none.
 QChar dateSeparatorOf(QStringView pattern);
 
+// What the settings are built from: a locale's patterns, in QLocale's format
+// letters, and its names, as QLocale gives them.
+struct LocalePatterns {
+    QString shortDate;
+    QString longTime;
+    QString shortTime;
+    QString amText;
+    QString pmText;
+    std::array<QString, 12> shortMonthNames;  // [0] = January
+    std::array<QString, 12> longMonthNames;
+    std::array<QString, 7> shortDayNames;     // [0] = Sunday
+    std::array<QString, 7> longDayNames;
+    QString decimalPoint;
+
+    friend bool operator==(const LocalePatterns &, const LocalePatterns &) = default;
+};
+LocalePatterns localePatterns(const QLocale &locale);
+
 // Builds the settings from a locale's patterns (see format_settings.cpp for how
 // each entry is derived).
+FormatSettings formatSettingsFromPatterns(const LocalePatterns &patterns);
 FormatSettings formatSettingsFromLocale(const QLocale &locale);
 
 // The process-wide settings, safe to use from any thread. They start as the
-// user's regional settings (QLocale::system()); start-up fixes the decimal
-// separator.
+// user's regional settings (userLocalePatterns() in regional_settings.h);
+// start-up fixes the decimal separator.
 FormatSettings currentFormatSettings();
 void setCurrentFormatSettings(const FormatSettings &settings);
 // Fixes the separator for the rest of the process: a reload keeps it.
@@ -58,8 +77,8 @@ void setDecimalSeparator(QChar separator);
 // The separator numbers with a fraction are written with; cheap to call.
 QChar decimalSeparator();
 
-// Reads the user's regional settings again, as when the system announces a
-// change of the regional settings; a separator fixed by setDecimalSeparator stays.
+// Reads the user's regional settings again (userLocalePatterns()), as when the
+// system announces a change of them; a separator fixed by setDecimalSeparator stays.
 void reloadFormatSettings();
 
 // Increases on every change of the process-wide settings, so that users that

@@ -3,17 +3,125 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QVarLengthArray>
 
 #include <windows.h>
 
 #include <cwchar>
+#include <iterator>
+
+// Why the patterns are read here and not through QLocale::system(): Qt's
+// system locale on Windows asks GetLocaleInfo with the LCID it met at its
+// first use and keeps it for the life of the process. When the user changes
+// one pattern that is still right (Windows applies the user's changes to
+// the current user locale). When the user chooses another Format, Qt goes on
+// asking for the old locale, and as that is no longer the user's, Windows
+// answers with its stock patterns, without the user's changes: the new
+// locale's formats are never seen. LOCALE_NAME_USER_DEFAULT names the user's
+// locale as it is at each call, with the user's changes.
 
 namespace platform {
 namespace {
 
+// One entry of the user's locale, the empty text where the system has none.
+QString userLocaleInfo(LCTYPE type)
+{
+    QVarLengthArray<wchar_t, 128> buffer(128);
+    int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buffer.data(), int(buffer.size()));
+    if (length == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        buffer.resize(GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, nullptr, 0));
+        length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buffer.data(), int(buffer.size()));
+    }
+    return length > 0 ? QString::fromWCharArray(buffer.data(), length - 1) : QString();
+}
+
+// The month's name as a date writes it (the genitive in languages that have
+// one, "januari" in "10 januari"), as QLocale's system locale gives it: the
+// day written in front and cut off again; the plain name where that fails.
+QString userMonthName(int month, bool longName)
+{
+    static constexpr LCTYPE longNames[] = {LOCALE_SMONTHNAME1,  LOCALE_SMONTHNAME2,  LOCALE_SMONTHNAME3,
+                                           LOCALE_SMONTHNAME4,  LOCALE_SMONTHNAME5,  LOCALE_SMONTHNAME6,
+                                           LOCALE_SMONTHNAME7,  LOCALE_SMONTHNAME8,  LOCALE_SMONTHNAME9,
+                                           LOCALE_SMONTHNAME10, LOCALE_SMONTHNAME11, LOCALE_SMONTHNAME12};
+    static constexpr LCTYPE shortNames[] = {
+        LOCALE_SABBREVMONTHNAME1, LOCALE_SABBREVMONTHNAME2,  LOCALE_SABBREVMONTHNAME3,  LOCALE_SABBREVMONTHNAME4,
+        LOCALE_SABBREVMONTHNAME5, LOCALE_SABBREVMONTHNAME6,  LOCALE_SABBREVMONTHNAME7,  LOCALE_SABBREVMONTHNAME8,
+        LOCALE_SABBREVMONTHNAME9, LOCALE_SABBREVMONTHNAME10, LOCALE_SABBREVMONTHNAME11, LOCALE_SABBREVMONTHNAME12};
+    SYSTEMTIME date{};
+    date.wYear = 2001;
+    date.wMonth = WORD(month);
+    date.wDay = 10;
+    wchar_t text[256];
+    const int length = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &date, longName ? L"ddMMMM" : L"ddMMM", text,
+                                       int(std::size(text)), nullptr);
+    if (length > 3)
+        return QString::fromWCharArray(text + 2, length - 3);
+    return userLocaleInfo((longName ? longNames : shortNames)[month - 1]);
+}
+
+// A Windows date or time pattern in QLocale's letters, converted as Qt
+// converts the patterns of its system locale, so that the settings read the
+// same as those QLocale::system() gives for the same pattern: "y" and "yyy"
+// become "yy", five y or more "yyyy", the era "gg" goes, "t" and "tt" (the
+// AM/PM mark) become "AP", quoted text stays quoted.
+QString qtPattern(const QString &windows)
+{
+    QString result;
+    qsizetype i = 0;
+    while (i < windows.size()) {
+        const QChar c = windows.at(i);
+        if (c == u'\'') {
+            ++i;
+            QString text;
+            if (i < windows.size() && windows.at(i) == u'\'') {
+                text = QStringLiteral("'");  // "''" outside quotes: one apostrophe
+                ++i;
+            } else {
+                while (i < windows.size()) {
+                    if (windows.at(i) != u'\'') {
+                        text += windows.at(i++);
+                    } else if (i + 1 < windows.size() && windows.at(i + 1) == u'\'') {
+                        text += u'\'';
+                        i += 2;
+                    } else {
+                        ++i;  // the closing quote
+                        break;
+                    }
+                }
+            }
+            result += text == QLatin1String("'") ? QStringLiteral("''") : u'\'' + text + u'\'';
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < windows.size() && windows.at(i + run) == c)
+            ++run;
+        switch (c.unicode()) {
+        case u'y':
+            run = run > 5 ? 5 : run == 3 ? 2 : run;
+            result += run == 1 ? QStringLiteral("yy") : run == 5 ? QStringLiteral("yyyy") : QString(run, u'y');
+            break;
+        case u'g':
+            run = qMin<qsizetype>(run, 2);
+            if (run == 1)
+                result += u'g';
+            break;
+        case u't':
+            run = qMin<qsizetype>(run, 2);
+            result += QStringLiteral("AP");
+            break;
+        default:
+            result += QString(run, c);
+            break;
+        }
+        i += run;
+    }
+    return result;
+}
+
 // The system tells every top-level window WM_SETTINGCHANGE with "intl" when
-// the user changes the regional settings. Qt reads the formats from the
-// system at each call, but announces nothing; the event does that.
+// the user changes the regional settings; Qt passes it on to nobody, so the
+// event tells the application to read the patterns again.
 class RegionalSettingsFilter : public QAbstractNativeEventFilter {
 public:
     explicit RegionalSettingsFilter(QCoreApplication &application) : application_(application) {}
@@ -33,6 +141,32 @@ private:
 };
 
 }  // namespace
+
+LocalePatterns userLocalePatterns()
+{
+    // Windows counts the days from Monday (LOCALE_SDAYNAME1); the arrays start on Sunday.
+    static constexpr LCTYPE longDays[] = {LOCALE_SDAYNAME7, LOCALE_SDAYNAME1, LOCALE_SDAYNAME2, LOCALE_SDAYNAME3,
+                                          LOCALE_SDAYNAME4, LOCALE_SDAYNAME5, LOCALE_SDAYNAME6};
+    static constexpr LCTYPE shortDays[] = {LOCALE_SABBREVDAYNAME7, LOCALE_SABBREVDAYNAME1, LOCALE_SABBREVDAYNAME2,
+                                           LOCALE_SABBREVDAYNAME3, LOCALE_SABBREVDAYNAME4, LOCALE_SABBREVDAYNAME5,
+                                           LOCALE_SABBREVDAYNAME6};
+    LocalePatterns patterns;
+    patterns.shortDate = qtPattern(userLocaleInfo(LOCALE_SSHORTDATE));
+    patterns.longTime = qtPattern(userLocaleInfo(LOCALE_STIMEFORMAT));
+    patterns.shortTime = qtPattern(userLocaleInfo(LOCALE_SSHORTTIME));
+    patterns.amText = userLocaleInfo(LOCALE_S1159);
+    patterns.pmText = userLocaleInfo(LOCALE_S2359);
+    for (int month = 1; month <= 12; ++month) {
+        patterns.shortMonthNames[month - 1] = userMonthName(month, false);
+        patterns.longMonthNames[month - 1] = userMonthName(month, true);
+    }
+    for (int day = 0; day < 7; ++day) {
+        patterns.shortDayNames[day] = userLocaleInfo(shortDays[day]);
+        patterns.longDayNames[day] = userLocaleInfo(longDays[day]);
+    }
+    patterns.decimalPoint = userLocaleInfo(LOCALE_SDECIMAL);
+    return patterns;
+}
 
 void watchRegionalSettings(QCoreApplication &application)
 {
