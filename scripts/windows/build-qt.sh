@@ -5,6 +5,7 @@
 # A second call finds the finished build there and returns at once.
 #
 #   scripts/windows/build-qt.sh [x86_64|i686]     prints the Qt prefix
+#   scripts/windows/build-qt.sh ARCH --cached     the prefix if that Qt is built, else status 1
 #
 # DK_WINDOWS_CACHE (default /var/cache/datumkontroll-windows) holds the
 # prefixes, one per architecture and Qt version. Needs root for apt-get.
@@ -42,6 +43,11 @@ features=(
 digest=$( (printf '%s\n' "${features[@]}"; cat "$root/cmake/mingw-w64.cmake") | sha256sum | cut -c1-8)
 cache=${DK_WINDOWS_CACHE:-/var/cache/datumkontroll-windows}
 prefix=$cache/qt-$version-$arch-$digest
+if [[ ${2:-} == --cached ]]; then
+  [[ -f $prefix/.complete ]] && echo "$prefix"
+  [[ -f $prefix/.complete ]]
+  exit
+fi
 # shellcheck source=cache.sh
 source "$root/scripts/windows/cache.sh"
 reuse_or_lock "$prefix" "$cache/qt-$arch.lock"

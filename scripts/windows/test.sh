@@ -11,11 +11,11 @@
 #
 #   scripts/windows/test.sh [x86_64|i686]
 #
-# i686 tests the 32-bit program in build-win32/, and with it the installer
-# that carries both programs and picks one (tests/windows/dual_installer_test.sh);
-# it installs Debian's wine32 (i386) for that. Where Wine cannot run 32-bit
-# programs all the same, it builds everything, tests the installer for both,
-# says so and ends with 77.
+# i686 tests the 32-bit program in build-win32/ the same way, and with it the
+# installer that carries both programs and picks one
+# (tests/windows/dual_installer_test.sh); it installs Debian's wine32 (i386)
+# for that, and where the kernel does not execute 32-bit programs, the
+# user-mode emulator that runs them (scripts/windows/enable-i386.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 arch=${1:-x86_64}
@@ -63,12 +63,6 @@ dual() {
   setup=$(env -u DK_WINDOWS_FBCLIENT bash "$root/scripts/windows/build-dual.sh")
   bash "$root/tests/windows/dual_installer_test.sh" "$setup"
 }
-if [[ $arch == i686 ]] && ! runs_32bit_programs; then
-  stage "installer for both widths" dual
-  echo "The 32-bit program is built, but Wine cannot run 32-bit programs on this machine" \
-    "(wine32 missing, or a kernel that does not execute 32-bit code): its tests did not run." >&2
-  exit 77
-fi
 
 stage "unit tests under wine" ctest --test-dir "$build" --output-on-failure
 stage "firebird client under wine" bash "$root/tests/windows/fbclient_test.sh" "$arch"

@@ -60,7 +60,11 @@ mkdir -p "$state"
 bash "$root/scripts/fbserver.sh" start "$state" >&2
 address=$(bash "$root/scripts/fbserver.sh" address "$state")
 password=$(cat "$state/password")
+# Made under a plain name, then moved to one with spaces and å ä ö, as the
+# suites' databases have them: isql would send the name in the script's
+# character set, the programs send it as UTF-8.
 database=$address:$scratch/suite.fdb
+suite_database=$address:$scratch/Data Åäö/tovek fil.fdb
 
 # Dialect 1 as the suite's databases: DATE holds a date and a time of day.
 # Keys of text with letters of Windows-1252 beyond Latin-1's (0x80 "€",
@@ -92,12 +96,19 @@ COMMIT;
 SQL
 env -u ISC_USER -u ISC_PASSWORD isql-fb -q -bail -ch ISO8859_1 -i "$scratch/make.sql" >"$scratch/make.log" 2>&1 ||
   { cat "$scratch/make.log" >&2; echo "FAIL: the test database could not be made" >&2; exit 1; }
+mkdir -p "$scratch/Data Åäö" "$scratch/Loggar Åäö"
+mv "$scratch/suite.fdb" "$scratch/Data Åäö/tovek fil.fdb"
+database=$suite_database
 
-# The program folder as the zip gives it, with the Firebird client beside it.
-mkdir -p "$scratch/program"
-(cd "$scratch/program" && unzip -q "$zip")
-program=$(dirname "$(find "$scratch/program" -name datumkontroll.com)")
+# The program folder as the zip gives it, in a suite's folder with a space
+# and å ä ö in its name, with the Firebird client beside it, and tovek.ini
+# naming the database as the suite writes it (Windows-1252, CR LF).
+program="$scratch/Tovek Åäö"
+mkdir -p "$program"
+unzip -q "$zip" -d "$scratch/zip"
+cp -r "$(dirname "$(find "$scratch/zip" -name datumkontroll.com)")"/. "$program/"
 cp "$fbclient"/bin/*.dll "$program/"
+printf '[COMMON]\r\nDatabaseName=%s\r\n' "$database" | iconv -f UTF-8 -t WINDOWS-1252 >"$program/tovek.ini"
 
 # shellcheck source=../../scripts/windows/wine_prefix.sh
 source "$root/scripts/windows/wine_prefix.sh"
@@ -114,33 +125,35 @@ run_linux() { # OUTPUT
 }
 run_windows() { # OUTPUT
   (cd "$program" && env -u ISC_USER LC_ALL=$locale LANG=$locale ISC_PASSWORD=$password \
-    "$wine" ./datumkontroll.com --check --database "$database" --output "$1" --quiet)
+    "$wine" ./datumkontroll.com --check --output "$1" --quiet)
 }
 
+linux_log="$scratch/Loggar Åäö/linux logg.txt"
+windows_log="$scratch/Loggar Åäö/windows logg.txt"
 status=0
-run_linux "$scratch/linux.log" || status=$?
+run_linux "$scratch/Loggar Åäö/linux logg.txt" || status=$?
 [[ $status -eq 1 ]] || fail "Linux program: exit status $status, expected 1 (findings)"
 status=0
-run_windows "$scratch/windows.log" || status=$?
+run_windows "$(winepath -w "$scratch/Loggar Åäö")\\windows logg.txt" || status=$?
 [[ $status -eq 1 ]] || fail "Windows program: exit status $status, expected 1 (findings)"
 
 # Equal logs mean something only when they hold findings, among them the
 # key values in Windows-1252 ("€" is 0x80 there, "–" 0x96), and are whole.
-if [[ -f $scratch/linux.log ]]; then
-  findings=$(grep -c '=' "$scratch/linux.log" || true)
+if [[ -f $linux_log ]]; then
+  findings=$(grep -c '=' "$linux_log" || true)
   ((findings >= 5)) || fail "the Linux log holds $findings findings, expected 5 or more"
-  LC_ALL=C grep -q $'^ .*\x80 rad 1 .*LEVERANS=' "$scratch/linux.log" ||
+  LC_ALL=C grep -q $'^ .*\x80 rad 1 .*LEVERANS=' "$linux_log" ||
     fail "the Linux log has no finding keyed by \"€ rad 1\" in Windows-1252"
-  [[ $(tail -c 7 "$scratch/linux.log" | od -An -c | tr -d ' \n') == 'Klar.\r\n' ]] ||
+  [[ $(tail -c 7 "$linux_log" | od -An -c | tr -d ' \n') == 'Klar.\r\n' ]] ||
     fail "the Linux log does not end with \"Klar.\" and CR LF"
 fi
-if [[ -f $scratch/linux.log && -f $scratch/windows.log ]]; then
-  if cmp "$scratch/linux.log" "$scratch/windows.log"; then
-    echo "PASS: --check under Wine writes the Linux program's log byte for byte ($(wc -c <"$scratch/linux.log") bytes)"
+if [[ -f $linux_log && -f $windows_log ]]; then
+  if cmp "$linux_log" "$windows_log"; then
+    echo "PASS: --check under Wine writes the Linux program's log byte for byte ($(wc -c <"$linux_log") bytes)"
   else
     fail "the logs differ"
-    diff <(iconv -f WINDOWS-1252 -t UTF-8 "$scratch/linux.log") \
-      <(iconv -f WINDOWS-1252 -t UTF-8 "$scratch/windows.log") >&2 || true
+    diff <(iconv -f WINDOWS-1252 -t UTF-8 "$linux_log") \
+      <(iconv -f WINDOWS-1252 -t UTF-8 "$windows_log") >&2 || true
   fi
 else
   fail "a log is missing"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The installer that carries both programs (scripts/windows/build-dual.sh),
-# under Wine's 64-bit Windows: into a folder without gds32.dll it puts the
-# 64-bit program, beside a 32-bit gds32.dll the 32-bit one, beside a 64-bit
-# gds32.dll the 64-bit one; each time the installed program starts, and the
-# uninstaller takes back exactly what was put there, whichever width it was.
-# Where Wine cannot run 32-bit programs (no wine32, or a kernel without
-# 32-bit execution), the installed 32-bit program is checked by its header
-# only, and the script says so.
+# under Wine's 64-bit Windows, into suites' folders as their machines have
+# them (tests/windows/installer_support.sh): into a folder without gds32.dll
+# it puts the 64-bit program and says why, beside a 32-bit gds32.dll the
+# 32-bit one, beside a 64-bit gds32.dll the 64-bit one; each time the
+# installed program starts, and the uninstaller leaves the folder byte for
+# byte as it was, whichever width it was. The installer itself is a 32-bit
+# program. Where Wine cannot run 32-bit programs (no wine32, or a kernel
+# without 32-bit execution), the script says so and fails.
 #
 #   dual_installer_test.sh SETUP_EXE     (WINEPREFIX set to a prepared 64-bit prefix)
 set -uo pipefail
@@ -18,7 +19,8 @@ source "$root/scripts/windows/arch.sh"
 wine32=/usr/lib/wine/wine
 wine64=/usr/lib/wine/wine64
 drive=$WINEPREFIX/drive_c
-key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Datumkontroll'
+# shellcheck source=installer_support.sh
+source "$root/tests/windows/installer_support.sh"
 passed=0
 failed=0
 pass() { echo "PASS $1"; passed=$((passed + 1)); }
@@ -36,27 +38,30 @@ print("%x" % struct.unpack_from("<H", data, offset + 4)[0] if data[offset:offset
 PY
 }
 
-# case NAME GDS32_BITS EXPECTED_BITS: a suite's folder with tovek.ini and,
-# unless GDS32_BITS is "none", a gds32.dll of that width.
+# case NAME GDS32_BITS EXPECTED_BITS: a suite's folder C:\Program Files
+# (x86)\NAME with tovek.ini and the suite's own look-alikes of the program's
+# libraries, and unless GDS32_BITS is "none" a gds32.dll of that width.
 case_() {
   local name=$1 gds32=$2 expected=$3
-  local folder=$drive/$name loader=$wine64 want=8664
+  local windows="C:\\Program Files (x86)\\$name" folder="$drive/Program Files (x86)/$name"
+  local loader=$wine64 want=8664 key
   [[ $expected == 32 ]] && loader=$wine32 want=14c
-  rm -rf "$folder"
-  mkdir -p "$folder"
-  printf '[COMMON]\r\nDatabaseName=C:\\Data\\tovek.fdb\r\n' >"$folder/tovek.ini"
+  key=$(uninstall_key "$windows")
+  make_suite "$folder"
   [[ $gds32 == none ]] || bash "$root/tests/windows/pe_header.sh" "$gds32" "$folder/gds32.dll"
   local before
-  before=$(cd "$folder" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+  before=$(snapshot "$folder")
 
-  timeout 300 "$wine64" "$setup" /S "/D=C:\\$name"
+  local log
+  log=$(install_silently "$setup" "$windows" 2>&1)
   expect "$name: installer status" "$?" 0
-  expect "$name: the $expected-bit program" "$(machine "$folder/datumkontroll.exe")" "$want"
+  expect "$name: the $expected-bit program" "$(machine "$folder/datumkontroll/datumkontroll.dll")" "$want"
+  expect "$name: its launchers" "$(machine "$folder/datumkontroll.com")" "$want"
   contains "$name: the uninstall entry records the width" \
     "$("$wine64" reg query "$key" /v Bits 2>/dev/null | tr -d '\r')" "$(printf '0x%x' "$expected")"
   local out
   if [[ $expected == 32 ]] && ! runs_32bit_programs; then
-    echo "NOT RUN $name: the installed program: Wine cannot run 32-bit programs here"
+    fail "$name: the installed program" "Wine cannot run 32-bit programs here"
   else
     out=$(cd "$folder" && timeout 120 "$loader" ./datumkontroll.com --version 2>&1 | tr -d '\r')
     contains "$name: the installed program starts" "$out" "datumkontroll "
@@ -67,22 +72,15 @@ case_() {
     fi
   fi
 
-  # The uninstaller copies itself away and returns at once; the files go after.
-  timeout 120 "$wine64" "C:\\$name\\datumkontroll-avinstallera.exe" /S
-  for _ in $(seq 120); do
-    [[ -e $folder/datumkontroll-avinstallera.exe ]] || break
-    sleep 0.5
-  done
-  /usr/lib/wine/wineserver -w
-  expect "$name: the uninstaller leaves only the suite's files" \
-    "$(cd "$folder" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')" "$before"
+  uninstall_silently "$windows" "$folder"
+  expect "$name: the uninstaller leaves the folder as it was" "$(diff <(echo "$before") <(snapshot "$folder"))" ""
   "$wine64" reg query "$key" >/dev/null 2>&1
   [[ $? -ne 0 ]] && pass "$name: the uninstall entry is gone" || fail "$name: the uninstall entry is gone" "still there"
 }
 
-case_ TovekUtan none 64
-case_ Tovek32 32 32
-case_ Tovek64 64 64
+case_ "Tovek Utan Åäö" none 64
+case_ "Tovek 32 Åäö" 32 32
+case_ "Tovek 64 Åäö" 64 64
 
 echo "$passed passed, $failed failed"
 [[ $failed -eq 0 ]]

@@ -38,6 +38,25 @@ folder=$(find "$work/zip" -mindepth 1 -maxdepth 1 -type d)
 program=$folder/datumkontroll.exe
 version=$(basename "$folder" | sed 's/^datumkontroll-\(.*\)-win[0-9]*$/\1/')
 
+# --- the folder it puts beside the suite's files -----------------------------
+expect "zip: only the program's own names" "$(ls -A "$folder" | LC_ALL=C sort | tr '\n' ' ')" \
+  "datumkontroll datumkontroll.com datumkontroll.exe "
+for licence in copyright.txt licenser/Qt.txt licenser/LGPL-3.txt licenser/GPL-3.txt \
+  licenser/GCC-runtime-copyright.txt licenser/MinGW-w64-winpthreads-copyright.txt; do
+  [[ -s $folder/datumkontroll/$licence ]] && pass "zip: $licence" || fail "zip: $licence" "missing"
+done
+contains "zip: the GCC Runtime Library Exception" "$(cat "$folder/datumkontroll/licenser/GCC-runtime-copyright.txt")" \
+  "GCC Runtime Library Exception"
+contains "zip: where Qt's source is" "$(cat "$folder/datumkontroll/licenser/Qt.txt")" "apt-get source qt6-base="
+# The manifest of both programs: who runs it, which Windows, DPI and paths.
+for file in datumkontroll.exe datumkontroll.com; do
+  manifest=$(wrestool -x -t 24 "$folder/$file" 2>/dev/null)
+  for part in 'level="asInvoker"' '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' \
+    '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' 'PerMonitorV2' '<longPathAware' ; do
+    contains "$file: manifest has $part" "$manifest" "$part"
+  done
+done
+
 # run ARGS...: the program's status, standard output and standard error in
 # $status, $out, $err.
 run() {
@@ -139,41 +158,91 @@ expect "window closed: status" "$(wait_exit)" 0
 unset DISPLAY
 
 # --- the installer ----------------------------------------------------------
-drive=$WINEPREFIX/drive_c
-mkdir -p "$drive/Tovek"
-printf '[COMMON]\r\nDatabaseName=C:\\Data\\tovek.fdb\r\n' >"$drive/Tovek/tovek.ini"
-timeout 300 "$wine" "$setup" /S /D=C:\\Tovek
+# shellcheck source=installer_support.sh
+source "$root/tests/windows/installer_support.sh"
+suite=$(suite_folder)
+make_suite "$suite"
+before=$(snapshot "$suite")
+before_names=$(ls -A "$suite" | LC_ALL=C sort)
+install_silently "$setup" "$suite_windows"
 expect "installer: status" "$?" 0
+# The suite's folder gains the two programs, the program's own folder and
+# the uninstaller, and nothing of the suite's changes.
+added=$(comm -13 <(echo "$before_names") <(ls -A "$suite" | LC_ALL=C sort) | tr '\n' ' ')
+expect "installer: the names it adds to the suite's folder" "$added" \
+  "datumkontroll datumkontroll-avinstallera.exe datumkontroll.com datumkontroll.exe "
+changed=$(diff <(echo "$before") <(snapshot "$suite" | grep -v -e ' \./datumkontroll' -e '^\./datumkontroll'))
+expect "installer: the suite's files as they were" "$changed" ""
 (cd "$folder" && find . -type f ! -name tovek.ini | LC_ALL=C sort) >"$work/zip-files"
-(cd "$drive/Tovek" && find . -type f ! -name tovek.ini ! -name datumkontroll-avinstallera.exe | LC_ALL=C sort) >"$work/installed-files"
+(cd "$suite" && find ./datumkontroll.exe ./datumkontroll.com ./datumkontroll -type f | LC_ALL=C sort) >"$work/installed-files"
 if cmp -s "$work/zip-files" "$work/installed-files"; then
   pass "installer: the zip's files"
 else
   fail "installer: the zip's files" "$(diff "$work/zip-files" "$work/installed-files" | head -n 5)"
 fi
-[[ -f $drive/Tovek/datumkontroll-avinstallera.exe ]] && pass "installer: the uninstaller" || fail "installer: the uninstaller" "missing"
-shortcut=$(find "$drive" -name Datumkontroll.lnk 2>/dev/null | head -n 1)
-[[ -n $shortcut ]] && pass "installer: the Start-menu shortcut" || fail "installer: the Start-menu shortcut" "missing"
-key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Datumkontroll'
-contains "installer: Add/Remove Programs entry" "$("$wine" reg query "$key" /v DisplayVersion 2>/dev/null | tr -d '\r')" "$version"
-program=$drive/Tovek/datumkontroll.exe
+shortcut=$(all_users_shortcut "$suite_windows")
+[[ -f $shortcut ]] && pass "installer: the Start-menu shortcut for all users" ||
+  fail "installer: the Start-menu shortcut for all users" "not at $shortcut: $(find "$WINEPREFIX/drive_c" -name 'Datumkontroll*.lnk')"
+key=$(uninstall_key "$suite_windows")
+contains "installer: the folder's Add/Remove Programs entry" \
+  "$(/usr/lib/wine/wine64 reg query "$key" /v DisplayVersion 2>/dev/null | tr -d '\r')" "$version"
+# The installed program with the suite's look-alike Qt, run-time libraries,
+# qt.conf and plugins beside it: it must take its own.
+program=$suite/datumkontroll.com
 run --version
 expect "installed program: version" "$out" "datumkontroll $version"
 run --check
 contains "installed program: reads the suite's tovek.ini" "$err" "Can't load library gds32.dll"
 
-# The uninstaller copies itself away and returns at once; the files go after.
-timeout 120 "$wine" "C:\\Tovek\\datumkontroll-avinstallera.exe" /S
-for _ in $(seq 120); do
-  [[ -e $drive/Tovek/datumkontroll-avinstallera.exe ]] || break
-  sleep 0.5
-done
-/usr/lib/wine/wineserver -w
-left=$(cd "$drive/Tovek" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
-expect "uninstaller: only tovek.ini is left" "$left" "./tovek.ini "
-[[ -z $(find "$drive" -name Datumkontroll.lnk 2>/dev/null) ]] && pass "uninstaller: the shortcut" || fail "uninstaller: the shortcut" "still there"
-"$wine" reg query "$key" >/dev/null 2>&1
+# A second suite on the same machine keeps its own entry.
+second_windows='C:\Tovek Två'
+second=$WINEPREFIX/drive_c/"Tovek Två"
+make_suite "$second"
+install_silently "$setup" "$second_windows"
+(/usr/lib/wine/wine64 reg query "$(uninstall_key "$second_windows")" >/dev/null 2>&1 &&
+  /usr/lib/wine/wine64 reg query "$key" >/dev/null 2>&1) &&
+  pass "installer: one Add/Remove Programs entry per folder" ||
+  fail "installer: one Add/Remove Programs entry per folder" "$(/usr/lib/wine/wine64 reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' | tr -d '\r' | grep -i datumkontroll)"
+uninstall_silently "$second_windows" "$second"
+/usr/lib/wine/wine64 reg query "$key" >/dev/null 2>&1 &&
+  pass "uninstaller: the other folder's entry stays" || fail "uninstaller: the other folder's entry stays" "gone"
+
+# An upgrade over an older version that had a file more: the new version's
+# installer takes it away with the old version's uninstaller.
+icon=$(dirname "$setup")/packaging/windows/datumkontroll.ico
+if [[ -f $icon ]] && command -v makensis >/dev/null; then
+  uninstall_silently "$suite_windows" "$suite"
+  old=$work/old
+  cp -r "$folder" "$old"
+  rm -f "$old/tovek.ini"
+  echo "only in the old version" >"$old/datumkontroll/gammal.txt"
+  # shellcheck source=../../scripts/windows/nsis_lists.sh
+  source "$root/scripts/windows/nsis_lists.sh"
+  nsis_lists "$old" "$work/install-files.nsh" "$work/uninstall-files.nsh"
+  makensis -V1 -NOCD -DVERSION=0.9.0 -DBITS="$bits" -DSIZE_KB=1 -DFILES_DIR="$work" \
+    -DOUTFILE="$work/old-setup.exe" -DICON="$icon" "$root/packaging/windows/installer.nsi" >/dev/null
+  install_silently "$work/old-setup.exe" "$suite_windows"
+  [[ -f $suite/datumkontroll/gammal.txt ]] || fail "upgrade: the old version installed" "no gammal.txt"
+  install_silently "$setup" "$suite_windows"
+  [[ ! -e $suite/datumkontroll/gammal.txt ]] && pass "upgrade: the old version's own file is gone" ||
+    fail "upgrade: the old version's own file is gone" "still there"
+  contains "upgrade: the entry names the new version" \
+    "$(/usr/lib/wine/wine64 reg query "$key" /v DisplayVersion 2>/dev/null | tr -d '\r')" "$version"
+else
+  fail "upgrade" "no makensis or no icon at $icon to build an older installer with"
+fi
+
+uninstall_silently "$suite_windows" "$suite"
+expect "uninstaller: the suite's folder as it was" "$(diff <(echo "$before") <(snapshot "$suite"))" ""
+[[ ! -e $shortcut ]] && pass "uninstaller: the shortcut" || fail "uninstaller: the shortcut" "still there"
+/usr/lib/wine/wine64 reg query "$key" >/dev/null 2>&1
 [[ $? -ne 0 ]] && pass "uninstaller: the Add/Remove Programs entry" || fail "uninstaller: the Add/Remove Programs entry" "still there"
+
+# Installed without /D=, the installer finds the suite in the program folders.
+install_silently "$setup"
+[[ -f $suite/datumkontroll.exe ]] && pass "installer: the default folder is the suite's" ||
+  fail "installer: the default folder is the suite's" "not in $suite"
+uninstall_silently "$suite_windows" "$suite"
 
 echo "$passed passed, $failed failed"
 [[ $failed -eq 0 ]]
