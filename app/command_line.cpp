@@ -322,7 +322,7 @@ int runCommandLine(int argc, char **argv)
     try {
         // The output first: a folder that is not there is told before any database work.
         std::unique_ptr<report::LogOutput> out = options.outputFile.isEmpty()
-                                                     ? std::make_unique<report::LogOutput>()
+                                                     ? std::make_unique<report::LogOutput>(options.format)
                                                      : std::make_unique<report::LogOutput>(options.outputFile);
         CommandLineRun run(session, std::move(out), options);
         return run.exec();

@@ -1,8 +1,9 @@
 #include "app/platform_start_guard.h"
 
+#include "platform/os.h"
+
 #include <QByteArray>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace app {
@@ -36,15 +37,7 @@ void PlatformStartGuard::handle(QtMsgType type, const QMessageLogContext &contex
 {
     if (type == QtFatalMsg) {
         // Qt would abort on return: the window cannot be shown, and that is all there is to say.
-        const QByteArray display = qgetenv("DISPLAY");
-        const QByteArray line =
-            QStringLiteral("datumkontroll: fönstret behöver ett skrivbord, och %1 svarar inte; "
-                           "kör datumkontroll --check för att kontrollera utan fönster\n")
-                .arg(display.isEmpty() ? QStringLiteral("fönstersystemet")
-                                       : QStringLiteral("DISPLAY=") + QString::fromLocal8Bit(display))
-                .toUtf8();
-        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
-        std::fflush(stderr);
+        platform::reportStartFailure(message);
         std::_Exit(2);
     }
     if (active)

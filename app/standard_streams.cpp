@@ -15,7 +15,7 @@ bool printTo(std::FILE *stream, const QString &text)
 QString standardOutputError()
 {
     const int error = errno;
-    return report::StreamWriteError(QStringLiteral("standard output"), platform::systemErrorText(error)).message();
+    return report::StreamWriteError(QStringLiteral("standard output"), platform::errnoText(error)).message();
 }
 
 }  // namespace app

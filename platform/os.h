@@ -17,6 +17,12 @@ QString executableFolder();
 // line breaks or periods.
 QString systemErrorText(int code);
 
+// The C library's text for an errno value (what a failed fwrite or fopen
+// leaves behind), trimmed as systemErrorText trims. The same as
+// systemErrorText here; where the system numbers its own errors apart from
+// errno (Windows), an errno must be told by this one.
+QString errnoText(int error);
+
 // Database names and attachment parameters go to the client library in the
 // system's 8-bit encoding (UTF-8 here, where file names are UTF-8 bytes).
 QByteArray toClientEncoding(const QString &text);
@@ -40,9 +46,21 @@ void prepareStandardStreams();
 // got out (errno tells why).
 bool writeText(std::FILE *stream, const QString &text);
 
+// Whether the stream is a console that is given text rather than bytes: a
+// Windows console, which would read bytes in its own (OEM) code page. Never
+// here, where a terminal takes bytes as a file or pipe does.
+bool isConsole(std::FILE *stream);
+
 // The single-byte code page used for the saved log (Windows-1252 here, the
 // code page the suite's other programs read).
 QByteArray toAnsiCodePage(const QString &text);
+// The text of bytes in that code page.
+QString fromAnsiCodePage(QByteArrayView bytes);
+
+// Tells the user that Qt could not start its window system; qtText is Qt's
+// own message. Here one line on standard error, where the program was
+// started from a terminal. The caller ends the process.
+void reportStartFailure(const QString &qtText);
 
 }  // namespace platform
 

@@ -52,8 +52,13 @@ QString executableFolder()
 
 QString systemErrorText(int code)
 {
+    return errnoText(code);
+}
+
+QString errnoText(int error)
+{
     char buffer[256] = {};
-    QString text = QString::fromLocal8Bit(errorTextOf(strerror_r(code, buffer, sizeof buffer), buffer));
+    QString text = QString::fromLocal8Bit(errorTextOf(strerror_r(error, buffer, sizeof buffer), buffer));
     qsizetype end = text.size();
     while (end > 0 && isTrailingJunk(text.at(end - 1)))
         --end;
@@ -91,9 +96,34 @@ bool writeText(std::FILE *stream, const QString &text)
     return std::fflush(stream) == 0 && whole;
 }
 
+bool isConsole(std::FILE *)
+{
+    return false;
+}
+
 QByteArray toAnsiCodePage(const QString &text)
 {
     return toWindows1252(text);
+}
+
+QString fromAnsiCodePage(QByteArrayView bytes)
+{
+    return fromWindows1252(bytes);
+}
+
+// Qt's own text would only say that it cannot connect to the display, and
+// not what to do instead; the line says both.
+void reportStartFailure(const QString &)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray line =
+        QStringLiteral("datumkontroll: fönstret behöver ett skrivbord, och %1 svarar inte; "
+                       "kör datumkontroll --check för att kontrollera utan fönster\n")
+            .arg(display.isEmpty() ? QStringLiteral("fönstersystemet")
+                                   : QStringLiteral("DISPLAY=") + QString::fromLocal8Bit(display))
+            .toUtf8();
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace platform

@@ -1,10 +1,14 @@
 #include "platform/os.h"
 
+#include "platform/application_title.h"
+
 #include <QDir>
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 
@@ -44,6 +48,18 @@ QString systemErrorText(int code)
     QString text = length > 0 ? QString::fromWCharArray(buffer, int(length))
                               : QStringLiteral("Unknown error %1").arg(code);
     LocalFree(buffer);
+    qsizetype end = text.size();
+    while (end > 0 && (text.at(end - 1).isSpace() || text.at(end - 1) == u'.'))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+// The C run-time's own numbering and texts, which FormatMessage knows nothing
+// of: its code 2 is "The system cannot find the file specified".
+QString errnoText(int error)
+{
+    QString text = QString::fromLocal8Bit(std::strerror(error));
     qsizetype end = text.size();
     while (end > 0 && (text.at(end - 1).isSpace() || text.at(end - 1) == u'.'))
         --end;
@@ -99,16 +115,49 @@ void prepareStandardStreams()
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
+namespace {
+
+HANDLE handleOf(std::FILE *stream)
+{
+    const int descriptor = _fileno(stream);
+    return descriptor < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+}
+
+// The console takes UTF-16 as it shows it. A long text goes in pieces, as
+// older consoles refuse one large write, and a piece never ends between the
+// halves of a surrogate pair. A failure leaves EIO in errno, as the caller
+// reads the reason there.
+bool writeConsole(HANDLE handle, QStringView text)
+{
+    constexpr qsizetype kPiece = 8192;
+    while (!text.isEmpty()) {
+        qsizetype size = qMin(kPiece, text.size());
+        if (size < text.size() && text.at(size - 1).isHighSurrogate())
+            --size;
+        DWORD written = 0;
+        if (!WriteConsoleW(handle, text.utf16(), DWORD(size), &written, nullptr) || written == 0) {
+            errno = EIO;
+            return false;
+        }
+        text = text.sliced(qsizetype(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isConsole(std::FILE *stream)
+{
+    const HANDLE handle = handleOf(stream);
+    DWORD mode = 0;
+    return isValid(handle) && GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
+}
+
 bool writeText(std::FILE *stream, const QString &text)
 {
     std::fflush(stream);
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    DWORD mode = 0;
-    if (isValid(handle) && GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)) {
-        DWORD written = 0;
-        return WriteConsoleW(handle, text.utf16(), DWORD(text.size()), &written, nullptr) &&
-               written == DWORD(text.size());
-    }
+    if (isConsole(stream))
+        return writeConsole(handleOf(stream), text);
     const QByteArray bytes = text.toUtf8();
     const bool whole = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) == std::size_t(bytes.size());
     return std::fflush(stream) == 0 && whole;
@@ -125,6 +174,25 @@ QByteArray toAnsiCodePage(const QString &text)
     QByteArray bytes(size, Qt::Uninitialized);
     WideCharToMultiByte(CP_ACP, 0, wide, int(text.size()), bytes.data(), size, nullptr, nullptr);
     return bytes;
+}
+
+// Qt's local 8-bit encoding is the ANSI code page here.
+QString fromAnsiCodePage(QByteArrayView bytes)
+{
+    return QString::fromLocal8Bit(bytes);
+}
+
+// Qt's widgets need the platform that failed, so the system's own box, which
+// is seen where the program was started from Explorer and has no standard
+// error. The title is set only once Qt is up: before, the program's name.
+void reportStartFailure(const QString &qtText)
+{
+    QString title = applicationTitle();
+    if (title.isEmpty())
+        title = QStringLiteral("Datumkontroll");
+    const QString text = qtText.trimmed();
+    MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(text.utf16()), reinterpret_cast<const wchar_t *>(title.utf16()),
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 }  // namespace platform

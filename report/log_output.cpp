@@ -1,31 +1,26 @@
 #include "report/log_output.h"
 
+#include "platform/os.h"
 #include "report/file_errors.h"
 #include "report/log_file.h"
 
 #include <QFile>
 
-#include <cstdio>
+#include <cerrno>
 
 namespace report {
 
-namespace {
-
-// Standard output, opened once; its bytes go out at every write, so that a
-// reader at the other end of a pipe sees the findings as they come.
-QFile &standardOutput()
+LogOutput::LogOutput(OutputFormat format, std::FILE *stream) : format_(format)
 {
-    static QFile *const out = [] {
-        auto *file = new QFile;
-        file->open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
-        return file;
-    }();
-    return *out;
+    if (platform::isConsole(stream)) {
+        console_ = stream;
+        return;
+    }
+    // Unbuffered: a reader at the other end of a pipe sees the findings as
+    // they come.
+    stream_ = std::make_unique<QFile>();
+    stream_->open(stream, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
 }
-
-}  // namespace
-
-LogOutput::LogOutput() = default;
 
 LogOutput::LogOutput(const QString &fileName) : file_(std::make_unique<LogFileWriter>(fileName)) {}
 
@@ -37,9 +32,19 @@ void LogOutput::write(QByteArrayView bytes)
         file_->write(bytes);
         return;
     }
-    QFile &out = standardOutput();
-    if (out.write(bytes.data(), bytes.size()) != bytes.size() || !out.flush())
-        throw StreamWriteError(QStringLiteral("standard output"), out.errorString());
+    if (console_) {
+        // The text log is in the saved log's code page, the other formats in
+        // UTF-8; each write holds whole lines, so each decodes on its own.
+        const QString text =
+            format_ == OutputFormat::Text ? platform::fromAnsiCodePage(bytes) : QString::fromUtf8(bytes);
+        if (!platform::writeText(console_, text)) {
+            const int error = errno;
+            throw StreamWriteError(QStringLiteral("standard output"), platform::errnoText(error));
+        }
+        return;
+    }
+    if (stream_->write(bytes.data(), bytes.size()) != bytes.size() || !stream_->flush())
+        throw StreamWriteError(QStringLiteral("standard output"), stream_->errorString());
 }
 
 void LogOutput::commit()

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "report/log_formats.h"
+
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdio>
 #include <memory>
+
+class QFile;
 
 namespace report {
 
@@ -13,8 +18,11 @@ class LogFileWriter;
 // or a file that is replaced only by a complete new one (LogFileWriter).
 class LogOutput {
 public:
-    // Standard output.
-    LogOutput();
+    // Standard output (or the stream given, which stays open): to a file or
+    // pipe the bytes as they come, byte for byte. A console that is given
+    // text (platform::isConsole), which would read the bytes in a code page
+    // of its own, gets the text they encode in the format's encoding.
+    explicit LogOutput(OutputFormat format, std::FILE *stream = stdout);
     // The file; throws FileCreateError at once when it cannot be written,
     // FileReplaceError when no new file can be made beside it (the old file
     // is never written over in place).
@@ -23,7 +31,7 @@ public:
     LogOutput(const LogOutput &) = delete;
     LogOutput &operator=(const LogOutput &) = delete;
 
-    // Throws StreamWriteError when the bytes do not all get out.
+    // Bytes of whole lines. Throws StreamWriteError when they do not all get out.
     void write(QByteArrayView bytes);
     // The run is complete: the file takes its place. Without this call
     // nothing of the run is left in a file.
@@ -31,6 +39,9 @@ public:
 
 private:
     std::unique_ptr<LogFileWriter> file_;
+    std::unique_ptr<QFile> stream_;
+    std::FILE *console_ = nullptr;
+    OutputFormat format_ = OutputFormat::Text;
 };
 
 }  // namespace report

@@ -373,22 +373,33 @@ TEST(CommandLineWithoutDatabase, HelpVersionAndNoDisplayNeedNoDesktop)
 }
 
 // DISPLAY set where no display answers (an ssh session without X
-// forwarding): one line and status 2, as without DISPLAY, not Qt's fatal
-// error and a core dump.
-TEST(CommandLineWithoutDatabase, AnUnreachableDisplayGivesOneLineAndStatusTwo)
+// forwarding), or a window system Qt has no plugin for: one line and status
+// 2, as without DISPLAY, not Qt's fatal error and a core dump.
+TEST(CommandLineWithoutDatabase, AWindowSystemThatCannotStartGivesOneLineAndStatusTwo)
 {
     int number = 91;
     while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
         ++number;
     const QString display = QStringLiteral(":%1").arg(number);
-    QProcessEnvironment environment = withoutDesktop();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    const Ran ran = runProgram(kProgram, {}, environment);
-    EXPECT_FALSE(ran.crashed) << ran.err.toStdString();
-    EXPECT_EQ(ran.status, 2);
-    EXPECT_EQ(ran.err.count('\n'), 1) << ran.err.toStdString();
-    EXPECT_TRUE(ran.err.contains("--check")) << ran.err.toStdString();
-    EXPECT_TRUE(ran.err.contains(display.toUtf8())) << ran.err.toStdString();
+    const struct {
+        const char *name;
+        const char *variable;
+        QString value;
+        QByteArray named;  // in the line
+    } rows[] = {
+        {"unreachable display", "DISPLAY", display, "DISPLAY=" + display.toUtf8()},
+        {"no such platform plugin", "QT_QPA_PLATFORM", QStringLiteral("no-such-plugin"), "f\xC3\xB6nstersystemet"},
+    };
+    for (const auto &row : rows) {
+        QProcessEnvironment environment = withoutDesktop();
+        environment.insert(QString::fromLatin1(row.variable), row.value);
+        const Ran ran = runProgram(kProgram, {}, environment);
+        EXPECT_FALSE(ran.crashed) << row.name << ": " << ran.err.toStdString();
+        EXPECT_EQ(ran.status, 2) << row.name;
+        EXPECT_EQ(ran.err.count('\n'), 1) << row.name << ": " << ran.err.toStdString();
+        EXPECT_TRUE(ran.err.contains("--check")) << row.name << ": " << ran.err.toStdString();
+        EXPECT_TRUE(ran.err.contains(row.named)) << row.name << ": " << ran.err.toStdString();
+    }
 }
 
 // Stopped by a signal, the program says so in its status; a file it was
