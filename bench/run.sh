@@ -66,7 +66,7 @@ if ((small)); then
 fi
 
 if ((do_build)); then
-    bash "$root/scripts/build.sh" make_bench_db fetch_limit check_run window_run >/dev/null
+    bash "$root/scripts/build.sh" make_bench_db fetch_limit check_run window_run datumkontroll >/dev/null
 fi
 bin=$build/bench
 data=$build/bench-data
@@ -116,6 +116,51 @@ remote_wide=$address:$wide_db
 
 results=$(mktemp -d)
 trap 'stop_server; rm -rf "$results"' EXIT
+
+# The Windows program, when its build is there (scripts/windows/build.sh and
+# the client of scripts/windows/build-fbclient.sh): its --check under Wine
+# against the Linux program's, both whole processes on the main database
+# through the same server, under the same regional formats. Not in the small
+# run of the tests, unless DK_BENCH_WINDOWS=1 asks for it.
+windows_zip=$(ls "$root"/build-win64/datumkontroll-*-win64.zip 2>/dev/null | head -n 1 || true)
+windows_client=$(ls -d /var/cache/datumkontroll-windows/fbclient-*-x86_64-* 2>/dev/null | head -n 1 || true)
+windows=0
+if [[ -n $windows_zip && -f $windows_client/bin/fbclient.dll && -x /usr/lib/wine/wine64 ]] &&
+    ((!small || ${DK_BENCH_WINDOWS:-0})); then
+    windows=1
+    windows_folder=$data/windows
+    rm -rf "$windows_folder"
+    mkdir -p "$windows_folder"
+    unzip -q "$windows_zip" -d "$windows_folder/zip"
+    windows_program=$(dirname "$(find "$windows_folder/zip" -name datumkontroll.com)")
+    cp "$windows_client"/bin/*.dll "$windows_program/"
+    # shellcheck source=../scripts/windows/wine_prefix.sh
+    source "$root/scripts/windows/wine_prefix.sh"
+    (
+        wine_settings "$windows_folder/wine" "$windows_folder/home"
+        make_prefix
+    )
+    trap 'stop_server; rm -rf "$results"; WINEPREFIX=$windows_folder/wine /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+fi
+# whole_check KEY PROGRAM...: the time of one whole --check process with
+# findings (status 1), whose log has the expected number of lines.
+whole_check() {
+    local key=$1 started status=0
+    shift
+    started=$(now_ns)
+    env -u ISC_USER ISC_PASSWORD="$password" LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$@" \
+        --check --database "$remote" --output "$results/$key.log" --quiet 2>"$results/err" || status=$?
+    local seconds
+    seconds=$(awk -v a="$started" -v b="$(now_ns)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
+    [[ $status -eq 1 ]] || { echo "variant $key ended with $status: $(<"$results/err")" >&2; exit 1; }
+    [[ $(wc -l <"$results/$key.log") -eq $expected_lines ]] ||
+        { echo "variant $key wrote $(wc -l <"$results/$key.log") lines, expected $expected_lines" >&2; exit 1; }
+    echo "$seconds" >>"$results/$key"
+}
+windows_check() {
+    (cd "$windows_program" && WINEPREFIX=$windows_folder/wine HOME=$windows_folder/home WINEDEBUG=-all \
+        whole_check xws /usr/lib/wine/wine64 ./datumkontroll.com)
+}
 
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
 
@@ -191,11 +236,14 @@ run_variant() {
     tce) measure tce lines "$tables_lines" "$bin/check_run" "$tables_db" ;;
     hce) measure hce lines "$heavy_lines" "$bin/check_run" "$heavy_db" ;;
     hwe) measure hwe lines "$heavy_lines" "$bin/window_run" run "$heavy_db" ;;
+    xls) whole_check xls "$build/app/datumkontroll" ;;
+    xws) windows_check ;;
     esac
 }
 # Each repetition starts one variant later, so that no variant always runs
 # right after the same neighbour (the server winding down, a cold cache).
 variants=(v1e v2e v3e v4e v1s v2s mne mae mke mse mns mks wfe wce wne wke wfs wcs wns wks tfe tce hce hwe)
+((windows)) && variants+=(xls xws)
 for ((r = 0; r < reps; r++)); do
     echo "repetition $((r + 1)) of $reps" >&2
     for ((k = 0; k < ${#variants[@]}; k++)); do
@@ -300,6 +348,11 @@ row v1s "fetch loop (select *)" "$expected_rows" "" "" "to the embedded one: $(r
 row mks "floor (select count(*))" "$expected_rows" v1s
 row v2s "check" "$expected_rows" v1s mks
 row mns "check --no-prefilter" "$expected_rows" v1s mks
+if ((windows)); then
+    echo "main, through the server: the whole program's --check, en_US formats"
+    row xls "Linux program" "$expected_rows" v1s
+    row xws "Windows program under Wine" "$expected_rows" v1s "" "to the Linux program: $(ratio_text xws xls)"
+fi
 echo "wide: $wide_rows rows of 3 dates and 30 texts, $(info "$wide_db" findings) findings, embedded"
 row wfe "fetch loop (select *)" "$wide_rows"
 row wke "floor (select count(*))" "$wide_rows" wfe
