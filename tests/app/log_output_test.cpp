@@ -12,6 +12,8 @@
 #include <cstdio>
 
 #if defined(_WIN32)
+#include "tests/windows/console_buffer.h"
+
 #include <fcntl.h>
 #include <io.h>
 #else
@@ -122,7 +124,37 @@ TEST(LogOutputToAStream, APipeGetsTheBytesAsTheyCome)
     }
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+// A console is given the text the bytes encode, the log's code page and UTF-8
+// alike, which it would otherwise read in its own (OEM) code page. One line,
+// so that what the console shows is read back from its top left.
+TEST(LogOutputToAStream, AConsoleShowsTheTextOfEveryFormat)
+{
+    const struct {
+        const char *name;
+        report::OutputFormat format;
+        QList<QByteArray> parts;
+        QString shown;
+    } rows[] = {
+        {"text in Windows-1252", report::OutputFormat::Text, {"Tid \xE5\xE4\xF6 \xC5\xC4\xD6 ", "\x80 \x96 \xE9"},
+         QStringLiteral("Tid åäö ÅÄÖ € – é")},
+        {"csv in UTF-8", report::OutputFormat::Csv, {"KUND,\xC3\x85sa,", "\xE2\x82\xAC \xE2\x80\x93"},
+         QStringLiteral("KUND,Åsa,€ –")},
+        {"jsonl in UTF-8", report::OutputFormat::Jsonl, {"{\"text\":\"\xC3\xB6", "\"}"}, QStringLiteral("{\"text\":\"ö\"}")},
+    };
+    for (const auto &row : rows) {
+        const wintest::ConsoleScreenBuffer console;
+        if (!console.failure().isEmpty())
+            GTEST_SKIP() << console.failure().toStdString();
+        {
+            report::LogOutput output(row.format, console.stream());
+            for (const QByteArray &part : row.parts)
+                output.write(part);
+        }
+        EXPECT_EQ(console.shown(row.shown.size()), row.shown) << row.name;
+    }
+}
+#else
 // The run stops on the first write that does not get out, with the system's reason.
 TEST(LogOutputToAStream, AFullDeviceIsAWriteErrorWithTheSystemsReason)
 {

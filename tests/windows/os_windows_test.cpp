@@ -4,6 +4,7 @@
 #include "platform/save_target.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_database.h"
+#include "tests/windows/console_buffer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -15,6 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
 
 namespace {
 
@@ -60,6 +67,94 @@ TEST(WindowsOs, SystemErrorTextIsTheSystemsOwnWithoutTrailingPeriod)
     ASSERT_FALSE(text.isEmpty());
     EXPECT_FALSE(text.endsWith(u'.') || text.back().isSpace()) << text.toStdString();
     EXPECT_NE(text, platform::systemErrorText(ERROR_ACCESS_DENIED));
+}
+
+// What a failed fwrite leaves in errno is the C run-time's number, which the
+// system's error table gives another meaning: errno 2 is ENOENT, error 2
+// "The system cannot find the file specified".
+TEST(WindowsOs, ErrnoTextIsTheCRuntimesNotTheSystemsText)
+{
+    for (const int error : {ENOENT, EACCES, EBADF, ENOSPC, EPIPE}) {
+        const QString text = platform::errnoText(error);
+        EXPECT_EQ(text, QString::fromLocal8Bit(std::strerror(error))) << "errno " << error;
+        EXPECT_NE(text, platform::systemErrorText(error)) << "errno " << error;
+    }
+    EXPECT_EQ(platform::errnoText(ENOENT), QStringLiteral("No such file or directory"));
+}
+
+// Standard output redirected to a file, a pipe or NUL takes bytes; NUL is a
+// character device as a console is, but no console.
+TEST(WindowsOs, FilesPipesAndNulAreNoConsoles)
+{
+    std::FILE *file = std::fopen(QFile::encodeName(scratchPath(QStringLiteral("stdout.txt"))).constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    int ends[2];
+    ASSERT_EQ(_pipe(ends, 65536, _O_BINARY), 0);
+    std::FILE *pipe = _fdopen(ends[1], "wb");
+    ASSERT_NE(pipe, nullptr);
+    std::FILE *nul = std::fopen("NUL", "wb");
+    ASSERT_NE(nul, nullptr);
+    const struct {
+        const char *name;
+        std::FILE *stream;
+    } rows[] = {{"file", file}, {"pipe", pipe}, {"NUL", nul}};
+    for (const auto &row : rows)
+        EXPECT_FALSE(platform::isConsole(row.stream)) << row.name;
+    for (std::FILE *stream : {file, pipe, nul})
+        std::fclose(stream);
+    _close(ends[0]);
+}
+
+// Redirected, a message goes out as UTF-8, byte for byte: no CR is added
+// before a line feed and none is taken from CR LF.
+TEST(WindowsOs, TextToAFileOrPipeIsItsUtf8ByteForByte)
+{
+    const QString text = QStringLiteral("Tid åäö ÅÄÖ € –\r\nKlar.\n");
+    const QByteArray expected = text.toUtf8();
+
+    const QString path = scratchPath(QStringLiteral("stdout.txt"));
+    std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(platform::writeText(file, text));
+    std::fclose(file);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), expected);
+
+    int ends[2];
+    ASSERT_EQ(_pipe(ends, 65536, _O_BINARY), 0);
+    std::FILE *pipe = _fdopen(ends[1], "wb");
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_TRUE(platform::writeText(pipe, text));
+    std::fclose(pipe);
+    QByteArray read(expected.size() + 16, '\0');
+    const int got = _read(ends[0], read.data(), unsigned(read.size()));
+    _close(ends[0]);
+    EXPECT_EQ(read.left(got), expected);
+}
+
+// A console shows the very characters written, whatever its code page, also
+// for a text longer than one piece of the console's writing.
+TEST(WindowsOs, AConsoleShowsTheTextAsWritten)
+{
+    const wintest::ConsoleScreenBuffer console;
+    if (!console.failure().isEmpty())
+        GTEST_SKIP() << console.failure().toStdString();
+    EXPECT_TRUE(platform::isConsole(console.stream()));
+    const QString line = QStringLiteral("Tid åäö ÅÄÖ € é – ");
+    QString text;
+    while (text.size() < 20000)
+        text += line;
+    ASSERT_LE(text.size(), console.capacity());
+    EXPECT_TRUE(platform::writeText(console.stream(), text));
+    EXPECT_EQ(console.shown(text.size()), text);
+}
+
+TEST(WindowsOs, AnsiCodePageBytesReadBackAsTheirText)
+{
+    ASSERT_EQ(GetACP(), 1252u) << "the tests run with a Windows-1252 system code page";
+    EXPECT_EQ(platform::fromAnsiCodePage(QByteArray("Tid \xE5\xE4\xF6 \xC5\xC4\xD6 \x80 \x96 \xE9\r\n")),
+              QStringLiteral("Tid åäö ÅÄÖ € – é\r\n"));
 }
 
 TEST(WindowsOs, AnsiCodePageIsTheSystemsConversion)
