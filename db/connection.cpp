@@ -117,6 +117,8 @@ void Connection::attach()
         throw DatabaseError(QStringLiteral("%1: no database name is set").arg(componentPath_));
     // The name goes as UTF-8 and says so: the client would otherwise convert
     // it from the process locale, which fails for non-ASCII paths under "C".
+    // The flag speaks for every string of the block, which therefore carries
+    // the user name, the password and the other texts as UTF-8 too.
     QByteArray block = buildAttachmentParameters(parameters);
     block.append(char(isc_dpb_utf8_filename)).append(char(0));
     // The library goes with the handle, under the lock that a cancel from

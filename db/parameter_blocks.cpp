@@ -1,7 +1,6 @@
 #include "db/parameter_blocks.h"
 
 #include "db/database_error.h"
-#include "platform/os.h"
 
 #include <ibase.h>
 
@@ -120,7 +119,8 @@ QByteArray buildAttachmentParameters(const QStringList &entries)
         block.append(char(parameter->code));
         switch (parameter->kind) {
         case Kind::Text: {
-            const QByteArray bytes = platform::toClientEncoding(value);
+            // UTF-8 whatever the system's code page: see the header.
+            const QByteArray bytes = value.toUtf8();
             if (bytes.size() > 255)
                 throw DatabaseError(QStringLiteral("The value of database parameter \"%1\" is longer than 255 bytes")
                                         .arg(rawName.trimmed()));

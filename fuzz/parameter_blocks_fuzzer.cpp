@@ -1,7 +1,8 @@
 // The attachment parameters come from the settings file as "name=value"
 // entries, one of them the password. Whatever the entries, the builder gives
-// either an error or a block the client library can walk to its end; and an
-// error never shows a password.
+// either an error or a block the client library can walk to its end, its
+// texts in UTF-8 (the connection marks the block isc_dpb_utf8_filename); and
+// an error never shows a password.
 //
 // Input: UTF-8 text, one entry per line; the same lines also go to the
 // transaction parameter builder as words.
@@ -9,7 +10,6 @@
 
 #include "db/database_error.h"
 #include "db/parameter_blocks.h"
-#include "platform/os.h"
 
 #include <ibase.h>
 
@@ -92,10 +92,10 @@ void checkAttachmentBlock(const QByteArray &block, const QStringList &entries)
         const QByteArray bytes = block.mid(at + 2, length);
         if (name == QLatin1String("password") || name == QLatin1String("isc_dpb_password")) {
             FUZZ_CHECK(code == isc_dpb_password, "the password went in under another code", entry);
-            FUZZ_CHECK(bytes == platform::toClientEncoding(value), "the password is not its value's bytes", entry);
+            FUZZ_CHECK(bytes == value.toUtf8(), "the password is not its value's UTF-8 bytes", entry);
         } else if (name == QLatin1String("user_name") || name == QLatin1String("isc_dpb_user_name")) {
             FUZZ_CHECK(code == isc_dpb_user_name, "the user name went in under another code", entry);
-            FUZZ_CHECK(bytes == platform::toClientEncoding(value), "the user name is not its value's bytes", entry);
+            FUZZ_CHECK(bytes == value.toUtf8(), "the user name is not its value's UTF-8 bytes", entry);
         } else if (name == QLatin1String("num_buffers") || name == QLatin1String("isc_dpb_num_buffers")) {
             FUZZ_CHECK(code == isc_dpb_num_buffers && length == 4, "a number is not four bytes", entry);
             FUZZ_CHECK(qint32(littleEndian32(bytes, 0)) == value.trimmed().toInt(), "the number changed", entry);
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QString trimmed = entry.trimmed();
         if (isPasswordEntry(trimmed)) {
             const qsizetype start = *valueStart(trimmed);
-            const auto length = platform::toClientEncoding(trimmed.mid(start)).size();
+            const auto length = trimmed.mid(start).toUtf8().size();
             masked << trimmed.first(start) + QString(length, kFiller);
         } else {
             masked << entry;

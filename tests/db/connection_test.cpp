@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,69 @@ TEST(Attach, ThroughTheServerRightPasswordAttachesWrongOneIsRefusedWithoutLeakin
     EXPECT_TRUE(message.contains("Your user name and password are not defined")) << message.toStdString();
     EXPECT_FALSE(message.contains(wrong));
     EXPECT_FALSE(message.contains(server.password));
+}
+
+// A user name and a password with Swedish letters, as the settings file and
+// the password box give them: the block says isc_dpb_utf8_filename, so both
+// must go as UTF-8 (on Windows, not in the ANSI code page) to be the ones the
+// user was made with. The user is made on the test server for this test and
+// dropped after it; its name is a quoted identifier, so that the letters
+// keep their case. Another form of the same letters is another password.
+TEST(Attach, ThroughTheServerUserNameAndPasswordWithSwedishLetters)
+{
+    const fbtest::TestServer server = fbtest::testServer();
+    if (!server.available())
+        GTEST_SKIP() << "no test server running";
+    fbtest::TestDatabase::Options options;
+    options.serverAddress = server.address;
+    options.password = server.password;
+    options.dialect = 3;  // where "..." quotes an identifier
+    fbtest::TestDatabase database(options);
+
+    // Unique on the server (at most 31 characters), should tests run in parallel.
+    const QString user = QStringLiteral("Åsa_Öberg_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString password = QStringLiteral("lösen-ÅÄÖ-åäö");
+    database.execute(QStringLiteral("create user \"%1\" password '%2'").arg(user, password));
+    const auto dropUser = qScopeGuard([&] {
+        try {
+            database.execute(QStringLiteral("drop user \"%1\"").arg(user));
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << "drop user: " << error.what();
+        }
+    });
+
+    const struct {
+        const char *what;
+        QString user;
+        QString password;
+        bool attaches;
+    } cases[] = {
+        {"as made", user, password, true},
+        {"the user name in quotes", u'"' + user + u'"', password, true},
+        {"the password's letters decomposed (NFD)", user, password.normalized(QString::NormalizationForm_D), false},
+        {"\"ä\" as \"a\" in the password", user, QString(password).replace(u'ä', u'a'), false},
+        {"\"Å\" as \"A\" in the user name", QString(user).replace(u'Å', u'A'), password, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dbtest::ConnectionSet set(database.connectionName());
+        QStringList &parameters = set.Database.parameters;
+        ASSERT_EQ(parameters.indexOf(QStringLiteral("user_name=SYSDBA")), 0) << parameters.join(u'|').toStdString();
+        parameters[0] = QStringLiteral("user_name=") + c.user;
+        set.Database.connectParams.setPassword(c.password);
+        if (c.attaches) {
+            EXPECT_EQ(errorOf([&] { set.connect(); }), "<no error>");
+            if (!set.Database.isConnected())
+                continue;
+            set.open("select current_user from rdb$database");
+            EXPECT_EQ(set.qryKoll.field(0).asString(), user);
+        } else {
+            const QString message = errorOf([&] { set.connect(); });
+            EXPECT_TRUE(message.contains("Your user name and password are not defined")) << message.toStdString();
+            EXPECT_FALSE(message.contains(c.password)) << message.toStdString();
+            EXPECT_FALSE(set.Database.isConnected());
+        }
+    }
 }
 
 class OpenDatabase : public testing::Test {

@@ -1,6 +1,5 @@
 #include "db/database_error.h"
 #include "db/parameter_blocks.h"
-#include "platform/os.h"
 
 #include "tests/support/qt_printers.h"
 
@@ -54,9 +53,22 @@ INSTANTIATE_TEST_SUITE_P(
                 text(isc_dpb_user_name, "a") + text(isc_dpb_password, "b")},
         DpbCase{"ValueKeepsItsCaseAndEquals", {"password=Ab=C d"}, text(isc_dpb_password, "Ab=C d")},
         DpbCase{"NameAloneIsEmptyValue", {"sql_role_name"}, text(isc_dpb_sql_role_name, "")},
-        // "å": UTF-8 on Linux, the ANSI code page's one byte on Windows.
-        DpbCase{"NonAsciiValueInClientEncoding", {"password=\xc3\xa5"},
-                text(isc_dpb_password, platform::toClientEncoding(QString::fromUtf8("\xc3\xa5")))},
+        // The connection marks the block with isc_dpb_utf8_filename, which
+        // makes the client take every string of it as UTF-8: the texts are
+        // UTF-8 on every system, never the ANSI code page's bytes on Windows.
+        DpbCase{"NonAsciiValueInUtf8", {"password=\xc3\xa5"}, text(isc_dpb_password, "\xc3\xa5")},
+        DpbCase{"SwedishLettersInEveryTextAsUtf8",
+                {QStringLiteral("user_name=Åsa_Öberg"), QStringLiteral("password=lösen-ÅÄÖ-åäö"),
+                 QStringLiteral("sql_role_name=Läsare")},
+                text(isc_dpb_user_name, "\xc3\x85sa_\xc3\x96" "berg") +
+                    text(isc_dpb_password, "l\xc3\xb6sen-\xc3\x85\xc3\x84\xc3\x96-\xc3\xa5\xc3\xa4\xc3\xb6") +
+                    text(isc_dpb_sql_role_name, "L\xc3\xa4sare")},
+        // Characters outside Windows-1252 stay themselves rather than a best fit or "?".
+        DpbCase{"CharactersOutsideTheCodePageAsUtf8", {QStringLiteral("password=€ł\U0001F600")},
+                text(isc_dpb_password, "\xe2\x82\xac\xc5\x82\xf0\x9f\x98\x80")},
+        // A decomposed "å" (a and a combining ring) is another password: sent as given, not normalized.
+        DpbCase{"DecomposedLetterAsGiven", {QStringLiteral("password=a\u030A")},
+                text(isc_dpb_password, "a\xcc\x8a")},
         DpbCase{"NumberFourBytesLittleEndian", {"num_buffers=258"},
                 bytes({isc_dpb_num_buffers, 4, 2, 1, 0, 0})},
         DpbCase{"FlagHasNoValue", {"isc_dpb_utf8_filename"}, bytes({isc_dpb_utf8_filename, 0})}),
@@ -82,6 +94,21 @@ TEST(AttachmentParametersErrors, TooLongValueFailsWithoutShowingIt)
     } catch (const db::DatabaseError &error) {
         EXPECT_TRUE(error.message().contains("password")) << error.what();
         EXPECT_FALSE(error.message().contains("xxxx")) << error.what();
+    }
+}
+
+// The limit of 255 is one of UTF-8 bytes: 127 "å" fit, 128 do not.
+TEST(AttachmentParametersErrors, LengthLimitCountsUtf8Bytes)
+{
+    const QString fits(127, u'å');
+    EXPECT_EQ(db::buildAttachmentParameters({"password=" + fits}),
+              bytes({isc_dpb_version1, isc_dpb_password, 254}) + fits.toUtf8());
+    try {
+        db::buildAttachmentParameters({"password=" + fits + u'å'});
+        FAIL() << "no error";
+    } catch (const db::DatabaseError &error) {
+        EXPECT_TRUE(error.message().contains("longer than 255 bytes")) << error.what();
+        EXPECT_FALSE(error.message().contains(u'å')) << error.what();
     }
 }
 
