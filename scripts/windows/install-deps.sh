@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgtest-dev firebird-dev
   libz-mingw-w64-dev libicu-dev firebird3.0-utils firebird3.0-server-core
   nsis zip unzip icoutils librsvg2-bin
-  wine wine64 fonts-wine xvfb xauth xdotool imagemagick locales
+  wine wine64 fonts-wine xvfb xauth xdotool imagemagick locales python3 iproute2
 )
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)

@@ -94,6 +94,53 @@ contains "--check with a $other-bit gds32.dll: names the library's width" "$err"
 contains "--check with a $other-bit gds32.dll: names the program's width" "$err" "programmet är $bits-bitars"
 rm -f "$folder/gds32.dll"
 
+# --- stopping the command line ---------------------------------------------
+# A server that takes the connection and never answers holds the attach; a
+# Ctrl+C (Wine hands SIGINT to the console program as CTRL_C_EVENT) must end
+# it with 130, and a SIGTERM with 143, as on Linux.
+silent_port=$work/silent-port
+python3 -c '
+import socket, sys, time
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen(8)
+open(sys.argv[1], "w").write(str(s.getsockname()[1]))
+held = []
+while True:
+    held.append(s.accept()[0])
+' "$silent_port" &
+silent_pid=$!
+for _ in $(seq 50); do [[ -s $silent_port ]] && break; sleep 0.2; done
+# stop_check SIGNAL EXPECTED: the check in the background, the signal once it
+# waits on the server, then its status within 60 s.
+stop_check() {
+  local signal=$1 expected=$2 pid
+  printf '[COMMON]\r\nDatabaseName=127.0.0.1/%s:C:\\Data Åäö\\tovek fil.fdb\r\n' "$(cat "$silent_port")" >"$folder/tovek.ini"
+  "$wine" "$folder/datumkontroll.com" --check --quiet >"$work/out" 2>"$work/err" &
+  pid=$!
+  # Until the client has connected: the server holds the connection.
+  for _ in $(seq 240); do
+    ss -tn state established "( dport = :$(cat "$silent_port") )" 2>/dev/null | grep -q 127.0.0.1 && break
+    sleep 0.5
+  done
+  kill -"$signal" "$pid"
+  local status=timeout
+  for _ in $(seq 120); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      status=$?
+      break
+    fi
+    sleep 0.5
+  done
+  [[ $status == timeout ]] && kill -KILL "$pid" 2>/dev/null
+  expect "--check stopped by SIG$signal while attaching: status" "$status" "$expected"
+}
+stop_check INT 130
+stop_check TERM 143
+kill "$silent_pid" 2>/dev/null
+rm -f "$folder/tovek.ini"
+
 # --- the window, on a virtual screen ----------------------------------------
 # Wine's desktop process belongs to the prefix's running server and keeps the
 # display it was started with. The runs above had none, so that server must
