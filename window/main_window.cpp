@@ -401,6 +401,7 @@ void MainWindow::saveClicked()
         findings.forEachLogChunk([&writer](const QStringList &lines) { writer.writeLines(lines); });
     }
     writer.commit();
+    saveDialog.rememberFolder();
 }
 
 void MainWindow::changeEvent(QEvent *event)

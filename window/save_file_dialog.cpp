@@ -3,12 +3,49 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 
 namespace window {
+
+namespace {
+
+const QString kLastFolderKey = QStringLiteral("SaveLog/Folder");
+
+// The user's own settings of the program (the registry on Windows, a file
+// under the configuration folder elsewhere).
+QSettings userSettings()
+{
+    return QSettings(QStringLiteral("Tovek"), QStringLiteral("Datumkontroll"));
+}
+
+}  // namespace
+
+QString SaveFileDialog::startFolder() const
+{
+    const QString candidates[] = {
+        fileName.isEmpty() ? QString() : QFileInfo(fileName).absolutePath(),
+        userSettings().value(kLastFolderKey).toString(),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+    };
+    for (const QString &candidate : candidates) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isDir())
+            return QDir::toNativeSeparators(candidate);
+    }
+    return QDir::toNativeSeparators(QDir::homePath());
+}
+
+void SaveFileDialog::rememberFolder() const
+{
+    if (fileName.isEmpty())
+        return;
+    userSettings().setValue(kLastFolderKey, QDir::toNativeSeparators(QFileInfo(fileName).absolutePath()));
+}
 
 bool SaveFileDialog::exec(QWidget *parent)
 {
     selectedFilter.clear();
+    folder = startFolder();
     const QString chosen = chooser ? chooser(parent, *this) : showFileDialog(parent, *this);
     if (chosen.isEmpty())
         return false;
@@ -39,6 +76,7 @@ QString SaveFileDialog::showFileDialog(QWidget *parent, SaveFileDialog &settings
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setSizeGripEnabled(true);
     dialog.setWindowModality(Qt::WindowModal);
+    dialog.setDirectory(settings.folder);
     if (!settings.fileName.isEmpty())
         dialog.selectFile(settings.fileName);
     if (dialog.exec() != QDialog::Accepted)

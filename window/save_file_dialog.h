@@ -14,6 +14,8 @@ namespace window {
 class SaveFileDialog {
 public:
     QString fileName;  // proposed when shown; the confirmed full name afterwards
+    // The folder the dialog opens in; exec sets it (see startFolder).
+    QString folder;
     // The file types: the log as text, or the findings as the command line's CSV.
     QString filter = QStringLiteral("Textfiler (*.txt)");
     QString csvFilter = QStringLiteral("CSV-filer (*.csv)");
@@ -33,6 +35,16 @@ public:
     bool exec(QWidget *parent);
     // Whether the confirmed choice is the CSV.
     bool csvChosen() const;
+
+    // Where the dialog opens, never the working folder (which the suite's
+    // shortcut makes the program's folder, where a user may not write): the
+    // folder of the proposed name; else the folder saved to last, in this
+    // run or an earlier one; else the user's Documents folder (the home
+    // folder where there is none). A folder that no longer exists is passed over.
+    QString startFolder() const;
+    // Keeps the folder of fileName as the one saved to last, for this run
+    // and the next ones; called once the file is written.
+    void rememberFolder() const;
 
     // The system's save dialog, modal to parent: the two file types, the
     // chosen type's suffix added to a name typed without one, no question

@@ -8,11 +8,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,15 +26,61 @@ using window::MainWindow;
 
 using fbtest::blanks;
 
+// The user's settings and Documents folder of these tests, apart from the
+// real user's: the configuration folder (where the program keeps the folder
+// saved to last) is a scratch folder for the whole process, set before
+// anything reads settings, as Qt reads its place once. Its user-dirs.dirs
+// names the Documents folder, as a desktop's does ("Dokument" on a Swedish one).
+class UserFolders : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        folder_ = std::make_unique<guitest::ScratchFolder>();
+        const QString config = folder_->file(QStringLiteral("config"));
+        documents_ = folder_->file(QStringLiteral("Dokument"));
+        QDir().mkpath(config);
+        QDir().mkpath(documents_);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        guitest::writeFile(config + QStringLiteral("/user-dirs.dirs"),
+                           "XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(documents_) + "\"\n");
+    }
+    void TearDown() override { folder_.reset(); }
+
+    static const QString &documents() { return documents_; }
+
+private:
+    std::unique_ptr<guitest::ScratchFolder> folder_;
+    static inline QString documents_;
+};
+
+[[maybe_unused]] testing::Environment *const userFolders = testing::AddGlobalTestEnvironment(new UserFolders);
+
 struct SaveFixture : guitest::FormFixture {
     MainWindow *form;
     QStringList proposed;  // what the dialog proposed, call by call
+    QStringList folders;   // the folder it opened in, call by call
     QString answer;        // what the user picks; empty: cancel
 
-    SaveFixture() : form(&create())
+    SaveFixture()
+    {
+        // Nothing saved before, in this run or an earlier one.
+        QSettings(QStringLiteral("Tovek"), QStringLiteral("Datumkontroll")).clear();
+        form = &create();
+        answerInPlaceOfTheDialog();
+    }
+
+    // The program started again: a new window, with what it keeps between runs.
+    void restart()
+    {
+        form = &create();
+        answerInPlaceOfTheDialog();
+    }
+
+    void answerInPlaceOfTheDialog()
     {
         form->saveDialog.chooser = [this](QWidget *, const window::SaveFileDialog &dialog) {
             proposed.append(dialog.fileName);
+            folders.append(dialog.folder);
             return answer;
         };
     }
@@ -294,6 +343,118 @@ TEST(Save, APipeOrADeviceIsRefusedAtOnce)
         EXPECT_EQ(f.clickSave(path), QStringLiteral("Cannot create file \"%1\". Not a regular file.").arg(path));
     EXPECT_TRUE(QFileInfo(pipe).exists());
     EXPECT_FALSE(QFileInfo(pipe).isFile());
+}
+
+// The dialog never opens in the working folder, which the suite's shortcut
+// makes the program's folder, where a user may not write.
+TEST(SaveFolder, DocumentsUntilSavedThenTheFolderSavedToLastAlsoInTheNextRun)
+{
+    SaveFixture f;
+    ASSERT_NE(QDir::currentPath(), UserFolders::documents());
+    f.setLog({"Klar."});
+    const QString first = f.folder.file(QStringLiteral("första"));
+    const QString second = f.folder.file(QStringLiteral("andra"));
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+
+    EXPECT_EQ(f.clickSave(QString()), "");  // cancelled: nothing saved yet
+    EXPECT_EQ(f.clickSave(first + QStringLiteral("/logg.txt")), "");
+    EXPECT_EQ(f.clickSave(second + QStringLiteral("/logg.txt")), "");
+    EXPECT_EQ(f.clickSave(QString()), "");
+    f.restart();
+    EXPECT_EQ(f.clickSave(QString()), "");
+    // A failed save is no folder saved to.
+    const QString missing = f.folder.file(QStringLiteral("saknas/logg.txt"));
+    EXPECT_NE(f.clickSave(missing), "");
+    f.restart();
+    EXPECT_EQ(f.clickSave(QString()), "");
+
+    const QString documents = QDir::toNativeSeparators(UserFolders::documents());
+    EXPECT_EQ(f.folders, (QStringList{documents, documents, QDir::toNativeSeparators(first),
+                                      QDir::toNativeSeparators(second), QDir::toNativeSeparators(second),
+                                      QDir::toNativeSeparators(second), QDir::toNativeSeparators(second)}));
+    // The proposed name is the last confirmed one within a run, none in a new run.
+    EXPECT_EQ(f.proposed, (QStringList{"", "", QDir::toNativeSeparators(first + QStringLiteral("/logg.txt")),
+                                       QDir::toNativeSeparators(second + QStringLiteral("/logg.txt")), "", "", ""}));
+    EXPECT_EQ(guitest::readFile(second + QStringLiteral("/logg.txt")), "Klar.\r\n");
+}
+
+// Folders that are gone by the time the dialog opens are passed over.
+TEST(SaveFolder, AFolderThatIsGoneIsPassedOver)
+{
+    enum class Opens { Saved, Documents, Home };
+    const struct {
+        const char *name;
+        bool savedFolderGone;  // removed after the save
+        bool restart;          // the next run, where nothing is proposed
+        bool documentsGone;
+        Opens expected;
+    } rows[] = {
+        {"the proposed name's folder", false, false, false, Opens::Saved},
+        {"the folder saved to last, next run", false, true, false, Opens::Saved},
+        {"the proposed name's folder gone", true, false, false, Opens::Documents},
+        {"the folder saved to last gone, next run", true, true, false, Opens::Documents},
+        {"no Documents folder either", true, true, true, Opens::Home},
+    };
+    for (const auto &row : rows) {
+        SaveFixture f;
+        f.setLog({"Klar."});
+        const QString saved = f.folder.file(QStringLiteral("sparat"));
+        QDir().mkpath(saved);
+        ASSERT_EQ(f.clickSave(saved + QStringLiteral("/logg.txt")), "") << row.name;
+        if (row.savedFolderGone)
+            ASSERT_TRUE(QDir(saved).removeRecursively()) << row.name;
+        if (row.restart)
+            f.restart();
+        const QString documents = UserFolders::documents();
+        const QString hidden = documents + QStringLiteral(".undan");
+        if (row.documentsGone)
+            ASSERT_TRUE(QDir().rename(documents, hidden)) << row.name;
+        f.clickSave(QString());
+        if (row.documentsGone)
+            QDir().rename(hidden, documents);
+
+        const QString expected = QDir::toNativeSeparators(row.expected == Opens::Saved       ? saved
+                                                          : row.expected == Opens::Documents ? documents
+                                                                                             : QDir::homePath());
+        ASSERT_EQ(f.folders.size(), 2) << row.name;
+        EXPECT_EQ(f.folders[1], expected) << row.name;
+    }
+}
+
+// The system's dialog itself opens in that folder, with the proposed name.
+TEST(SaveFolder, TheSystemDialogOpensThere)
+{
+    SaveFixture f;
+    f.form->saveDialog.chooser = &window::SaveFileDialog::showFileDialog;
+    f.setLog({"Klar."});
+    f.form->show();
+    const QString target = f.folder.file(QStringLiteral("loggar"));
+    QDir().mkpath(target);
+
+    QString opened;
+    ASSERT_TRUE(guitest::answeringFileDialog([&] { f.form->saveButton->click(); }, [&](QWidget *widget) {
+        auto *dialog = static_cast<QFileDialog *>(widget);
+        opened = dialog->directory().absolutePath();
+        dialog->selectFile(target + QStringLiteral("/logg.txt"));
+        static_cast<QDialog *>(dialog)->accept();
+    }));
+    EXPECT_EQ(opened, UserFolders::documents());
+    EXPECT_EQ(guitest::readFile(target + QStringLiteral("/logg.txt")), "Klar.\r\n");
+
+    f.restart();
+    f.form->saveDialog.chooser = &window::SaveFileDialog::showFileDialog;
+    f.form->show();
+    QString name;
+    ASSERT_TRUE(guitest::answeringFileDialog([&] { f.form->saveButton->click(); }, [&](QWidget *widget) {
+        auto *dialog = static_cast<QFileDialog *>(widget);
+        opened = dialog->directory().absolutePath();
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name = edit ? edit->text() : QStringLiteral("(no name field)");
+        dialog->reject();
+    }));
+    EXPECT_EQ(opened, target);
+    EXPECT_EQ(name, "");
 }
 
 }  // namespace
