@@ -60,45 +60,13 @@ mkdir -p "$state"
 bash "$root/scripts/fbserver.sh" start "$state" >&2
 address=$(bash "$root/scripts/fbserver.sh" address "$state")
 password=$(cat "$state/password")
-# Made under a plain name, then moved to one with spaces and å ä ö, as the
-# suites' databases have them: isql would send the name in the script's
-# character set, the programs send it as UTF-8.
-database=$address:$scratch/suite.fdb
-suite_database=$address:$scratch/Data Åäö/tovek fil.fdb
-
-# Dialect 1 as the suite's databases: DATE holds a date and a time of day.
-# Keys of text with letters of Windows-1252 beyond Latin-1's (0x80 "€",
-# 0x96 "–", which an ISO8859_1 column holds as they are), a compound key, a table without a key, a table without a
-# date-time column, NULLs, midnight and single-digit days, months and hours.
-# The statements go in ISO8859_1, as the connection says.
-iconv -f UTF-8 -t ISO-8859-1 >"$scratch/make.sql" <<SQL
-SET SQL DIALECT 1;
-CREATE DATABASE '$database' USER 'SYSDBA' PASSWORD '$password'
-  PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;
-CREATE TABLE KUND (NR INTEGER NOT NULL PRIMARY KEY, NAMN VARCHAR(40), REGDATUM DATE, ANDRAD DATE);
-CREATE TABLE ORDERRAD (ORDERNO INTEGER NOT NULL, RAD VARCHAR(20) NOT NULL, LEVERANS DATE,
-  PRIMARY KEY (ORDERNO, RAD));
-CREATE TABLE LOGG (HANDELSE VARCHAR(40), TIDPUNKT DATE);
-CREATE TABLE INSTALLNING (NAMN VARCHAR(20), VARDE INTEGER);
-COMMIT;
-INSERT INTO KUND VALUES (1, 'Åsa Öberg', '2014-06-05', '2014-06-05 13:45:07');
-INSERT INTO KUND VALUES (2, 'Per', '2014-12-24', '2014-12-24 00:00:00');
-INSERT INTO KUND VALUES (3, NULL, NULL, '2001-01-01 09:05:00');
-INSERT INTO KUND VALUES (4, 'Lång', '1999-10-10', NULL);
-INSERT INTO KUND VALUES (5, 'Sista', '2030-11-30 23:59:59', '2030-11-30 12:00:00');
-INSERT INTO ORDERRAD VALUES (512, _ISO8859_1 x'80' || ' rad 1', '2020-02-02 02:02:02');
-INSERT INTO ORDERRAD VALUES (512, _ISO8859_1 x'96' || ' rad 2', '2020-12-12 10:10:10');
-INSERT INTO ORDERRAD VALUES (77, 'enkel', '1900-01-01');
-INSERT INTO LOGG VALUES ('start', '2019-03-04 05:06:07');
-INSERT INTO LOGG VALUES ('stopp', '2019-11-12');
-INSERT INTO INSTALLNING VALUES ('x', 1);
-COMMIT;
-SQL
-env -u ISC_USER -u ISC_PASSWORD isql-fb -q -bail -ch ISO8859_1 -i "$scratch/make.sql" >"$scratch/make.log" 2>&1 ||
-  { cat "$scratch/make.log" >&2; echo "FAIL: the test database could not be made" >&2; exit 1; }
-mkdir -p "$scratch/Data Åäö" "$scratch/Loggar Åäö"
-mv "$scratch/suite.fdb" "$scratch/Data Åäö/tovek fil.fdb"
+# The suite's database (tests/windows/suite_database.sh), with findings
+# under these formats, named with spaces and å ä ö.
+# shellcheck source=suite_database.sh
+source "$root/tests/windows/suite_database.sh"
+make_suite_database "$scratch" "$address" "$password"
 database=$suite_database
+mkdir -p "$scratch/Loggar Åäö"
 
 # The program folder as the zip gives it, in a suite's folder with a space
 # and å ä ö in its name, with the Firebird client beside it, and tovek.ini
