@@ -206,13 +206,12 @@ wait_window() {
 press() { xdotool windowfocus --sync "$1" key "${@:2}" 2>/dev/null; }
 # wine_ticks: the processor time the prefix's processes have taken so far.
 wine_ticks() {
-  local total=0 proc stat fields
-  for proc in /proc/[0-9]*; do
-    grep -qzxF "WINEPREFIX=$WINEPREFIX" "$proc/environ" 2>/dev/null || continue
-    read -r stat <"$proc/stat" 2>/dev/null || continue
+  local total=0 environ stat fields
+  while IFS= read -r environ; do
+    read -r stat <"${environ%/environ}/stat" 2>/dev/null || continue
     read -r -a fields <<<"${stat##*) }"
     total=$((total + fields[11] + fields[12]))
-  done
+  done < <(grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null)
   echo "$total"
 }
 # wait_idle SECONDS: until the prefix's processes rest for two seconds (at
@@ -285,16 +284,16 @@ mkdir -p "$target_folder"
 last_line=$(tail -n 1 "$linux_log" | od -An -tx1)
 run_started=$SECONDS
 press "$main" space
-# "Spara logg" follows "Kör" in the tab order; after the dialog the focus
-# is back on "Spara logg".
-press "$main" Tab
 end=$((SECONDS + 300 * slow))
 saves=0
 pause=1
 whole=0
 while :; do
   rm -f "$target"
-  press "$main" space
+  # Wherever the focus is, Ctrl+F puts it on the filter field, and the tab
+  # order goes on to "Kör" (during the run "Stoppa", passed over) and
+  # "Spara logg".
+  press "$main" ctrl+f Tab Tab space
   dialog=$(wait_window "Save As|Spara som" $((60 * slow)))
   if [[ -z $dialog ]]; then
     screenshot failure
