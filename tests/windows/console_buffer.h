@@ -14,8 +14,11 @@ namespace wintest {
 // A screen buffer of the process's console, made for a test and never shown,
 // wide and tall enough that nothing written to it scrolls: what is written
 // can be read back as the console shows it, and the test's own output is
-// left alone. Wine gives a program run from a script a console of its own;
-// where there is none, one is made for the buffer's life.
+// left alone. Where the process has no console, one is made for the
+// buffer's life. Wine gives a program a console only when it runs in a
+// terminal (its standard streams all redirected, as under CTest, it has none
+// and can make none without a display), so there the cases that need one
+// run under a pseudo-terminal: script -qec "wine TEST.exe" /dev/null.
 class ConsoleScreenBuffer {
 public:
     ConsoleScreenBuffer()
@@ -26,7 +29,7 @@ public:
             handle_ = make();
         }
         if (handle_ == INVALID_HANDLE_VALUE) {
-            failure_ = QStringLiteral("no console screen buffer (error %1)").arg(GetLastError());
+            failure_ = QStringLiteral("no console to write to (error %1); under Wine, run in a terminal").arg(GetLastError());
             return;
         }
         if (!SetConsoleScreenBufferSize(handle_, COORD{kColumns, kRows})) {
