@@ -14,7 +14,8 @@
 # client of the program's width, fbclient.dll and the libraries it needs.
 # The program's width chooses Wine's loader; a 32-bit program runs through an
 # emulator on some machines, so every wait is five times as long for it.
-# DK_CHECK_LOCALE and DK_CHECK_SHORT_DATE as in check_log_test.sh.
+# DK_CHECK_LOCALE and DK_CHECK_SHORT_DATE as in check_log_test.sh;
+# DK_LINUX_PROGRAM, a Linux program to compare with instead of this tree's.
 # Screenshots go to screenshots/ beside PROGRAM_FOLDER, and both logs too
 # when they differ.
 set -uo pipefail
@@ -90,14 +91,14 @@ fi
 expect "the client is of the program's width ($bits-bit)" "$(machine "$client_folder/fbclient.dll")" "$program_machine"
 
 # --- the database, and the Linux program's log of it ------------------------
-linux_build=${DK_BUILD_DIR:-$root/build}
-# Up to date with this tree (a no-op after ./test.sh).
-if ! bash "$root/scripts/build.sh" datumkontroll >"$scratch/linux-build.log" 2>&1; then
+# Up to date with this tree (a no-op after ./test.sh), unless
+# DK_LINUX_PROGRAM names one to take as it is.
+linux_program=${DK_LINUX_PROGRAM:-${DK_BUILD_DIR:-$root/build}/app/datumkontroll}
+if [[ -z ${DK_LINUX_PROGRAM:-} ]] && ! bash "$root/scripts/build.sh" datumkontroll >"$scratch/linux-build.log" 2>&1; then
   tail -n 20 "$scratch/linux-build.log"
   fail "the Linux program" "it does not build"
   finish
 fi
-linux_program=$linux_build/app/datumkontroll
 
 mkdir -p "$scratch/server"
 bash "$root/scripts/fbserver.sh" start "$scratch/server" >&2 || { fail "the test server" "it does not start"; finish; }
@@ -170,6 +171,9 @@ timeout $((120 * slow)) "$wineserver" -w
 # A virtual screen with a Swedish keyboard, as a suite's user has: å ä ö are
 # keys of their own there. (Characters missing from the layout xdotool types
 # on a spare key, which Wine gives no virtual-key code and so drops.) The
+# backslash, which is AltGr and "+" on that layout, goes on the key beside
+# the left Shift instead ("< > |" there): a Wine slowed down by an emulator
+# at times takes the "+" key without the AltGr pressed just before it. The
 # layout is set before Wine's first connection, which reads it; -noreset
 # keeps it when the last client leaves.
 exec 3>"$scratch/display"
@@ -179,8 +183,11 @@ exec 3>&-
 for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.2; done
 DISPLAY=:$(cat "$scratch/display")
 export DISPLAY
-setxkbmap -layout se -print | xkbcomp -w 0 - "$DISPLAY" >/dev/null 2>&1
-if ! xkbcomp -xkb "$DISPLAY" - 2>/dev/null | grep -q aring; then
+setxkbmap -layout se -print |
+  sed 's/^\([[:space:]]*xkb_symbols[^{]*{[^}]*\)}/\1 replace key <AE11> { [ plus, question ] }; replace key <LSGT> { [ backslash, bar ] }; }/' |
+  xkbcomp -w 0 - "$DISPLAY" >/dev/null 2>&1
+keymap=$(xkbcomp -xkb "$DISPLAY" - 2>/dev/null)
+if [[ $keymap != *aring* || $(grep -c backslash <<<"$keymap") -ne 1 ]]; then
   fail "the Swedish keyboard" "not set on the virtual screen"
   finish
 fi
@@ -208,7 +215,7 @@ press() { xdotool windowfocus --sync "$1" key "${@:2}" 2>/dev/null; }
 wine_ticks() {
   local total=0 environ stat fields
   while IFS= read -r environ; do
-    read -r stat <"${environ%/environ}/stat" 2>/dev/null || continue
+    { read -r stat <"${environ%/environ}/stat"; } 2>/dev/null || continue
     read -r -a fields <<<"${stat##*) }"
     total=$((total + fields[11] + fields[12]))
   done < <(grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null)
@@ -302,6 +309,9 @@ while :; do
   fi
   saves=$((saves + 1))
   ((saves == 1)) && pass "\"Spara logg\" shows the save dialog"
+  # Its window is there before its controls are; it is ready when Wine rests
+  # (during the run the program does not, so at most a few seconds).
+  wait_idle $((5 * slow))
   # The name field has the focus; a name the program proposes is replaced.
   press "$dialog" Home shift+End
   xdotool windowfocus --sync "$dialog" 2>/dev/null
@@ -323,14 +333,14 @@ while :; do
   fi
   if ((SECONDS >= end)); then
     screenshot failure
-    fail "the run ends" "$saves saves in $((SECONDS - run_started)) s, none with the log's last line (screenshots: $shots)"
+    fail "the run ends" "$saves save(s) in $((SECONDS - run_started)) s, none with the log's last line (screenshots: $shots)"
     break
   fi
   sleep "$pause"
   pause=$((pause < 15 * slow ? pause * 2 : pause))
 done
 if ((whole)); then
-  pass "the run, saved whole after $((SECONDS - run_started)) s ($saves saves)"
+  pass "the run, saved whole after $((SECONDS - run_started)) s ($saves save(s))"
   screenshot 3-saved
   if cmp "$linux_log" "$target"; then
     pass "the log saved from the window is the Linux program's, byte for byte ($(wc -c <"$target") bytes)"
