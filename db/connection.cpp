@@ -285,13 +285,16 @@ void Connection::loadPrimaryKeyColumns(const QStringList &tableNames, DbTransact
 std::map<QString, qint64> Connection::recordsRead(DbTransaction *within)
 {
     requireConnected(componentPath_);
+    // Kept only once read whole: a query that a cancel or an error ends
+    // leaves the cache unknown, to be read again by the next call.
     if (!tablesById_) {
-        tablesById_.emplace();
+        std::map<int, QString> tables;
         // The id comes as text ("12"); the statement reads numbers as it reads any column.
         for (const QStringList &row : readMetadata(QStringLiteral("select cast(rdb$relation_id as varchar(6)), "
                                                                   "rdb$relation_name from rdb$relations"),
                                                    {}, within))
-            tablesById_->emplace(row.value(0).toInt(), row.value(1));
+            tables.emplace(row.value(0).toInt(), row.value(1));
+        tablesById_ = std::move(tables);
     }
     // Two bytes of table id and four of count per table read so far; a
     // buffer that proves too small is made larger.
@@ -322,10 +325,12 @@ std::map<QString, qint64> Connection::recordsRead(DbTransaction *within)
 
 bool Connection::isBooleanColumn(const QString &tableName, const QString &columnName, DbTransaction *within)
 {
+    // Kept only once read whole, as the tables by id.
     if (!booleanColumns_) {
-        booleanColumns_.emplace();
+        std::set<std::pair<QString, QString>> columns;
         for (const QStringList &row : readMetadata(kBooleanColumnsSql, {}, within))
-            booleanColumns_->emplace(row.value(0), row.value(1));
+            columns.emplace(row.value(0), row.value(1));
+        booleanColumns_ = std::move(columns);
     }
     return booleanColumns_->count({tableName, columnName}) != 0;
 }
