@@ -1,6 +1,7 @@
 #include "app/program_main.h"
 
 #include "app/command_line.h"
+#include "app/process_end.h"
 #include "app/window_program.h"
 #include "check/check_runner.h"
 #include "platform/os.h"
@@ -27,10 +28,12 @@ int programMain(int argc, char *argv[])
     } else {
         status = runWindowProgram(argc, argv);
     }
-    // An attach that a stop left to the client would hold the process's
-    // end until the client gives up on it.
-    if (check::CheckRunner::attachesLeftBehind() > 0)
-        platform::endProcessNow(status);
+    // The process ends in order only with every run's thread joined, none
+    // of them in the client. An attach that a stop left to the client would
+    // hold the end until the client gives up on it: no wait for that.
+    const int waitMs = check::CheckRunner::attachesLeftBehind() > 0 ? 0 : check::CheckRunner::kEndWaitMs;
+    if (!check::CheckRunner::waitForEveryRun(waitMs))
+        endLeavingTheClient(status);
     return status;
 }
 

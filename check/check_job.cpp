@@ -57,7 +57,7 @@ void CheckJob::useFormats(const platform::FormatSettings &formats)
 
 void CheckJob::setFormats(const platform::FormatSettings &formats)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(formatsMutex_);
     pendingFormats_ = formats;
 }
 
@@ -65,7 +65,7 @@ void CheckJob::takePendingFormats(db::Dataset &dataset)
 {
     std::optional<platform::FormatSettings> formats;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(formatsMutex_);
         formats.swap(pendingFormats_);
     }
     if (formats)

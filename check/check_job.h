@@ -55,14 +55,17 @@ public:
     // call waits on the server (that call is cancelled). The findings told
     // so far stand, and the outcome is Stopped. A call that starts just
     // after the request is not cancelled by it: ask again until the run has
-    // ended.
+    // ended. The cancel is a client call that may wait: a thread that must
+    // answer (the window's) leaves both this and abortConnection() to
+    // another (CheckRunner does).
     void requestStop();
     // From any thread, after requestStop when the server does not answer the
     // cancel: cuts the attachment, which then has to be made anew.
     void abortConnection();
     bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
 
-    // From any thread: formats for the tables the run has not begun yet.
+    // From any thread, without waiting on the client: formats for the
+    // tables the run has not begun yet.
     void setFormats(const platform::FormatSettings &formats);
 
     // Makes the attachment anew. When given, the run calls it first when the
@@ -117,11 +120,15 @@ private:
     std::map<QString, qint64> recordsRead_;
 
     std::atomic<bool> stopRequested_{false};
-    // Guards running_, cancelSent_ and pendingFormats_ against the other
-    // threads that stop the run or change its formats.
+    // Guards running_ and cancelSent_ against a thread that stops the run;
+    // held across the client's cancel, so only threads that may wait on the
+    // client take it.
     std::mutex mutex_;
     bool running_ = false;
     bool cancelSent_ = false;
+    // Guards pendingFormats_ alone, and never across a client call: the
+    // window's thread hands formats over while a cancel may be waiting.
+    std::mutex formatsMutex_;
     std::optional<platform::FormatSettings> pendingFormats_;
 };
 

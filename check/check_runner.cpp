@@ -12,8 +12,10 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -114,6 +116,17 @@ public:
         dropped.swap(events_);
     }
 
+    // Closes the connection of an end not yet taken, on the calling thread;
+    // the end itself still goes out, without it.
+    void closeConnection()
+    {
+        std::unique_ptr<db::Connection> closed;
+        std::lock_guard lock(mutex_);
+        for (Event &event : events_)
+            if (event.connection)
+                closed = std::move(event.connection);
+    }
+
 private:
     void push(Event &&event)
     {
@@ -135,7 +148,7 @@ private:
 
 // One run on a thread of its own, which owns the run's connection and job.
 // The runner shares it with that thread and may let go first: the run then
-// ends by itself and gives its attachment back.
+// ends by itself and closes its attachment.
 class CheckRunner::Run {
 public:
     Run(CheckRunner &runner, std::unique_ptr<db::Connection> connection, const platform::FormatSettings *formats,
@@ -153,27 +166,23 @@ public:
     }
     ~Run()
     {
+        // execute() joins the stopper; this only covers a run never executed.
         if (stopper_.joinable())
             stopper_.join();
     }
     Run(const Run &) = delete;
     Run &operator=(const Run &) = delete;
 
-    static void launch(const std::shared_ptr<Run> &run)
-    {
-        std::thread([run] { run->execute(); }).detach();
-    }
-
-    // The stop, asked once; what it takes is stopSteps().
+    // The stop, asked once; it only starts the thread that does what it
+    // takes (stopSteps()), so that whoever asks never waits on the client.
     void stop()
     {
         std::lock_guard lock(mutex_);
-        if (stopping_ || ended_)
+        if (stopping_ || finished_)
             return;
         stopping_ = true;
         if (job_)
-            job_->requestStop();
-        stopper_ = std::thread([this] { stopSteps(); });
+            stopper_ = std::thread([this] { stopSteps(); });
     }
 
     // A run that waits on the client's attach is left to it, since nothing
@@ -184,26 +193,37 @@ public:
         std::lock_guard lock(mutex_);
         if (!attaching_ || ended_)
             return false;
-        leftBehind_ = true;
-        ++attachesLeft;
-        return true;
-    }
-
-    // Until the run's thread is done with the client, unless it waits on an
-    // attach, which is left behind.
-    void waitForEnd()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return ended_ || attaching_; });
-        if (!ended_ && !leftBehind_) {
+        if (!leftBehind_) {
             leftBehind_ = true;
             ++attachesLeft;
         }
+        return true;
     }
 
-    void setFormats(const platform::FormatSettings &formats)
+    // Until the run's thread is done with the client and its connection is
+    // closed or handed back, up to timeoutMs; a run waiting on an attach is
+    // left behind at once. True when the run has ended.
+    bool waitForEnd(int timeoutMs)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return ended_ || attaching_; });
+        if (!ended_ && attaching_ && !leftBehind_) {
+            leftBehind_ = true;
+            ++attachesLeft;
+        }
+        return ended_;
+    }
+
+    bool isAttaching()
     {
         std::lock_guard lock(mutex_);
+        return attaching_ && !ended_;
+    }
+
+    // The job never goes before the run, and takes the formats under a lock
+    // of its own that no client call holds.
+    void setFormats(const platform::FormatSettings &formats)
+    {
         if (job_)
             job_->setFormats(formats);
     }
@@ -219,10 +239,9 @@ public:
         return outcome;
     }
 
-    Queue queue;
-
-private:
-    // On the run's thread.
+    // On the run's thread, the whole of it. The run has ended only once its
+    // connection is closed or in the queue: a runner that waits for the end
+    // (or the process's end) then finds nothing of the run in the client.
     void execute()
     {
         RunOutcome outcome;
@@ -238,17 +257,31 @@ private:
             }
             outcome.elapsedMs = clock_.elapsed();
         }
+        // No stop starts from here on; one under way is done with the job
+        // and the connection before the connection goes.
+        std::thread stopper;
         {
             std::lock_guard lock(mutex_);
-            job_.reset();
+            finished_ = true;
+            stopper.swap(stopper_);
+        }
+        changed_.notify_all();
+        if (stopper.joinable())
+            stopper.join();
+        // Handed back with the end; closed here where the runner has let go.
+        queue.ended(outcome, std::move(connection_));
+        {
+            std::lock_guard lock(mutex_);
             ended_ = true;
             if (leftBehind_)
                 --attachesLeft;
         }
         changed_.notify_all();
-        queue.ended(outcome, std::move(connection_));
     }
 
+    Queue queue;
+
+private:
     // Attaches on the run's thread; while it waits on the client, a stop
     // leaves the run behind.
     void attachHere()
@@ -274,42 +307,126 @@ private:
         return stopping_;
     }
 
-    // The stop policy, on a thread of its own, so that it holds whoever
-    // waits or lets go: a cancel at once and again until the run has ended,
-    // since a cancel that comes between two client calls is lost; an
-    // attachment whose server does not answer the cancel is cut.
+    // The stop policy, on a thread of its own: a cancel at once and again
+    // until the run's job has finished, since a cancel that comes between
+    // two client calls is lost; an attachment whose server does not answer
+    // the cancel is cut. The client calls go without the run's lock, which
+    // the runner's thread takes.
     void stopSteps()
     {
         QElapsedTimer clock;
         clock.start();
         std::unique_lock lock(mutex_);
-        while (!ended_) {
-            if (clock.elapsed() >= kAbortAfterMs) {
-                if (job_)
-                    job_->abortConnection();
+        while (!finished_) {
+            const bool abort = clock.elapsed() >= kAbortAfterMs;
+            lock.unlock();
+            if (abort) {
+                job_->abortConnection();
                 return;
             }
-            if (job_)
-                job_->requestStop();
-            changed_.wait_for(lock, std::chrono::milliseconds(kAskAgainMs));
+            job_->requestStop();
+            lock.lock();
+            changed_.wait_for(lock, std::chrono::milliseconds(kAskAgainMs), [this] { return finished_; });
         }
     }
 
     std::unique_ptr<db::Connection> connection_;
     Connect connect_;
+    // Lives as long as the run: the stopper and setFormats() may reach it
+    // until the end.
     std::unique_ptr<CheckJob> job_;
     QElapsedTimer clock_;
     QString dateFormat_;
     QString timeFormat_;
 
-    // Guards what follows, and job_ against the run's thread letting it go.
+    // Guards what follows; never held across a client call.
     std::mutex mutex_;
     std::condition_variable changed_;
     bool attaching_ = false;
     bool stopping_ = false;
+    // The job or the attach has returned: no stopper starts any more.
+    bool finished_ = false;
+    // The connection is closed or handed back: nothing of the run is left
+    // in the client.
     bool ended_ = false;
     bool leftBehind_ = false;
     std::thread stopper_;
+};
+
+// The threads of all runs of the process, from their start until they are
+// joined: by a later start, or by the process's end, which waits for them
+// (waitForEveryRun). Never destroyed, so that a thread the end could not
+// wait for finds it still there.
+class CheckRunner::Threads {
+public:
+    static Threads &instance()
+    {
+        static Threads *const threads = new Threads;
+        return *threads;
+    }
+
+    void launch(const std::shared_ptr<Run> &run)
+    {
+        std::lock_guard lock(mutex_);
+        joinFinished();
+        Entry &entry = entries_.emplace_back();
+        entry.run = run;
+        entry.thread = std::thread([this, &entry, run = run]() mutable {
+            run->execute();
+            // The run goes here unless its runner still holds it.
+            run.reset();
+            std::lock_guard lock(mutex_);
+            entry.finished = true;
+            changed_.notify_all();
+        });
+    }
+
+    // The runs whose threads have not been joined.
+    std::vector<std::shared_ptr<Run>> runs()
+    {
+        std::vector<std::shared_ptr<Run>> alive;
+        std::lock_guard lock(mutex_);
+        for (const Entry &entry : entries_)
+            if (std::shared_ptr<Run> run = entry.run.lock())
+                alive.push_back(std::move(run));
+        return alive;
+    }
+
+    // True when every thread has finished within timeoutMs; those that
+    // have are joined either way.
+    bool waitForAll(int timeoutMs)
+    {
+        std::unique_lock lock(mutex_);
+        const bool all = changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+            return std::all_of(entries_.begin(), entries_.end(), [](const Entry &entry) { return entry.finished; });
+        });
+        joinFinished();
+        return all;
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<Run> run;
+        std::thread thread;
+        bool finished = false;
+    };
+
+    // Under mutex_: a finished thread only returns, so the join is short.
+    void joinFinished()
+    {
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (!it->finished) {
+                ++it;
+                continue;
+            }
+            it->thread.join();
+            it = entries_.erase(it);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::list<Entry> entries_;
 };
 
 CheckRunner::CheckRunner(QObject *parent) : QObject(parent)
@@ -322,14 +439,38 @@ CheckRunner::~CheckRunner()
 {
     if (!run_)
         return;
+    // What the run tells from now on goes nowhere, and its connection is
+    // closed on its own thread.
     run_->queue.release();
     run_->stop();
-    run_->waitForEnd();
+    run_->waitForEnd(kEndWaitMs);
 }
 
 int CheckRunner::attachesLeftBehind()
 {
     return attachesLeft.load();
+}
+
+bool CheckRunner::waitForEveryRun(int timeoutMs)
+{
+    return Threads::instance().waitForAll(timeoutMs);
+}
+
+bool CheckRunner::endEveryRun(int timeoutMs)
+{
+    Threads &threads = Threads::instance();
+    std::vector<std::shared_ptr<Run>> runs = threads.runs();
+    for (const std::shared_ptr<Run> &run : runs)
+        run->stop();
+    if (attachesLeftBehind() > 0 ||
+        std::any_of(runs.begin(), runs.end(), [](const std::shared_ptr<Run> &run) { return run->isAttaching(); }))
+        return false;
+    // Only ended runs are left in the list; their threads are joined now.
+    const bool ended = threads.waitForAll(timeoutMs);
+    if (ended)
+        for (const std::shared_ptr<Run> &run : runs)
+            run->queue.closeConnection();
+    return ended;
 }
 
 bool CheckRunner::start(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings &formats,
@@ -350,7 +491,7 @@ bool CheckRunner::begin(std::unique_ptr<db::Connection> &&connection, const plat
         return false;
     returned_.reset();
     run_ = std::make_shared<Run>(*this, std::move(connection), formats, std::move(connect));
-    Run::launch(run_);
+    Threads::instance().launch(run_);
     return true;
 }
 

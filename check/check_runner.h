@@ -17,11 +17,13 @@ class Connection;
 namespace check {
 
 // Runs the check on a thread of its own, so that the thread of the window
-// (or of the command line's event loop) never waits on the database. A run
-// owns the connection it is given until it ends: nothing on the runner's
-// thread can reach the attachment meanwhile. What the run tells arrives
-// there as signals, in the order it happened, findings in batches. One run
-// at a time.
+// (or of the command line's event loop) never waits on the database: no
+// client call runs there or under a lock taken there while a run goes on. A
+// run owns the connection it is given until it ends: nothing on the
+// runner's thread can reach the attachment meanwhile. What the run tells
+// arrives there as signals, in the order it happened, findings in batches.
+// One run at a time. Every run's thread is joined, by its runner or at the
+// process's end (waitForEveryRun).
 class CheckRunner : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +31,9 @@ public:
     using Connect = std::function<void(db::Connection &)>;
 
     explicit CheckRunner(QObject *parent = nullptr);
-    // A run still going is stopped and left to end on its own thread; the
-    // runner does not wait for an attach the server does not answer.
+    // A run still going is stopped, and the runner waits for its thread to
+    // end and close the connection, up to kEndWaitMs; it does not wait for
+    // an attach the server does not answer, which is left behind.
     ~CheckRunner() override;
 
     // Starts a run of the check that takes the connection over; it comes
@@ -42,14 +45,16 @@ public:
     // The same for an attach alone: runEnded tells Done once attached,
     // Failed with the client's text, or Stopped.
     bool attach(std::unique_ptr<db::Connection> &&connection, Connect connect);
-    // Returns at once; the run ends within a second, also when a client call
-    // waits on a server that does not answer (the attachment is then cut).
+    // Returns at once, without a client call: the cancels go from a thread
+    // of the run's own. The run ends within a second, also when a client
+    // call waits on a server that does not answer (the attachment is then cut).
     // A run that is still attaching ends at once: its attach goes on alone
     // until the client gives up, and the connection does not come back.
     void stop();
     // From start() until runEnded has been emitted.
     bool isRunning() const { return run_ != nullptr || endPending_; }
-    // Formats for the tables the run has not begun yet.
+    // Formats for the tables the run has not begun yet; returns at once,
+    // also while a cancel waits on the client.
     void setFormats(const platform::FormatSettings &formats);
     // The connection of the run that ended; null before, and after a run
     // stopped while attaching.
@@ -59,10 +64,28 @@ public:
     // The client waits for them when the process ends normally.
     static int attachesLeftBehind();
 
+    // Waits up to timeoutMs until the thread of every run this process
+    // started has ended, its connection closed or handed back, and joins
+    // them: true when none is left. The process ends normally only then;
+    // with a run left, the client is still in use.
+    static bool waitForEveryRun(int timeoutMs);
+    // For an end of the process that cannot go back to the event loop (the
+    // window system is gone): stops every run and waits up to timeoutMs for
+    // their threads, then closes each connection a run has handed back and
+    // whose end was not delivered. True when no run is left in the client
+    // and no such connection is open; false leaves everything as it is.
+    // Not while an attach is left behind, which would not end in time.
+    static bool endEveryRun(int timeoutMs);
+
     // How often a stop asks again, and how long it waits before the
     // attachment is cut.
     static constexpr int kAskAgainMs = 50;
     static constexpr int kAbortAfterMs = 400;
+    // How long an end (of a runner, or of the process) waits for a stopped
+    // run: far more than a stop takes, also on a busy machine; a run still
+    // in the client after it is left, and the process then ends without
+    // the client's own end.
+    static constexpr int kEndWaitMs = 5000;
     // While events keep coming, they are handed over this often.
     static constexpr int kBatchMs = 16;
 
@@ -80,6 +103,7 @@ private:
     struct Event;
     class Queue;
     class Run;
+    class Threads;
 
     bool begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats,
                Connect connect);
