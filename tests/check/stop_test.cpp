@@ -1,20 +1,34 @@
+#include "check/check_job.h"
 #include "check/check_runner.h"
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "db/statement.h"
 #include "db/transaction.h"
 #include "report/finding_lines.h"
+#include "platform/os.h"
 #include "tests/support/core_application.h"
+#include "tests/support/observed_client.h"
 #include "tests/support/own_server.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/recording_listener.h"
+#include "tests/support/slow_table.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
+#include "tests/support/test_server.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -112,6 +126,209 @@ TEST(Stop, AServerFrozenInTheMiddleOfATable)
     const bool gone = fbtest::waitUntil(
         [&] { return firstValue(observer, left) == u"0"; }, 10000);
     EXPECT_TRUE(gone) << "the frozen run's transaction is still open on the server";
+}
+
+}  // namespace
+
+namespace {
+
+using Status = check::RunOutcome::Status;
+
+// A test database, on the test run's server or opened directly, and a
+// connection to it as the program makes one.
+struct Attachment {
+    const char *name;
+    bool throughServer;
+};
+
+const Attachment kAttachments[] = {{"embedded", false}, {"through the server", true}};
+
+std::unique_ptr<fbtest::TestDatabase> makeDatabase(const Attachment &attachment)
+{
+    fbtest::TestDatabase::Options options;
+    if (attachment.throughServer) {
+        const fbtest::TestServer server = fbtest::testServer();
+        if (!server.available())
+            return nullptr;
+        options.serverAddress = server.address;
+        options.password = server.password;
+    }
+    return std::make_unique<fbtest::TestDatabase>(options);
+}
+
+std::unique_ptr<db::Connection> connectionTo(const fbtest::TestDatabase &database,
+                                             const QString &libraryName = platform::defaultClientLibraryName())
+{
+    auto connection = std::make_unique<db::Connection>(QStringLiteral("Form1.Database"));
+    connection->libraryName = libraryName;
+    connection->databaseName = database.connectionName();
+    if (!database.password().isEmpty())
+        connection->connectParams.setPassword(database.password());
+    connection->setConnected(true);
+    return connection;
+}
+
+// A runner destroyed in the middle of a run waits for the run's thread:
+// when the runner is gone, so is the run's attachment, and no run's thread
+// is left in the client for the process's end to meet.
+TEST(Stop, ARunnerDestroyedDuringARunLeavesNothingInTheClient)
+{
+    fbtest::ensureCoreApplication();
+    fbtest::ScopedFormats formats(fbtest::swedishFormats(false));
+    for (const Attachment &attachment : kAttachments) {
+        const std::unique_ptr<fbtest::TestDatabase> database = makeDatabase(attachment);
+        if (!database) {
+            ADD_FAILURE() << attachment.name << ": no test server running";
+            continue;
+        }
+        fbtest::addSlowTable(*database);
+        std::unique_ptr<db::Connection> connection = connectionTo(*database);
+        const QString attachmentId = firstValue(*connection, "select current_connection from rdb$database");
+        const std::unique_ptr<db::Connection> observer = connectionTo(*database);
+        const QString stillThere =
+            QStringLiteral("select count(*) from mon$attachments where mon$attachment_id = %1").arg(attachmentId);
+        ASSERT_EQ(firstValue(*observer, stillThere), "1") << attachment.name;
+        {
+            check::CheckRunner runner;
+            bool slow = false;
+            QObject::connect(&runner, &check::CheckRunner::tableStarted,
+                             [&](int, int, const QString &name) { slow = slow || name == u"B_SLOW"; });
+            ASSERT_TRUE(runner.start(std::move(connection), platform::currentFormatSettings())) << attachment.name;
+            ASSERT_TRUE(fbtest::waitUntil([&] { return slow; }, 60000)) << attachment.name;
+            // Well inside the slow table's fetch.
+            QThread::msleep(300);
+        }
+        EXPECT_TRUE(check::CheckRunner::waitForEveryRun(0)) << attachment.name;
+        EXPECT_EQ(firstValue(*observer, stillThere), "0") << attachment.name << ": the run's attachment outlived it";
+    }
+}
+
+// The cancels of a stop are client calls, which may wait (here each waits
+// three seconds before it reaches the client, as against a server slow to
+// take it): the runner's thread, the window's, neither sends one nor waits
+// on one, also when it hands over formats while a cancel waits.
+TEST(Stop, TheRunnersThreadNeitherSendsNorWaitsOnACancel)
+{
+    fbtest::ensureCoreApplication();
+    fbtest::ScopedFormats formats(fbtest::swedishFormats(false));
+    constexpr int kCancelMs = 3000;
+    fbtest::ObservedClient client(kCancelMs);
+    ASSERT_TRUE(client.usable());
+    fbtest::TestDatabase database;
+    fbtest::addSlowTable(database);
+
+    check::CheckRunner runner;
+    check::RunOutcome outcome;
+    bool ended = false;
+    qint64 stopMs = -1;
+    qint64 formatsMs = -1;
+    bool cancelWaited = false;
+    QObject::connect(&runner, &check::CheckRunner::runEnded, [&](const check::RunOutcome &result) {
+        outcome = result;
+        ended = true;
+    });
+    QObject::connect(&runner, &check::CheckRunner::tableStarted, [&](int, int, const QString &name) {
+        if (name != u"B_SLOW")
+            return;
+        QTimer::singleShot(300, &runner, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            runner.stop();
+            stopMs = clock.elapsed();
+            cancelWaited = fbtest::waitUntil([&] { return client.cancelsUnderWay() > 0; }, 10000);
+            clock.restart();
+            runner.setFormats(fbtest::swedishFormats(true));
+            runner.stop();
+            formatsMs = clock.elapsed();
+        });
+    });
+    ASSERT_TRUE(runner.start(connectionTo(database, fbtest::ObservedClient::libraryName()),
+                             platform::currentFormatSettings()));
+    ASSERT_TRUE(fbtest::waitUntil([&] { return ended; }, 60000));
+    ASSERT_GE(stopMs, 0) << "the run never reached the slow table";
+    std::printf("stop returned in %lld ms, formats and a second stop in %lld ms\n",
+                static_cast<long long>(stopMs), static_cast<long long>(formatsMs));
+    EXPECT_LT(stopMs, kCancelMs / 6);
+    EXPECT_TRUE(cancelWaited) << "no cancel reached the client";
+    EXPECT_LT(formatsMs, kCancelMs / 6);
+    EXPECT_EQ(outcome.status, Status::Stopped);
+    EXPECT_GT(client.cancels(), 0);
+    EXPECT_EQ(client.cancelsFromThisThread(), 0);
+}
+
+// The attachment keeps the tables by id and the BOOLEAN columns, each read
+// by a query of its own. A stop that cancels such a query leaves its cache
+// to be read again, not empty: the next run on the same attachment writes
+// the BOOLEAN key as True/False and counts every row the engine walked, also
+// those the prefilter held back. The query is made to wait until cancelled:
+// another attachment holds an uncommitted change of the system table it
+// reads, and it reads in a transaction that waits for such changes.
+TEST(Stop, ACacheWhoseQueryWasCancelledIsReadAgainByTheNextRun)
+{
+    fbtest::ScopedFormats formats(fbtest::swedishFormats(false));
+    for (const Attachment &attachment : kAttachments) {
+        const std::unique_ptr<fbtest::TestDatabase> database = makeDatabase(attachment);
+        if (!database) {
+            ADD_FAILURE() << attachment.name << ": no test server running";
+            continue;
+        }
+        // Two findings at 09:30 (B false, then true) among 1000 rows.
+        database->execute({
+            "create domain D_BOOLEAN as smallint",
+            "create table T (B D_BOOLEAN not null, NR integer not null, D date, primary key (B, NR))",
+            "execute block as declare i integer = 0; begin while (i < 1000) do begin "
+            "insert into T values (mod(:i, 2), :i, "
+            "iif(:i < 2, cast('2014-06-05 09:30:00' as date), cast('2014-06-05 10:30:00' as date))); "
+            "i = i + 1; end end",
+        });
+        database->disconnect();
+        const std::unique_ptr<db::Connection> connection = connectionTo(*database);
+        const std::unique_ptr<db::Connection> holder = connectionTo(*database);
+        const struct {
+            const char *cache;
+            const char *heldChange;
+            std::function<void(db::DbTransaction &)> query;
+        } caches[] = {
+            {"tables by id", "comment on table T is 'held'",
+             [&](db::DbTransaction &waiting) { connection->recordsRead(&waiting); }},
+            {"BOOLEAN columns", "comment on column T.B is 'held'",
+             [&](db::DbTransaction &waiting) {
+                 connection->isBooleanColumn(QStringLiteral("T"), QStringLiteral("B"), &waiting);
+             }},
+        };
+        for (const auto &cache : caches) {
+            db::DbTransaction held(*holder, {"write", "read_committed", "rec_version", "nowait"});
+            held.start();
+            db::Statement(holder->api(), holder->attachment(), held.handle(), cache.heldChange, 1)
+                .execute(held.handle());
+            db::DbTransaction waiting(*connection, {"read", "read_committed", "no_rec_version", "wait"});
+            waiting.start();
+            // A cancel meets the query only while it runs: asked again until it has ended.
+            std::atomic<bool> queryEnded{false};
+            std::thread stopper([&] {
+                while (!queryEnded) {
+                    QThread::msleep(50);
+                    connection->cancelOperation(db::Connection::Cancel::Raise);
+                }
+            });
+            EXPECT_THROW(cache.query(waiting), db::DatabaseError) << attachment.name << ", " << cache.cache;
+            queryEnded = true;
+            stopper.join();
+            connection->cancelOperation(db::Connection::Cancel::Disable);
+            connection->cancelOperation(db::Connection::Cancel::Enable);
+            waiting.rollbackQuietly();
+            held.rollback();
+        }
+        fbtest::RecordingListener log;
+        check::CheckJob job(*connection, platform::currentFormatSettings(), log);
+        job.run();
+        EXPECT_EQ(log.outcome.status, Status::Done) << attachment.name << ": " << log.outcome.error.toStdString();
+        EXPECT_EQ(log.outcome.rows, 1000) << attachment.name;
+        ASSERT_EQ(log.findings.size(), 2) << attachment.name;
+        EXPECT_EQ(log.findings[0].keyNames[0], "B") << attachment.name;
+        EXPECT_EQ(log.findings[0].keyValues[0], "False") << attachment.name;
+        EXPECT_EQ(log.findings[1].keyValues[0], "True") << attachment.name;
+    }
 }
 
 }  // namespace
