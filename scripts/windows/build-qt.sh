@@ -54,6 +54,12 @@ reuse_or_lock "$prefix" "$cache/qt-$arch.lock"
 
 started=$SECONDS
 work=$cache/work-$version-$arch
+# A build that was cut off (the machine stopped, the session ended) goes on
+# where it stopped, if it was configured the same way: half an hour of
+# compiling is not thrown away.
+if [[ -f $work/build/build.ninja && $(cat "$work/.digest" 2>/dev/null) == "$digest" ]]; then
+  echo "Qt $version for Windows ($arch): going on with the build in $work" >&2
+else
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 
@@ -63,6 +69,7 @@ src=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'qt6-base-*' | head -n 
 [[ -n $src ]] || { echo "build-qt.sh: the source package did not unpack" >&2; exit 1; }
 
 echo "Qt $version for Windows ($arch): configuring" >&2
+echo "$digest" >"$work/.digest"
 cmake -S "$src" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DDK_WINDOWS_ARCH="$arch" \
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
@@ -71,7 +78,8 @@ cmake -S "$src" -B "$work/build" -G Ninja \
   -DQT_QMAKE_TARGET_MKSPEC=win32-g++ \
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
   "${features[@]}" \
-  >"$work/configure.log" 2>&1 || { tail -n 40 "$work/configure.log" >&2; exit 1; }
+  >"$work/configure.log" 2>&1 || { tail -n 40 "$work/configure.log" >&2; rm -f "$work/.digest"; exit 1; }
+fi
 echo "Qt $version for Windows ($arch): building (about half an hour on two cores)" >&2
 cmake --build "$work/build" -j"$(nproc)" >"$work/build.log" 2>&1 ||
   { tail -n 40 "$work/build.log" >&2; exit 1; }
