@@ -219,7 +219,7 @@ QList<check::Finding> findingBatch(int first, int count)
         const int day = 1 + i % 28;
         const int hour = 1 + i % 9;
         f.text = QStringLiteral("2014-06-%1 %2:30:00").arg(day, 2, 10, QLatin1Char('0')).arg(hour);
-        f.stored = QStringLiteral("2014-06-%1T0%2:30:00").arg(day, 2, 10, QLatin1Char('0')).arg(hour);
+        f.stored = check::StoredValue::fromDateTime(2014, 6, day, hour, 30);
         batch << f;
     }
     return batch;

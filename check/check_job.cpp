@@ -415,7 +415,7 @@ void CheckJob::reportFinding(db::Dataset &dataset, const QString &tableName, Row
         finding.keyValues[i] = keys.fields[i] ? keys.fields[i]->asString() : QString();
     finding.column = dataset.fieldName(fieldIndex);
     finding.text = field.asString();
-    finding.stored = db::isoText(stored.timestamp_date, stored.timestamp_time);
+    finding.stored = {stored.timestamp_date, stored.timestamp_time};
     ++outcome_.findings;
 
     listener_.findingFound(finding);

@@ -52,14 +52,27 @@ QString shortTimeFormat(const platform::FormatSettings &settings)
     return format;
 }
 
-}  // namespace
-
+// Whether the format has the word at that place, letters of either case.
 bool formatMatchesAt(const QString &format, qsizetype at, QStringView word)
 {
     return QStringView(format).mid(at, word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
 
-// Whether the format holds an AM/PM mark outside quoted text: then hours are on the 12-hour clock.
+// The length of the AM/PM mark at that place, 0 where none stands there.
+qsizetype amPmMarkAt(const QString &format, qsizetype at)
+{
+    if (formatMatchesAt(format, at, u"ampm"))
+        return 4;
+    if (formatMatchesAt(format, at, u"am/pm"))
+        return 5;
+    if (formatMatchesAt(format, at, u"a/p"))
+        return 3;
+    return 0;
+}
+
+// Whether the format holds an AM/PM mark outside quoted text: then hours
+// are on the 12-hour clock. Looked for at every character, inside runs of
+// letters too.
 bool hasAmPmMark(const QString &format)
 {
     QChar quote;
@@ -70,16 +83,137 @@ bool hasAmPmMark(const QString &format)
                 quote = QChar();
         } else if (c == u'\'' || c == u'"') {
             quote = c;
-        } else if (formatMatchesAt(format, i, u"ampm") || formatMatchesAt(format, i, u"am/pm") || formatMatchesAt(format, i, u"a/p")) {
+        } else if (amPmMarkAt(format, i) > 0) {
             return true;
         }
     }
     return false;
 }
 
+// Reads a format's tokens one at a time, so that the compiler keeps none
+// of them: a format may name "c" thousands of times.
+class FormatReader {
+public:
+    FormatReader(const QString &format, const platform::FormatSettings &settings)
+        : format_(format), settings_(settings), twelveHour_(hasAmPmMark(format))
+    {
+    }
+
+    // The next token, false at the end. The token's texts keep their room
+    // from one token to the next.
+    bool next(FormatToken &token);
+
+private:
+    FormatToken::Kind letterKind(QChar upper, qsizetype run) const;
+
+    const QString &format_;
+    const platform::FormatSettings &settings_;
+    const bool twelveHour_;
+    QChar lastLetter_;  // upper-cased letter of the last letter token
+    qsizetype at_ = 0;
+};
+
+FormatToken::Kind FormatReader::letterKind(QChar upper, qsizetype run) const
+{
+    using Kind = FormatToken::Kind;
+    switch (upper.unicode()) {
+    case u'Y': return Kind::Year;
+    case u'M': return run <= 2 && lastLetter_ == u'H' ? Kind::Minute : Kind::Month;
+    case u'D': return Kind::Day;
+    case u'H': return twelveHour_ ? Kind::Hour12 : Kind::Hour;
+    case u'N': return Kind::Minute;
+    case u'S': return Kind::Second;
+    case u'Z': return Kind::Millisecond;
+    case u'E': return Kind::EraYear;
+    case u'G': return Kind::Era;
+    case u'C': return Kind::DateTime;
+    case u'T': return Kind::Time;
+    default: return Kind::FixedText;
+    }
+}
+
+bool FormatReader::next(FormatToken &token)
+{
+    using Kind = FormatToken::Kind;
+    const QStringView format(format_);
+    token.kind = Kind::FixedText;
+    token.source.resize(0);
+    token.text.resize(0);
+    bool fixedText = false;
+    while (at_ < format.size()) {
+        const QChar c = format.at(at_);
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = format.indexOf(c, at_ + 1);
+            const qsizetype stop = end < 0 ? format.size() : end;
+            const qsizetype next = end < 0 ? format.size() : end + 1;
+            token.source += format.mid(at_, next - at_);
+            token.text += format.mid(at_ + 1, stop - at_ - 1);
+            fixedText = true;
+            at_ = next;
+            continue;
+        }
+        if (c == u'/' || c == u':') {
+            token.source += c;
+            token.text += c == u'/' ? settings_.DateSeparator : settings_.TimeSeparator;
+            fixedText = true;
+            ++at_;
+            continue;
+        }
+        const QChar upper = c.toUpper();
+        Kind kind = Kind::AmPm;
+        qsizetype length = amPmMarkAt(format_, at_);
+        if (length == 0) {
+            // "c" is one token a letter and "t" or "tt" one of at most two:
+            // their runs are not counted further, or a long run would be
+            // counted again at each of its letters.
+            const qsizetype longestRun = upper == u'C' ? 1 : upper == u'T' ? 2 : format.size();
+            length = 1;
+            if (c.isLetter())
+                while (length < longestRun && at_ + length < format.size() && format.at(at_ + length).toUpper() == upper)
+                    ++length;
+            kind = letterKind(upper, length);
+        }
+        if (kind == Kind::FixedText) {
+            token.source += format.mid(at_, length);
+            token.text += format.mid(at_, length);
+            fixedText = true;
+            at_ += length;
+            continue;
+        }
+        // Fixed text ends where a token begins; the token comes next time.
+        if (fixedText)
+            return true;
+        token.kind = kind;
+        token.source += format.mid(at_, length);
+        if (kind != Kind::AmPm)
+            lastLetter_ = upper;
+        at_ += length;
+        return true;
+    }
+    return fixedText;
+}
+
+}  // namespace
+
+std::vector<FormatToken> formatTokens(const QString &format, const platform::FormatSettings &settings)
+{
+    std::vector<FormatToken> tokens;
+    FormatReader reader(format, settings);
+    FormatToken token;
+    while (reader.next(token))
+        tokens.push_back(token);
+    return tokens;
+}
+
 DateTimeFormat::DateTimeFormat(const QString &format, const platform::FormatSettings &settings)
 {
-    compile(format, settings, 0);
+    FormatReader reader(format, settings);
+    FormatToken token;
+    while (reader.next(token)) {
+        literalsMergeFrom_ = tokens_.size();
+        compileToken(token, settings, 0);
+        formatTokenEnds_.push_back(tokens_.size());
+    }
     noteWhatTokensRead();
     buildTimeTables();
 }
@@ -160,8 +294,9 @@ void DateTimeFormat::addLiteral(const QString &text)
 {
     if (text.isEmpty())
         return;
-    // Neighbouring literals merge, so that writing a value touches fewer tokens.
-    if (!tokens_.empty() && tokens_.back().kind == Kind::Literal) {
+    // Neighbouring literals of one format token merge, so that writing a
+    // value touches fewer tokens.
+    if (tokens_.size() > literalsMergeFrom_ && tokens_.back().kind == Kind::Literal) {
         const int index = tokens_.back().literal;
         texts_[std::size_t(index)] += text;
         textLengths_[std::size_t(index)] = int(texts_[std::size_t(index)].size());
@@ -173,143 +308,102 @@ void DateTimeFormat::addLiteral(const QString &text)
     tokens_.push_back(token);
 }
 
-// Quoted text, the separators and the AM/PM marks at i: added, and i moved
-// past them; false where none stands there.
-bool DateTimeFormat::compileMark(const QString &format, qsizetype &i, const platform::FormatSettings &settings)
+void DateTimeFormat::compileToken(const FormatToken &formatToken, const platform::FormatSettings &settings, int depth)
 {
-    const QChar c = format.at(i);
-    if (c == u'\'' || c == u'"') {
-        const qsizetype end = format.indexOf(c, i + 1);
-        const qsizetype stop = end < 0 ? format.size() : end;
-        addLiteral(format.mid(i + 1, stop - i - 1));
-        i = end < 0 ? format.size() : end + 1;
-        return true;
-    }
-    if (c == u'/' || c == u':') {
-        addLiteral(QString(c == u'/' ? settings.DateSeparator : settings.TimeSeparator));
-        ++i;
-        return true;
-    }
+    using FormatKind = FormatToken::Kind;
+    const qsizetype run = formatToken.source.size();
     Token token;
-    token.kind = Kind::AmPm;
-    if (formatMatchesAt(format, i, u"ampm")) {
-        token.names = addText(settings.TimeAMString);
-        addText(settings.TimePMString);
-        i += 4;
-    } else if (formatMatchesAt(format, i, u"am/pm") || formatMatchesAt(format, i, u"a/p")) {
-        // The mark is written in the case it has in the format.
-        const bool full = formatMatchesAt(format, i, u"am/pm");
-        token.names = addText(full ? format.mid(i, 2) : format.mid(i, 1));
-        addText(full ? format.mid(i + 3, 2) : format.mid(i + 2, 1));
-        i += full ? 5 : 3;
-    } else {
-        return false;
-    }
-    tokens_.push_back(token);
-    return true;
-}
-
-// The token of a run of one letter (upper-cased), for the letters that
-// stand for a part of the value; false for the others.
-bool DateTimeFormat::partToken(QChar upper, qsizetype run, QChar lastLetter, bool twelveHour,
-                               const platform::FormatSettings &settings, Token &token)
-{
     auto number = [&](Part part, int digits) {
         token.kind = Kind::Number;
         token.part = part;
         token.digits = digits;
+        tokens_.push_back(token);
     };
     auto names = [&](Kind kind, const auto &list) {
         token.kind = kind;
         token.names = addText(list[0]);
         for (std::size_t n = 1; n < list.size(); ++n)
             addText(list[n]);
+        tokens_.push_back(token);
     };
-    switch (upper.unicode()) {
-    case u'Y':
+    switch (formatToken.kind) {
+    case FormatKind::FixedText: addLiteral(formatToken.text); break;
+    case FormatKind::Year:
         token.kind = run <= 2 ? Kind::Year2 : Kind::Year;
         token.digits = run <= 2 ? 2 : 4;
-        return true;
-    case u'M':
+        tokens_.push_back(token);
+        break;
+    case FormatKind::EraYear:
+        // Year of the era; the Gregorian calendar has one era, so the year.
+        token.kind = Kind::Year;
+        token.digits = run == 1 ? 1 : 2;
+        tokens_.push_back(token);
+        break;
+    case FormatKind::Era: break;  // era names are not part of the settings: written as nothing
+    case FormatKind::Month:
         if (run <= 2)
-            number(lastLetter == u'H' ? Part::Minute : Part::Month, int(run));
+            number(Part::Month, int(run));
         else
             names(Kind::MonthName, run == 3 ? settings.ShortMonthNames : settings.LongMonthNames);
-        return true;
-    case u'D':
+        break;
+    case FormatKind::Day:
         if (run <= 2)
             number(Part::Day, int(run));
         else
             names(Kind::DayName, run == 3 ? settings.ShortDayNames : settings.LongDayNames);
-        return true;
-    case u'H': number(twelveHour ? Part::Hour12 : Part::Hour24, run == 1 ? 1 : 2); return true;
-    case u'N': number(Part::Minute, run == 1 ? 1 : 2); return true;
-    case u'S': number(Part::Second, run == 1 ? 1 : 2); return true;
-    case u'Z':
+        break;
+    case FormatKind::Hour: number(Part::Hour24, run == 1 ? 1 : 2); break;
+    case FormatKind::Hour12: number(Part::Hour12, run == 1 ? 1 : 2); break;
+    case FormatKind::Minute: number(Part::Minute, run == 1 ? 1 : 2); break;
+    case FormatKind::Second: number(Part::Second, run == 1 ? 1 : 2); break;
+    case FormatKind::Millisecond:
         token.kind = Kind::Millisecond;
         token.digits = run <= 2 ? 1 : 3;
-        return true;
-    case u'E':
-        // Year of the era; the Gregorian calendar has one era, so the year.
-        token.kind = Kind::Year;
-        token.digits = run == 1 ? 1 : 2;
-        return true;
-    default: return false;
-    }
-}
-
-// "c" (the short date, a blank and the long time), "t" (the short time) and
-// "tt" (the long time) compiled in their place. Past the budget the token is
-// written as nothing; no usual format comes near it.
-void DateTimeFormat::compileNested(QChar upper, qsizetype run, const platform::FormatSettings &settings, int depth)
-{
-    if (depth >= kMaxNesting || nestedCharactersLeft_ <= 0)
-        return;
-    if (upper == u'C') {
-        compile(settings.ShortDateFormat, settings, depth + 1);
-        addLiteral(QStringLiteral(" "));
-        compile(settings.LongTimeFormat, settings, depth + 1);
-    } else {
-        compile(run == 1 ? shortTimeFormat(settings) : settings.LongTimeFormat, settings, depth + 1);
-    }
-}
-
-void DateTimeFormat::compile(const QString &format, const platform::FormatSettings &settings, int depth)
-{
-    if (depth > 0)
-        nestedCharactersLeft_ -= format.size();
-    const bool twelveHour = hasAmPmMark(format);
-    QChar lastLetter;  // upper-cased letter of the last letter token
-    qsizetype i = 0;
-    while (i < format.size()) {
-        if (compileMark(format, i, settings))
-            continue;
-        const QChar c = format.at(i);
-        const QChar upper = c.toUpper();
-        // "c" is one token a letter and "t" or "tt" one of at most two: their
-        // runs are not counted further, or a long run would be counted again
-        // at each of its letters.
-        const qsizetype longestRun = upper == u'C' ? 1 : upper == u'T' ? 2 : format.size();
-        qsizetype run = 1;
-        if (c.isLetter())
-            while (run < longestRun && i + run < format.size() && format.at(i + run).toUpper() == upper)
-                ++run;
-
-        Token token;
-        if (partToken(upper, run, lastLetter, twelveHour, settings, token)) {
-            tokens_.push_back(token);
-            lastLetter = upper;
-        } else if (upper == u'C' || upper == u'T') {
-            compileNested(upper, run, settings, depth);
-            lastLetter = upper;
-        } else if (upper == u'G') {
-            // Era names are not part of the settings: written as nothing.
-            lastLetter = upper;
+        tokens_.push_back(token);
+        break;
+    case FormatKind::AmPm:
+        token.kind = Kind::AmPm;
+        if (run == 4) {
+            token.names = addText(settings.TimeAMString);
+            addText(settings.TimePMString);
         } else {
-            addLiteral(format.mid(i, run));
+            // "am/pm" and "a/p" are written in the case they have in the format.
+            const qsizetype half = run == 5 ? 2 : 1;
+            token.names = addText(formatToken.source.left(half));
+            addText(formatToken.source.right(half));
         }
-        i += run;
+        tokens_.push_back(token);
+        break;
+    // "c" (the short date, a blank and the long time), "t" (the short time)
+    // and "tt" (the long time) compiled in their place.
+    case FormatKind::DateTime:
+        if (!nestedFormatsLeft(depth))
+            break;
+        compileNested(settings.ShortDateFormat, settings, depth);
+        addLiteral(QStringLiteral(" "));
+        compileNested(settings.LongTimeFormat, settings, depth);
+        break;
+    case FormatKind::Time:
+        if (nestedFormatsLeft(depth))
+            compileNested(run == 1 ? shortTimeFormat(settings) : settings.LongTimeFormat, settings, depth);
+        break;
     }
+}
+
+// Past the depth or the budget a "c" or "t" is written as nothing; no
+// usual format comes near either.
+bool DateTimeFormat::nestedFormatsLeft(int depth) const
+{
+    return depth < kMaxNesting && nestedCharactersLeft_ > 0;
+}
+
+void DateTimeFormat::compileNested(const QString &format, const platform::FormatSettings &settings, int depth)
+{
+    nestedCharactersLeft_ -= format.size();
+    FormatReader reader(format, settings);
+    FormatToken token;
+    while (reader.next(token))
+        compileToken(token, settings, depth + 1);
 }
 
 int DateTimeFormat::partValue(Part part, const db::DateTimeValue &value)
@@ -353,6 +447,15 @@ int DateTimeFormat::length(const db::DateTimeValue &value) const
     int total = 0;
     for (const Token &token : tokens_)
         total += tokenLength(token, value);
+    return total;
+}
+
+int DateTimeFormat::formatTokenLength(std::size_t formatToken, const db::DateTimeValue &value) const
+{
+    const std::size_t begin = formatToken == 0 ? 0 : formatTokenEnds_[formatToken - 1];
+    int total = 0;
+    for (std::size_t i = begin; i < formatTokenEnds_[formatToken]; ++i)
+        total += tokenLength(tokens_[i], value);
     return total;
 }
 

@@ -12,11 +12,36 @@
 
 namespace check {
 
-// Whether the format has the word at that place, letters of either case.
-bool formatMatchesAt(const QString &format, qsizetype at, QStringView word);
+// One token of a date or time format as the user wrote it: a run of one
+// pattern letter (either case), an AM/PM mark, or fixed text. The format
+// compiler reads these, and so does whatever explains a format token by token.
+struct FormatToken {
+    enum class Kind {
+        FixedText,    // quoted text, the separators "/" and ":", any other character
+        Year,         // y: two digits for "y" and "yy", else four at least
+        EraYear,      // e: the year, with one digit at least for "e", two for more
+        Era,          // g: writes nothing, as the settings name no eras
+        Month,        // M: a number for one or two letters, else a name
+        Day,          // d: a number for one or two letters, else the weekday's name
+        Hour,         // h on the 24-hour clock
+        Hour12,       // h in a format that holds an AM/PM mark
+        Minute,       // n, and an m of one or two letters after an hour
+        Second,       // s
+        Millisecond,  // z: one digit at least for "z" and "zz", else three
+        AmPm,         // "ampm" (the settings' texts), "am/pm" and "a/p" (the mark's own letters)
+        DateTime,     // c: the short date, a blank and the long time
+        Time,         // t: the short time; tt: the long time
+    };
+    Kind kind = Kind::FixedText;
+    // The token as the format has it: "yyyy", "h", "am/pm", "'kl.' ".
+    QString source;
+    // What fixed text writes: quoted text without its quotes, the
+    // separators as the settings give them. Neighbouring fixed text is one token.
+    QString text;
+};
 
-// Whether the format holds an AM/PM mark outside quoted text: then hours are on the 12-hour clock.
-bool hasAmPmMark(const QString &format);
+// The tokens of a format, in order.
+std::vector<FormatToken> formatTokens(const QString &format, const platform::FormatSettings &settings);
 
 // A date or time format compiled once into tokens, so that a value's text
 // length can be worked out without building the text: the scan measures
@@ -30,6 +55,12 @@ public:
     int length(const db::DateTimeValue &value) const;
     void appendTo(QString &out, const db::DateTimeValue &value) const;
     QString text(const db::DateTimeValue &value) const;
+
+    // The characters that one of formatTokens() of the format the object
+    // was made with writes for a value ("c" and "t" with the formats they
+    // stand for); together the value's length.
+    int formatTokenLength(std::size_t formatToken, const db::DateTimeValue &value) const;
+    std::size_t formatTokenCount() const { return formatTokenEnds_.size(); }
 
     // Whether any token reads the date (year, month, day, weekday) or the
     // time of day (hour, minute, second, millisecond, AM/PM).
@@ -83,11 +114,9 @@ private:
         int names = -1;    // first index into texts_ of a name table or the AM/PM pair
     };
 
-    void compile(const QString &format, const platform::FormatSettings &settings, int depth);
-    bool compileMark(const QString &format, qsizetype &i, const platform::FormatSettings &settings);
-    bool partToken(QChar upper, qsizetype run, QChar lastLetter, bool twelveHour,
-                   const platform::FormatSettings &settings, Token &token);
-    void compileNested(QChar upper, qsizetype run, const platform::FormatSettings &settings, int depth);
+    void compileToken(const FormatToken &formatToken, const platform::FormatSettings &settings, int depth);
+    bool nestedFormatsLeft(int depth) const;
+    void compileNested(const QString &format, const platform::FormatSettings &settings, int depth);
     void noteWhatTokensRead();
     void buildTimeTables();
     int millisecondLength(std::uint32_t millisecond) const;
@@ -109,6 +138,11 @@ private:
     int tokenLength(const Token &token, const db::DateTimeValue &value) const;
 
     std::vector<Token> tokens_;
+    // Where the tokens of each format token end in tokens_, one past the last.
+    std::vector<std::size_t> formatTokenEnds_;
+    // Literals merge only within one format token, so that each token's
+    // share of the text stays its own.
+    std::size_t literalsMergeFrom_ = 0;
     std::vector<QString> texts_;
     std::vector<int> textLengths_;
     // Characters of the formats that "c" and "t" stand for still to be

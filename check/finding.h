@@ -1,11 +1,37 @@
 #pragma once
 
+#include "db/date_time_value.h"
+
 #include <QMetaType>
 #include <QString>
 
 #include <array>
+#include <compare>
+#include <cstdint>
 
 namespace check {
+
+// A date-time value as the database stores it and the client hands it
+// over: a day count and a time of day, whatever the column's type.
+struct StoredValue {
+    std::int32_t days = 0;   // since 17 November 1858
+    std::uint32_t time = 0;  // ten-thousandths of a second since midnight
+
+    // The value of a calendar date and a time of day.
+    static StoredValue fromDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                                    int tenThousandths = 0)
+    {
+        return {db::encodeDate(year, month, day),
+                std::uint32_t((hour * 60 + minute) * 60 + second) * 10000u + std::uint32_t(tenThousandths)};
+    }
+
+    db::DateTimeValue parts() const { return db::decodeTimestamp(days, time); }
+    // "2014-06-05T09:30:00", a fraction of a second where one is stored.
+    QString isoText() const { return db::isoText(days, time); }
+
+    // Earlier values first.
+    friend auto operator<=>(const StoredValue &, const StoredValue &) = default;
+};
 
 // The names of up to three columns that identify a row, in the order the
 // log's FÄLT1 to FÄLT3 show them; an empty name is an unused place.
@@ -20,9 +46,8 @@ struct Finding {
     QString column;
     // The value's text under the regional formats.
     QString text;
-    // The stored value in ISO 8601 ("2014-06-05T09:30:00", a fraction of a
-    // second where one is stored), whatever the regional formats are.
-    QString stored;
+    // The value as stored, whatever the regional formats are.
+    StoredValue stored;
 };
 
 }  // namespace check

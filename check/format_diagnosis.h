@@ -9,7 +9,6 @@
 #include <QList>
 #include <QString>
 
-#include <memory>
 #include <vector>
 
 namespace check {
@@ -34,15 +33,13 @@ public:
 
     Diagnosis result() const;
 
-    // The stored value of a finding ("2014-06-05T09:30:00.5") taken apart;
-    // false when the text is no such value.
-    static bool parseStored(QStringView stored, db::DateTimeValue &value);
-
 private:
     struct Token;
     struct Format {
         bool time = false;
         QString text;
+        // The format as the check writes it, which measures each token.
+        DateTimeFormat written;
         std::vector<Token> tokens;
         QString fixedText;
         int fixedLength = 0;

@@ -56,12 +56,23 @@ QString findingLine(const QString &value1, const QString &value2, const QString 
     return line;
 }
 
+bool FindingLines::beginsTable(const check::Finding &finding)
+{
+    if (finding.table == table_)
+        return false;
+    table_ = finding.table;
+    return true;
+}
+
+int FindingLines::count(const check::Finding &finding)
+{
+    return beginsTable(finding) ? 2 : 1;
+}
+
 void FindingLines::append(const check::Finding &finding, QStringList &lines)
 {
-    if (finding.table != table_) {
-        table_ = finding.table;
+    if (beginsTable(finding))
         lines << headerLine(finding.table, finding.keyNames);
-    }
     lines << findingLine(finding.keyValues[0], finding.keyValues[1], finding.keyValues[2], finding.column,
                          finding.text);
 }

@@ -46,7 +46,7 @@ public:
         QByteArray bytes;
         for (const check::Finding &f : findings)
             bytes += csvRecord({f.table, f.keyNames[0], f.keyValues[0], f.keyNames[1], f.keyValues[1], f.keyNames[2],
-                                f.keyValues[2], f.column, f.text, f.stored});
+                                f.keyValues[2], f.column, f.text, f.stored.isoText()});
         return bytes;
     }
 };
@@ -127,7 +127,7 @@ public:
                 {"keys", u'[' + keys.join(u',') + u']'},
                 {"column", jsonString(f.column)},
                 {"text", jsonString(f.text)},
-                {"stored", jsonString(f.stored)},
+                {"stored", jsonString(f.stored.isoText())},
             });
         }
         return bytes;

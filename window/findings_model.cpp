@@ -136,9 +136,9 @@ QStringView FindingsModel::text(int row) const
     return piece(records_[std::size_t(row)], TextPiece);
 }
 
-QStringView FindingsModel::stored(int row) const
+check::StoredValue FindingsModel::stored(int row) const
 {
-    return piece(records_[std::size_t(row)], StoredPiece);
+    return records_[std::size_t(row)].stored;
 }
 
 check::Finding FindingsModel::finding(int row) const
@@ -152,7 +152,7 @@ check::Finding FindingsModel::finding(int row) const
         finding.keyValues[std::size_t(i)] = piece(record, Key1Piece + i).toString();
     finding.column = columns_[record.column];
     finding.text = piece(record, TextPiece).toString();
-    finding.stored = piece(record, StoredPiece).toString();
+    finding.stored = record.stored;
     return finding;
 }
 
@@ -200,7 +200,7 @@ QVariant FindingsModel::data(const QModelIndex &index, int role) const
         }
         case FindingColumn:
             return cellText(row, column) + u'\n' + report::findingReason(text(row).size()) +
-                   QStringLiteral("\nLagrat värde: ") + stored(row).toString();
+                   QStringLiteral("\nLagrat värde: ") + stored(row).isoText();
         case ReasonColumn: return cellText(row, column);
         default: return {};
         }
@@ -244,11 +244,6 @@ quint32 FindingsModel::columnFor(const QString &name)
     return index;
 }
 
-bool FindingsModel::startsTable(int row) const
-{
-    return row == 0 || records_[std::size_t(row)].table != records_[std::size_t(row) - 1].table;
-}
-
 void FindingsModel::appendFindings(const QList<check::Finding> &findings)
 {
     // Rows of an item view are counted in int.
@@ -256,12 +251,12 @@ void FindingsModel::appendFindings(const QList<check::Finding> &findings)
     try {
         for (qsizetype i = 0; i < findings.size() && i < room; ++i) {
             const check::Finding &f = findings[i];
-            const QString *texts[PieceCount] = {&f.keyValues[0], &f.keyValues[1], &f.keyValues[2], &f.text, &f.stored};
+            const QString *texts[PieceCount] = {&f.keyValues[0], &f.keyValues[1], &f.keyValues[2], &f.text};
             qsizetype size = 0;
             for (const QString *text : texts)
                 size += storedSize(*text);
             char16_t *at = reserveChars(size);
-            const Record record{tableFor(f), columnFor(f.column), at};
+            const Record record{tableFor(f), columnFor(f.column), at, f.stored};
             for (const QString *text : texts)
                 at = storeText(at, *text);
             records_.push_back(record);
@@ -275,7 +270,7 @@ void FindingsModel::appendFindings(const QList<check::Finding> &findings)
                 longestValueText_ = f.text.size();
                 widest_[ReasonColumn] = report::findingReason(longestValueText_).size();
             }
-            findingLines_ += startsTable(int(records_.size()) - 1) ? 2 : 1;
+            findingLines_ += lineCounter_.count(f);
         }
     } catch (const std::bad_alloc &) {
         throw LogFullError();
@@ -287,7 +282,7 @@ void FindingsModel::appendFindings(const QList<check::Finding> &findings)
 void FindingsModel::appendLines(const QStringList &lines)
 {
     for (const QString &line : lines)
-        otherLines_.emplace_back(findingLines_, line);
+        otherLines_.emplace_back(qsizetype(records_.size()), line);
 }
 
 void FindingsModel::flush()
@@ -312,6 +307,7 @@ void FindingsModel::clear()
     blockLeft_ = 0;
     shown_ = 0;
     findingLines_ = 0;
+    lineCounter_ = {};
     otherLines_.clear();
     widest_ = {};
     longestValueText_ = 0;
@@ -337,24 +333,18 @@ void FindingsModel::forEachLogChunk(const std::function<void(const QStringList &
         }
     };
     auto other = otherLines_.cbegin();
-    qsizetype made = 0;
-    auto othersBefore = [&](qsizetype position) {
-        for (; other != otherLines_.cend() && other->first <= position; ++other)
+    auto othersBefore = [&](qsizetype findings) {
+        for (; other != otherLines_.cend() && other->first <= findings; ++other)
             add(QString(other->second));
     };
+    report::FindingLines findingLines;
+    QStringList made;
     for (int row = 0; row < int(records_.size()); ++row) {
-        const Record &record = records_[std::size_t(row)];
-        const Table &table = tables_[record.table];
-        if (startsTable(row)) {
-            othersBefore(made);
-            add(report::headerLine(table.name, table.keyNames));
-            ++made;
-        }
-        othersBefore(made);
-        add(report::findingLine(piece(record, Key1Piece).toString(), piece(record, Key2Piece).toString(),
-                                piece(record, Key3Piece).toString(), columns_[record.column],
-                                piece(record, TextPiece).toString()));
-        ++made;
+        othersBefore(row);
+        findingLines.append(finding(row), made);
+        for (QString &line : made)
+            add(std::move(line));
+        made.clear();
     }
     othersBefore(std::numeric_limits<qsizetype>::max());
     if (!chunk.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/finding.h"
+#include "report/finding_lines.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -16,11 +17,11 @@ namespace window {
 
 // The findings of a run, and the log made of them, kept compactly: a table's
 // name and key names once per table, a column's name once, and each
-// finding's own texts (key values, text, stored value) one after another in
-// large blocks. The log's lines are built from the findings when asked for,
-// so that a million findings take a fraction of the memory that a million
-// lines would; lines that belong to no finding ("Klar.") are kept as they
-// came. Appended findings wait until the next flush before a view hears of
+// finding's own texts (key values, text) one after another in large blocks.
+// The log's lines are built from the findings when asked for, by the
+// command line's report::FindingLines, so that a million findings take a
+// fraction of the memory that a million lines would; lines that belong to
+// no finding ("Klar.") are kept as they came. Appended findings wait until the next flush before a view hears of
 // them, so a run costs one row insertion per batch.
 class FindingsModel : public QAbstractTableModel {
     Q_OBJECT
@@ -55,7 +56,7 @@ public:
     QStringView keyValue(int row, int key) const;
     const QString &columnName(int row) const;
     QStringView text(int row) const;
-    QStringView stored(int row) const;
+    check::StoredValue stored(int row) const;
     // What a cell shows, as text (also for the copy).
     QString cellText(int row, int column) const;
     // Characters of the longest text of the column among all findings.
@@ -97,13 +98,14 @@ private:
         QString name;
         check::KeyNames keyNames;
     };
-    // 16 bytes a finding; the texts live in the blocks.
+    // 24 bytes a finding; the texts live in the blocks.
     struct Record {
         quint32 table;
         quint32 column;
-        const char16_t *texts;  // key values 1 to 3, text, stored: each a length and its characters
+        const char16_t *texts;  // key values 1 to 3, text: each a length and its characters
+        check::StoredValue stored;
     };
-    enum Piece { Key1Piece, Key2Piece, Key3Piece, TextPiece, StoredPiece, PieceCount };
+    enum Piece { Key1Piece, Key2Piece, Key3Piece, TextPiece, PieceCount };
 
     QStringView piece(const Record &record, int piece) const;
     char16_t *reserveChars(qsizetype count);
@@ -111,7 +113,6 @@ private:
     quint32 columnFor(const QString &name);
     int compare(int left, int right, int column) const;
     std::vector<quint32> findingRanks() const;
-    bool startsTable(int row) const;
 
     std::vector<Record> records_;
     std::vector<Table> tables_;
@@ -121,9 +122,10 @@ private:
     char16_t *blockFree_ = nullptr;
     qsizetype blockLeft_ = 0;
     int shown_ = 0;
-    // Lines the findings make.
+    // Lines the findings make, counted as they come.
     qsizetype findingLines_ = 0;
-    // Lines of no finding, each with the number of finding lines before it.
+    report::FindingLines lineCounter_;
+    // Lines of no finding, each with the number of findings before it.
     std::vector<std::pair<qsizetype, QString>> otherLines_;
     // Sort ranks by column, for the rows there were when they were made.
     mutable std::array<std::vector<quint32>, ColumnCount> ranks_;

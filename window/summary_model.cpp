@@ -13,19 +13,6 @@ const QString kSummaryHeaders[SummaryModel::ColumnCount] = {
     QStringLiteral("Längder"), QStringLiteral("Första lagrade värde"), QStringLiteral("Sista lagrade värde"),
 };
 
-// Stored values in ISO 8601 order by time when their years have the same
-// number of digits and sign, as every year the engine stores has.
-bool earlier(const QString &a, const QString &b)
-{
-    const bool negativeA = a.startsWith(u'-');
-    const bool negativeB = b.startsWith(u'-');
-    if (negativeA != negativeB)
-        return negativeA;
-    if (a.indexOf(u'-', 1) != b.indexOf(u'-', 1))
-        return (a.indexOf(u'-', 1) < b.indexOf(u'-', 1)) != negativeA;
-    return a < b;
-}
-
 }  // namespace
 
 int SummaryModel::rowCount(const QModelIndex &parent) const
@@ -67,8 +54,8 @@ QVariant SummaryModel::data(const QModelIndex &index, int role) const
         // A number, so that the count sorts as one.
         case CountColumn: return role == Qt::DisplayRole ? QVariant(entry.count) : QVariant(QString::number(entry.count));
         case LengthsColumn: return lengthsText(entry.lengths);
-        case FirstColumn: return entry.first;
-        case LastColumn: return entry.last;
+        case FirstColumn: return entry.first.isoText();
+        case LastColumn: return entry.last.isoText();
         default: break;
         }
     }
@@ -124,10 +111,8 @@ void SummaryModel::addTo(int row, const check::Finding &finding)
     const auto at = std::lower_bound(entry.lengths.begin(), entry.lengths.end(), length);
     if (at == entry.lengths.end() || *at != length)
         entry.lengths.insert(at, length);
-    if (earlier(finding.stored, entry.first))
-        entry.first = finding.stored;
-    if (earlier(entry.last, finding.stored))
-        entry.last = finding.stored;
+    entry.first = std::min(entry.first, finding.stored);
+    entry.last = std::max(entry.last, finding.stored);
 }
 
 void SummaryModel::clear()

@@ -33,8 +33,8 @@ private:
         QString column;
         qint64 count = 0;
         std::vector<int> lengths;  // in order
-        QString first;
-        QString last;
+        check::StoredValue first;
+        check::StoredValue last;
     };
     static QString lengthsText(const std::vector<int> &lengths);
     void addTo(int row, const check::Finding &finding);

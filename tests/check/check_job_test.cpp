@@ -73,7 +73,7 @@ TEST_F(CheckRun, EventsComeInTheirOrder)
     EXPECT_EQ(second.keyValues, (std::array<QString, 3>{"1", "", ""}));
     EXPECT_EQ(second.column, "E");
     EXPECT_EQ(second.text, "2014-06-05 8:00:00");
-    EXPECT_EQ(second.stored, "2014-06-05T08:00:00");
+    EXPECT_EQ(second.stored.isoText(), "2014-06-05T08:00:00");
 }
 
 // The outcome tells when the formats left no row to read, so that "0 rows"

@@ -155,7 +155,7 @@ TEST_F(Runner, RunsOffTheCallersThreadWhichStaysFreeAndHearsEverythingInOrder)
     ASSERT_EQ(received.findings.size(), 1);
     EXPECT_EQ(received.findings[0].keyNames[0], "NR");
     EXPECT_EQ(received.findings[0].keyValues[1], "7");
-    EXPECT_EQ(received.findings[0].stored, "2014-06-05T09:30:00");
+    EXPECT_EQ(received.findings[0].stored.isoText(), "2014-06-05T09:30:00");
     // Every signal arrived on this thread, and this thread's timers kept running meanwhile.
     for (QThread *thread : std::as_const(received.threads))
         EXPECT_EQ(thread, QThread::currentThread());

@@ -1,6 +1,9 @@
+#include "check/date_time_format.h"
 #include "check/format_diagnosis.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/swedish_formats.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,21 @@
 namespace {
 
 using check::FormatDiagnosis;
+
+// The stored value that the ISO 8601 text stands for, as the CSV log writes
+// it: "2014-06-05T09:30:00", "...T00:00:00.5", "+10000-01-01T00:00:00".
+check::StoredValue storedValue(const char *iso)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^([+-]?\d{4,})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)(?:\.(\d{1,4}))?$)"));
+    const QRegularExpressionMatch match = pattern.match(QLatin1String(iso));
+    EXPECT_TRUE(match.hasMatch()) << iso;
+    auto part = [&match](int n) { return match.captured(n).toInt(); };
+    const check::StoredValue value = check::StoredValue::fromDateTime(
+        part(1), part(2), part(3), part(4), part(5), part(6), match.captured(7).leftJustified(4, u'0').toInt());
+    EXPECT_EQ(value.isoText(), QLatin1String(iso));
+    return value;
+}
 
 struct DiagnosisCase {
     const char *name;
@@ -36,7 +54,7 @@ TEST_P(Diagnosis, NamesTheTokensThatGiveAnotherWidthThanTheStandards)
     FormatDiagnosis diagnosis(formats);
     for (const char *stored : c.stored) {
         check::Finding finding;
-        finding.stored = QString::fromLatin1(stored);
+        finding.stored = storedValue(stored);
         diagnosis.add(finding);
     }
     const check::Diagnosis result = diagnosis.result();
@@ -96,28 +114,21 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"date:yyyy", {{5}, 1}}},
                       1}));
 
-TEST(Diagnosis, StoredValuesAreReadAsTheyAreWritten)
+TEST(Diagnosis, StoredValuesAreTakenApartAsTheirIsoTextReads)
 {
     const struct {
+        check::StoredValue stored;
         const char *text;
-        bool ok;
         int year, month, day, hour, minute, second, millisecond;
     } rows[] = {
-        {"2014-06-05T09:30:00", true, 2014, 6, 5, 9, 30, 0, 0},
-        {"2014-06-05T00:00:00.5", true, 2014, 6, 5, 0, 0, 0, 500},
-        {"0812-01-31T23:59:59.0001", true, 812, 1, 31, 23, 59, 59, 0},
-        {"+10000-02-29T00:00:00", true, 10000, 2, 29, 0, 0, 0, 0},
-        {"2014-06-05 09:30:00", false},
-        {"2014-13-05T09:30:00", false},
-        {"2014-06-05T24:00:00", false},
-        {"2014-06-05T09:30", false},
-        {"", false},
+        {check::StoredValue::fromDateTime(2014, 6, 5, 9, 30), "2014-06-05T09:30:00", 2014, 6, 5, 9, 30, 0, 0},
+        {check::StoredValue::fromDateTime(2014, 6, 5, 0, 0, 0, 5000), "2014-06-05T00:00:00.5", 2014, 6, 5, 0, 0, 0, 500},
+        {check::StoredValue::fromDateTime(812, 1, 31, 23, 59, 59, 1), "0812-01-31T23:59:59.0001", 812, 1, 31, 23, 59, 59, 0},
+        {check::StoredValue::fromDateTime(10000, 2, 29), "+10000-02-29T00:00:00", 10000, 2, 29, 0, 0, 0, 0},
     };
     for (const auto &row : rows) {
-        db::DateTimeValue value;
-        ASSERT_EQ(FormatDiagnosis::parseStored(QString::fromLatin1(row.text), value), row.ok) << row.text;
-        if (!row.ok)
-            continue;
+        EXPECT_EQ(row.stored.isoText(), row.text);
+        const db::DateTimeValue value = row.stored.parts();
         EXPECT_EQ(value.year, row.year) << row.text;
         EXPECT_EQ(value.month, row.month) << row.text;
         EXPECT_EQ(value.day, row.day) << row.text;
@@ -126,6 +137,60 @@ TEST(Diagnosis, StoredValuesAreReadAsTheyAreWritten)
         EXPECT_EQ(value.second, row.second) << row.text;
         EXPECT_EQ(value.millisecond, row.millisecond) << row.text;
     }
+    EXPECT_LT(check::StoredValue::fromDateTime(2014, 6, 5, 23, 59, 59, 9999), check::StoredValue::fromDateTime(2014, 6, 6));
+}
+
+// Each "c" and "t" is measured where it stands in the format, as the check
+// writes it. Regional formats that name "c" over and over are expanded only
+// so far (a budget for the whole format); "c" measured on its own, outside
+// its format, gave every one of them the full expansion, lengths the check
+// never wrote.
+TEST(Diagnosis, TokensGiveTheLengthsTheCheckWrites)
+{
+    platform::FormatSettings formats = fbtest::swedishFormats();
+    formats.ShortDateFormat = QString(60, u'c');
+    formats.LongTimeFormat = QStringLiteral("HH:mm:ss");
+    FormatDiagnosis diagnosis(formats);
+    check::Finding finding;
+    finding.stored = check::StoredValue::fromDateTime(2014, 6, 5, 9, 30);
+    diagnosis.add(finding);
+
+    const int written = check::DateTimeFormat(formats.ShortDateFormat, formats).length(finding.stored.parts());
+    int measured = 0;
+    int blamed = 0;
+    for (const check::Diagnosis::Cause &cause : diagnosis.result().causes) {
+        if (cause.timeFormat)
+            continue;
+        ASSERT_EQ(cause.lengths.size(), 1u);
+        measured += cause.lengths[0];  // the fixed text's too, which is none here
+        if (!cause.fixedText) {
+            EXPECT_EQ(cause.token, "c");
+            ++blamed;
+        }
+    }
+    // The tokens it does not name gave the standard's 19 characters.
+    EXPECT_EQ(measured + 19 * (60 - blamed), written);
+    EXPECT_GT(blamed, 0);
+}
+
+// Every finding counts, also one whose stored time of day is a day or more,
+// which only a damaged value holds (its hour is 24 or more).
+TEST(Diagnosis, EveryFindingCounts)
+{
+    platform::FormatSettings formats = fbtest::swedishFormats();
+    formats.LongTimeFormat = QStringLiteral("h:mm:ss");
+    FormatDiagnosis diagnosis(formats);
+    check::Finding finding;
+    finding.stored = check::StoredValue::fromDateTime(2014, 6, 5, 9, 30);
+    diagnosis.add(finding);
+    finding.stored.time = 864000000u + 5u * 36000000u;  // "29:00:00"
+    diagnosis.add(finding);
+    const check::Diagnosis result = diagnosis.result();
+    EXPECT_EQ(result.findings, 2);
+    ASSERT_EQ(result.causes.size(), 1u);
+    EXPECT_EQ(result.causes[0].token, "h");
+    EXPECT_EQ(result.causes[0].lengths, std::vector<int>{1});  // 9 o'clock; 29 has the standard's two digits
+    EXPECT_EQ(result.causes[0].findings, 1);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ check::Finding finding(const QString &table, const check::KeyNames &keyNames, co
     f.keyValues = {keyValue, "", ""};
     f.column = column;
     f.text = "2014-06-05 9:30:00";
-    f.stored = "2014-06-05T09:30:00";
+    f.stored = check::StoredValue::fromDateTime(2014, 6, 5, 9, 30);
     return f;
 }
 

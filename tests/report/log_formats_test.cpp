@@ -19,7 +19,7 @@ check::Finding sampleFinding()
     f.keyValues = {QStringLiteral("512"), QStringLiteral("77"), QString()};
     f.column = QStringLiteral("LEVERERAD");
     f.text = QStringLiteral("2014-06-05 9:30:00");
-    f.stored = QStringLiteral("2014-06-05T09:30:00");
+    f.stored = check::StoredValue::fromDateTime(2014, 6, 5, 9, 30);
     return f;
 }
 

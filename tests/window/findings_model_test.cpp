@@ -2,6 +2,7 @@
 #include "tests/support/qt_printers.h"
 #include "window/findings_model.h"
 #include "window/findings_proxy_model.h"
+#include "window/summary_model.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ check::Finding finding(const QString &table, std::array<QString, 3> names, std::
     f.keyValues = values;
     f.column = column;
     f.text = text;
-    f.stored = QStringLiteral("2014-06-05T09:30:00");
+    f.stored = check::StoredValue::fromDateTime(2014, 6, 5, 9, 30);
     return f;
 }
 
@@ -196,6 +197,44 @@ TEST(FindingsModel, RanksAndDirectComparisonsGiveOneOrder)
         expectedModel.flush();
         EXPECT_EQ(shownOrder(allProxy), shownOrder(expectedProxy)) << c.column;
         EXPECT_EQ(shownOrder(oneByOneProxy), shownOrder(expectedProxy)) << c.column;
+    }
+}
+
+// A column's earliest and latest stored value, in the order of time: a
+// fraction of a second, a year of five digits and years before year 1
+// (which only a damaged stored day count holds) included; shown in ISO 8601.
+TEST(SummaryModel, EarliestAndLatestStoredValuesInTheOrderOfTime)
+{
+    using check::StoredValue;
+    const struct {
+        std::vector<StoredValue> values;
+        const char *first;
+        const char *last;
+    } rows[] = {
+        {{StoredValue::fromDateTime(2014, 6, 5, 9, 30, 0, 2500), StoredValue::fromDateTime(2014, 6, 5, 9, 30, 0, 5000),
+          StoredValue::fromDateTime(2014, 6, 5, 9, 30)},
+         "2014-06-05T09:30:00",
+         "2014-06-05T09:30:00.5"},
+        {{StoredValue::fromDateTime(10000, 1, 1), StoredValue::fromDateTime(9999, 12, 31, 23, 59, 59),
+          StoredValue::fromDateTime(812, 1, 31)},
+         "0812-01-31T00:00:00",
+         "+10000-01-01T00:00:00"},
+        {{StoredValue::fromDateTime(-1, 1, 1), StoredValue::fromDateTime(-2, 1, 1), StoredValue::fromDateTime(1, 1, 1)},
+         "-0002-01-01T00:00:00",
+         "0001-01-01T00:00:00"},
+    };
+    for (const auto &row : rows) {
+        window::SummaryModel model;
+        QList<check::Finding> findings;
+        for (const StoredValue &value : row.values) {
+            check::Finding f = finding("T", {"ID", "", ""}, {"1", "", ""}, "D", "2014-06-05 9:30:00");
+            f.stored = value;
+            findings << f;
+        }
+        model.add(findings);
+        ASSERT_EQ(model.rowCount(), 1) << row.first;
+        EXPECT_EQ(model.index(0, window::SummaryModel::FirstColumn).data().toString(), row.first);
+        EXPECT_EQ(model.index(0, window::SummaryModel::LastColumn).data().toString(), row.last);
     }
 }
 

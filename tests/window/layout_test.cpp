@@ -199,7 +199,7 @@ TEST(Layout, WideFindingsScrollSidewaysAndLongTextsAreElided)
     finding.keyValues = {QString(60, u'7'), QString(), QString()};
     finding.column = QString(200, u'W');
     finding.text = QStringLiteral("2014-06-05 9:30:00");
-    finding.stored = QStringLiteral("2014-06-05T09:30:00");
+    finding.stored = check::StoredValue::fromDateTime(2014, 6, 5, 9, 30);
     form.findingsView->appendFindings({finding, finding});
     form.findingsView->flushPending();
     form.show();
