@@ -178,11 +178,14 @@ void MainWindow::placeControls()
     layout->addWidget(findingsTabs, 1);
     layout->addLayout(buttonRow);
 
-    setTabOrder(findingsTabs, findingsView);
-    setTabOrder(findingsView, summaryView->summaryTable);
-    setTabOrder(summaryView->summaryTable, filterEdit);
-    setTabOrder(filterEdit, runButton);
-    setTabOrder(runButton, saveButton);
+    // "Kör", the list, "Spara logg": the cycle the window has always had,
+    // so that Kör, Tab, Tab reaches "Spara logg" as users learnt it. The
+    // controls that came later follow (the tabs, the summary where its tab
+    // is shown, the filter), then "Kör" again.
+    QWidget *const tabCycle[] = {runButton,  findingsView, saveButton, findingsTabs, summaryView->summaryTable,
+                                 filterEdit, runButton};
+    for (std::size_t i = 1; i < std::size(tabCycle); ++i)
+        setTabOrder(tabCycle[i - 1], tabCycle[i]);
     runButton->setFocus(Qt::OtherFocusReason);
     showCounts();
 }

@@ -234,8 +234,9 @@ TEST(Layout, FocusStartsOnKorAndTabWalksEveryControl)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_EQ(QApplication::focusWidget(), form.runButton);
 
+    // "Kör", the list, "Spara logg", as the window always had it; the tabs and the filter follow.
     QWidget *tabBar = form.findingsTabs->tabBar();
-    QWidget *const expected[] = {form.saveButton, tabBar, form.findingsView, form.filterEdit, form.runButton};
+    QWidget *const expected[] = {form.findingsView, form.saveButton, tabBar, form.filterEdit, form.runButton};
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
@@ -250,6 +251,46 @@ TEST(Layout, FocusStartsOnKorAndTabWalksEveryControl)
     QTest::keyClick(form.runButton, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), form.filterEdit);
     EXPECT_EQ(form.findingsTabs->currentWidget(), form.findingsView);
+}
+
+// Shift+Tab walks the cycle back. With the summary's tab shown, the list is
+// not there to take focus: Tab from "Kör" goes on to "Spara logg", and the
+// summary's table comes after the tabs.
+TEST(Layout, ShiftTabWalksBackAndTheSummaryHasItsPlaceAfterTheTabs)
+{
+    UnconnectedForm f;
+    MainWindow &form = *f.form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QWidget *tabBar = form.findingsTabs->tabBar();
+    const struct {
+        QWidget *page;
+        std::vector<QWidget *> cycle;  // from "Kör" on, back to it
+    } pages[] = {
+        {form.findingsView, {form.findingsView, form.saveButton, tabBar, form.filterEdit, form.runButton}},
+        {form.summaryView,
+         {form.saveButton, tabBar, form.summaryView->summaryTable, form.filterEdit, form.runButton}},
+    };
+    for (const auto &page : pages) {
+        form.findingsTabs->setCurrentWidget(page.page);
+        const std::string pageName = page.page->objectName().toStdString();
+        form.runButton->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), form.runButton) << pageName;
+        for (QWidget *next : page.cycle) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), next) << pageName << ": Tab to " << next->objectName().toStdString();
+        }
+        ASSERT_EQ(QApplication::focusWidget(), form.runButton) << pageName;
+        // Back: each control of the cycle before it, "Kör" last.
+        for (auto previous = page.cycle.rbegin() + 1; previous != page.cycle.rend(); ++previous) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), *previous)
+                << pageName << ": Shift+Tab to " << (*previous)->objectName().toStdString();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), form.runButton) << pageName;
+    }
 }
 
 TEST(Layout, TheTableTheFilterAndTheSummaryHaveAccessibleNames)
