@@ -297,10 +297,11 @@ pause=1
 whole=0
 while :; do
   rm -f "$target"
-  # Wherever the focus is, Ctrl+F puts it on the filter field, and the tab
-  # order goes on to "Kör" (during the run "Stoppa", passed over) and
-  # "Spara logg".
-  press "$main" ctrl+f Tab Tab space
+  # Wherever the dialog left the focus, Ctrl+F puts it on the filter field
+  # (with the list's page shown), Tab on "Kör" ("Stoppa" during the run,
+  # passed over), and from there Tab, Tab reaches "Spara logg", as users
+  # learnt it: the list comes between them.
+  press "$main" ctrl+f Tab Tab Tab space
   dialog=$(wait_window "Save As|Spara som" $((60 * slow)))
   if [[ -z $dialog ]]; then
     screenshot failure
