@@ -440,7 +440,8 @@ CheckRunner::~CheckRunner()
     if (!run_)
         return;
     // What the run tells from now on goes nowhere, and its connection is
-    // closed on its own thread.
+    // closed: here when its end has come already, else on its own thread
+    // before it ends.
     run_->queue.release();
     run_->stop();
     run_->waitForEnd(kEndWaitMs);
@@ -465,7 +466,7 @@ bool CheckRunner::endEveryRun(int timeoutMs)
     if (attachesLeftBehind() > 0 ||
         std::any_of(runs.begin(), runs.end(), [](const std::shared_ptr<Run> &run) { return run->isAttaching(); }))
         return false;
-    // Only ended runs are left in the list; their threads are joined now.
+    // Every run is stopping; a cancelled call ends within a second.
     const bool ended = threads.waitForAll(timeoutMs);
     if (ended)
         for (const std::shared_ptr<Run> &run : runs)
