@@ -10,7 +10,8 @@ if(NOT DK_QT_WINDOWS_PREFIX)
 endif()
 set(own datumkontroll)
 install(TARGETS datumkontroll datumkontroll_console RUNTIME DESTINATION .)
-install(TARGETS datumkontroll_program RUNTIME DESTINATION ${own})
+# The library alone: its import library is for no one.
+install(FILES $<TARGET_FILE:datumkontroll_program> DESTINATION ${own})
 install(FILES
   ${DK_QT_WINDOWS_PREFIX}/bin/Qt6Core.dll
   ${DK_QT_WINDOWS_PREFIX}/bin/Qt6Gui.dll
