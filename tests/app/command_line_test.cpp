@@ -450,6 +450,8 @@ TEST_F(CommandLine, SignalsDuringTheAttachEndTheProgramAtOnce)
         EXPECT_EQ(ran.status, 128 + signal) << ran.err.toStdString();
         EXPECT_EQ(ran.out, "") << signal;
         EXPECT_FALSE(QFileInfo::exists(output)) << signal;
+        // The attach still in the client is why the program does not wait for it.
+        EXPECT_TRUE(ran.err.contains("programmet avslutas utan att v")) << ran.err.toStdString();
     }
 }
 

@@ -423,8 +423,11 @@ TEST(RunnerWhileAttaching, AStopEndsTheRunAtOnce)
         EXPECT_FALSE(runner.isRunning()) << name;
         EXPECT_EQ(runner.takeConnection(), nullptr) << name;
         EXPECT_EQ(check::CheckRunner::attachesLeftBehind(), 1) << name;
+        // The process's end would find the attach's thread in the client.
+        EXPECT_FALSE(check::CheckRunner::waitForEveryRun(0)) << name;
         EXPECT_TRUE(fbtest::waitUntil([] { return check::CheckRunner::attachesLeftBehind() == 0; }, 30000))
             << name << ": the attach left behind never ended";
+        EXPECT_TRUE(check::CheckRunner::waitForEveryRun(check::CheckRunner::kEndWaitMs)) << name;
         EXPECT_EQ(received.events.count(QStringLiteral("ended")), 1) << name;
     }
 }
