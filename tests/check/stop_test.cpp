@@ -256,6 +256,46 @@ TEST(Stop, TheRunnersThreadNeitherSendsNorWaitsOnACancel)
     EXPECT_EQ(client.cancelsFromThisThread(), 0);
 }
 
+// For an end that cannot go back to the event loop (the display gone), every
+// run is stopped and waited for within a bound. A run whose client call
+// outlasts the bound is told and left alone (here each cancel waits three
+// seconds in the client); once it has ended, its attachment is closed, also
+// while its end still waits for the event loop.
+TEST(Stop, AnEndWithoutTheEventLoopWaitsForEveryRunWithinABound)
+{
+    fbtest::ensureCoreApplication();
+    fbtest::ScopedFormats formats(fbtest::swedishFormats(false));
+    fbtest::ObservedClient client(3000);
+    ASSERT_TRUE(client.usable());
+    fbtest::TestDatabase database;
+    fbtest::addSlowTable(database);
+    std::unique_ptr<db::Connection> connection = connectionTo(database, fbtest::ObservedClient::libraryName());
+    const QString attachmentId = firstValue(*connection, "select current_connection from rdb$database");
+    const std::unique_ptr<db::Connection> observer = connectionTo(database);
+    const QString stillThere =
+        QStringLiteral("select count(*) from mon$attachments where mon$attachment_id = %1").arg(attachmentId);
+
+    check::CheckRunner runner;
+    bool slow = false;
+    bool ended = false;
+    QObject::connect(&runner, &check::CheckRunner::tableStarted,
+                     [&](int, int, const QString &name) { slow = slow || name == u"B_SLOW"; });
+    QObject::connect(&runner, &check::CheckRunner::runEnded, [&] { ended = true; });
+    ASSERT_TRUE(runner.start(std::move(connection), platform::currentFormatSettings()));
+    ASSERT_TRUE(fbtest::waitUntil([&] { return slow; }, 60000));
+    QThread::msleep(300);
+    // No turn of the event loop from here until the end is checked.
+    EXPECT_FALSE(check::CheckRunner::endEveryRun(500)) << "the run cannot have ended yet";
+    EXPECT_EQ(firstValue(*observer, stillThere), "1");
+    EXPECT_TRUE(check::CheckRunner::endEveryRun(30000));
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(firstValue(*observer, stillThere), "0") << "the ended run's attachment is still open";
+    // The end still arrives, without the connection.
+    ASSERT_TRUE(fbtest::waitUntil([&] { return ended; }, 10000));
+    EXPECT_EQ(runner.takeConnection(), nullptr);
+    EXPECT_GT(client.cancels(), 0);
+}
+
 // The attachment keeps the tables by id and the BOOLEAN columns, each read
 // by a query of its own. A stop that cancels such a query leaves its cache
 // to be read again, not empty: the next run on the same attachment writes
