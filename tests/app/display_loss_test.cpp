@@ -75,10 +75,13 @@ public:
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
         if (run)
             environment.insert(QStringLiteral("DK_DRIVER_RUN"), QStringLiteral("1"));
-        // What the program leaves when Qt ends it is no leak of its own.
+        // What the program leaves when Qt ends it is no leak of its own; and
+        // libxkbcommon-x11, which Qt's X11 plugin uses at start, hands
+        // strndup() keymap names that are not terminated, which the strict
+        // string checks take for an overflow.
         const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           sanitizer.isEmpty() ? QStringLiteral("detect_leaks=0") : sanitizer + ":detect_leaks=0");
+        const QString relaxed = QStringLiteral("detect_leaks=0:strict_string_checks=0");
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer.isEmpty() ? relaxed : sanitizer + u':' + relaxed);
         child_.setProcessEnvironment(environment);
         child_.start(program, {});
         child_.waitForStarted(30000);
