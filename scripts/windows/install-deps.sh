@@ -40,7 +40,11 @@ if [[ ${DK_WITH_I686:-0} == 1 ]]; then
   bash "$(dirname "${BASH_SOURCE[0]}")/enable-i386.sh"
 fi
 # Wine takes the user's regional settings from the C library's locale, which
-# must exist for that: the tests run the program with Swedish ones.
-if ! locale -a 2>/dev/null | grep -qi '^sv_SE\.utf-\?8$'; then
-  "${sudo[@]}" localedef -i sv_SE -f UTF-8 sv_SE.UTF-8
-fi
+# must exist for that, and so does its conversion of file names with å ä ö:
+# the tests run the program with Swedish formats, and with American ones to
+# compare its log with the Linux program's.
+for name in sv_SE en_US; do
+  if ! locale -a 2>/dev/null | grep -qi "^$name\.utf-\?8\$"; then
+    "${sudo[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
+  fi
+done
