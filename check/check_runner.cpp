@@ -371,6 +371,7 @@ public:
         joinFinished();
         Entry &entry = entries_.emplace_back();
         entry.run = run;
+        entry.key = run.get();
         entry.thread = std::thread([this, &entry, run = run]() mutable {
             run->execute();
             // The run goes here unless its runner still holds it.
@@ -392,6 +393,19 @@ public:
         return alive;
     }
 
+    // True when the thread of run has finished within timeoutMs; every
+    // finished thread is joined either way.
+    bool waitFor(const Run *run, int timeoutMs)
+    {
+        std::unique_lock lock(mutex_);
+        const bool finished = changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this, run] {
+            return std::none_of(entries_.begin(), entries_.end(),
+                                [run](const Entry &entry) { return entry.key == run && !entry.finished; });
+        });
+        joinFinished();
+        return finished;
+    }
+
     // True when every thread has finished within timeoutMs; those that
     // have are joined either way.
     bool waitForAll(int timeoutMs)
@@ -407,6 +421,7 @@ public:
 private:
     struct Entry {
         std::weak_ptr<Run> run;
+        const Run *key = nullptr;
         std::thread thread;
         bool finished = false;
     };
@@ -444,7 +459,9 @@ CheckRunner::~CheckRunner()
     // before it ends.
     run_->queue.release();
     run_->stop();
-    run_->waitForEnd(kEndWaitMs);
+    // The thread only notes its end once the run has ended: joined here.
+    if (run_->waitForEnd(kEndWaitMs))
+        Threads::instance().waitFor(run_.get(), kEndWaitMs);
 }
 
 int CheckRunner::attachesLeftBehind()
