@@ -1,4 +1,5 @@
 #include "platform/dynamic_library.h"
+#include "platform/format_settings.h"
 #include "platform/os.h"
 #include "platform/regional_settings.h"
 #include "platform/save_target.h"
@@ -8,6 +9,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLocale>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +25,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <cwchar>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -272,3 +280,254 @@ TEST(WindowsRegionalSettings, SettingChangeOfTheRegionalSettingsIsAnnounced)
     deliver(L"intl");
     EXPECT_EQ(counter.localeChanges, 1);
 }
+
+// The user's regional formats read again when Windows announces a change:
+// a changed single pattern, and another Format chosen as a whole.
+namespace {
+
+// Puts back what a test changed in the user's regional settings: the
+// patterns set through SetLocaleInfo (Windows' own way to change one, which
+// Wine also keeps in its running process), every value of the registry key
+// the settings live in, and the process's format settings.
+class RegionalSettingsRestorer {
+public:
+    RegionalSettingsRestorer()
+    {
+        DWORD count = 0;
+        DWORD longestName = 0;
+        DWORD largestData = 0;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, KEY_ALL_ACCESS, &key_) != ERROR_SUCCESS) {
+            key_ = nullptr;
+            return;
+        }
+        if (RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longestName,
+                             &largestData, nullptr, nullptr) != ERROR_SUCCESS) {
+            RegCloseKey(key_);
+            key_ = nullptr;
+            return;
+        }
+        std::vector<wchar_t> name(longestName + 1);
+        std::vector<BYTE> data(largestData);
+        for (DWORD index = 0; index < count; ++index) {
+            DWORD nameLength = DWORD(name.size());
+            DWORD dataSize = DWORD(data.size());
+            DWORD type = 0;
+            if (RegEnumValueW(key_, index, name.data(), &nameLength, nullptr, &type, data.data(), &dataSize) !=
+                ERROR_SUCCESS) {
+                // Without the whole key the test could not put it back.
+                RegCloseKey(key_);
+                key_ = nullptr;
+                saved_.clear();
+                return;
+            }
+            saved_.push_back({std::wstring(name.data(), nameLength), type,
+                              std::vector<BYTE>(data.begin(), data.begin() + dataSize)});
+        }
+    }
+
+    ~RegionalSettingsRestorer()
+    {
+        for (auto pattern = patterns_.rbegin(); pattern != patterns_.rend(); ++pattern)
+            SetLocaleInfoW(LOCALE_USER_DEFAULT, pattern->first, pattern->second.c_str());
+        if (key_ != nullptr) {
+            for (const std::wstring &name : addedValues_)
+                RegDeleteValueW(key_, name.c_str());
+            for (const Value &value : saved_)
+                RegSetValueExW(key_, value.name.c_str(), 0, value.type, value.data.data(), DWORD(value.data.size()));
+            RegCloseKey(key_);
+        }
+        platform::setCurrentFormatSettings(formats_);
+    }
+
+    bool keyOpen() const { return key_ != nullptr; }
+
+    // Changes one pattern as the regional settings do.
+    bool setPattern(LCTYPE type, const wchar_t *value)
+    {
+        wchar_t old[256] = {};
+        if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, old, int(std::size(old))) == 0)
+            return false;
+        patterns_.emplace_back(type, old);
+        return SetLocaleInfoW(LOCALE_USER_DEFAULT, type, value) != 0;
+    }
+
+    // Writes a value of the registry key straight.
+    bool setValue(const wchar_t *name, const wchar_t *text)
+    {
+        if (key_ == nullptr)
+            return false;
+        bool known = false;
+        for (const Value &value : saved_)
+            known = known || value.name == name;
+        if (!known)
+            addedValues_.emplace_back(name);
+        const DWORD size = DWORD((std::wcslen(text) + 1) * sizeof(wchar_t));
+        return RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text), size) == ERROR_SUCCESS;
+    }
+
+private:
+    struct Value {
+        std::wstring name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    HKEY key_ = nullptr;
+    std::vector<Value> saved_;
+    std::vector<std::wstring> addedValues_;
+    std::vector<std::pair<LCTYPE, std::wstring>> patterns_;
+    const platform::FormatSettings formats_ = platform::currentFormatSettings();
+};
+
+// The program's application object reads the formats again on
+// QEvent::LocaleChange (app::Application::event); the test's does the same.
+class AnnouncedChanges : public testing::Test {
+protected:
+    AnnouncedChanges() : application_(argc_, argv_)
+    {
+        platform::watchRegionalSettings(application_);
+        application_.installEventFilter(&reload_);
+    }
+
+    // Windows' announcement of a change of the regional settings, handed to
+    // the native filters as the window procedure of the program's window
+    // hands it on; true once the event loop has had the formats read again.
+    static bool announce()
+    {
+        const std::uint64_t before = platform::formatSettingsGeneration();
+        MSG message{};
+        message.message = WM_SETTINGCHANGE;
+        message.lParam = reinterpret_cast<LPARAM>(L"intl");
+        QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("windows_generic_MSG"), &message,
+                                                                nullptr);
+        const QDeadlineTimer deadline(20000);
+        while (platform::formatSettingsGeneration() == before && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return platform::formatSettingsGeneration() != before;
+    }
+
+    RegionalSettingsRestorer restorer_;
+
+private:
+    struct Reload : QObject {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::LocaleChange)
+                platform::reloadFormatSettings();
+            return false;
+        }
+    } reload_;
+    static inline int argc_ = 1;
+    static inline char name_[] = "platform_tests_windows";
+    static inline char *argv_[] = {name_, nullptr};
+    QCoreApplication application_;
+};
+
+QString describe(const platform::LocalePatterns &p)
+{
+    QStringList parts{p.shortDate, p.longTime, p.shortTime, p.amText, p.pmText, p.decimalPoint};
+    for (const auto *names : {&p.shortMonthNames, &p.longMonthNames})
+        parts << QStringList(names->begin(), names->end()).join(u',');
+    for (const auto *names : {&p.shortDayNames, &p.longDayNames})
+        parts << QStringList(names->begin(), names->end()).join(u',');
+    return parts.join(u'|');
+}
+
+// The patterns are read from Windows itself; while the user's locale stays
+// the one Qt met first, QLocale::system() is right, and both must read the
+// same, the conversion of Windows' letters to Qt's included.
+TEST(WindowsRegionalSettings, UserPatternsReadAsQtsSystemLocaleReadsThem)
+{
+    RegionalSettingsRestorer restorer;
+    using Field = QString platform::LocalePatterns::*;
+    const struct {
+        LCTYPE type;
+        const wchar_t *windows;
+        Field field;
+        const char16_t *qt;
+    } rows[] = {
+        {LOCALE_SSHORTDATE, L"d/M/y", &platform::LocalePatterns::shortDate, u"d/M/yy"},
+        {LOCALE_SSHORTDATE, L"yyyyy-MM-dd", &platform::LocalePatterns::shortDate, u"yyyy-MM-dd"},
+        {LOCALE_SSHORTDATE, L"gg yyyy.MM.dd", &platform::LocalePatterns::shortDate, u" yyyy.MM.dd"},
+        {LOCALE_SSHORTDATE, L"'den' d MMMM yyyy", &platform::LocalePatterns::shortDate, u"'den' d MMMM yyyy"},
+        {LOCALE_SSHORTDATE, L"dd''MM", &platform::LocalePatterns::shortDate, u"dd''MM"},
+        {LOCALE_STIMEFORMAT, L"h:mm:ss tt", &platform::LocalePatterns::longTime, u"h:mm:ss AP"},
+        {LOCALE_STIMEFORMAT, L"tt hh.mm.ss", &platform::LocalePatterns::longTime, u"AP hh.mm.ss"},
+        {LOCALE_SSHORTTIME, L"H.mm", &platform::LocalePatterns::shortTime, u"H.mm"},
+        {LOCALE_S1159, L"förm.", &platform::LocalePatterns::amText, u"förm."},
+    };
+    EXPECT_EQ(describe(platform::userLocalePatterns()), describe(platform::localePatterns(QLocale::system())))
+        << "as the user has them";
+    for (const auto &row : rows) {
+        const std::string what = QString::fromWCharArray(row.windows).toStdString();
+        ASSERT_TRUE(restorer.setPattern(row.type, row.windows)) << what;
+        const platform::LocalePatterns read = platform::userLocalePatterns();
+        EXPECT_EQ(read.*row.field, QStringView(row.qt).toString()) << what;
+        EXPECT_EQ(describe(read), describe(platform::localePatterns(QLocale::system()))) << what;
+    }
+}
+
+TEST_F(AnnouncedChanges, AChangedPatternIsReadAfterTheAnnouncement)
+{
+    const platform::FormatSettings before = platform::currentFormatSettings();
+    ASSERT_TRUE(restorer_.setPattern(LOCALE_SSHORTDATE, L"dd.MM.yyyy"));
+    ASSERT_TRUE(restorer_.setPattern(LOCALE_STIMEFORMAT, L"h:mm:ss tt"));
+    EXPECT_EQ(platform::currentFormatSettings(), before) << "read again only when Windows announces the change";
+
+    ASSERT_TRUE(announce());
+    const platform::FormatSettings after = platform::currentFormatSettings();
+    EXPECT_EQ(after.ShortDateFormat, "dd.MM.yyyy");
+    EXPECT_EQ(after.DateSeparator, u'.');
+    EXPECT_EQ(after.LongTimeFormat, "h:mm:ss AMPM");
+}
+
+// Another Format chosen as a whole: Windows writes the locale's name and
+// number and its patterns into the user's key, then announces the change.
+TEST_F(AnnouncedChanges, AnotherFormatIsReadAfterTheAnnouncement)
+{
+    struct Value {
+        const wchar_t *name;
+        const wchar_t *text;
+    };
+    struct Format {
+        const wchar_t *name;
+        std::vector<Value> values;
+        const char *shortDate;
+        QChar dateSeparator;
+        const char *longTime;
+        const char *am;
+        const char *january;
+        const char *sunday;
+    };
+    const Format english{L"en-US",
+                         {{L"LocaleName", L"en-US"}, {L"Locale", L"00000409"}, {L"sShortDate", L"M/d/yyyy"},
+                          {L"sTimeFormat", L"h:mm:ss tt"}, {L"sShortTime", L"h:mm tt"}, {L"s1159", L"AM"},
+                          {L"s2359", L"PM"}, {L"sDate", L"/"}, {L"sTime", L":"}, {L"sDecimal", L"."}},
+                         "M/d/yyyy", u'/', "h:mm:ss AMPM", "AM", "January", "Sunday"};
+    const Format swedish{L"sv-SE",
+                         {{L"LocaleName", L"sv-SE"}, {L"Locale", L"0000041D"}, {L"sShortDate", L"yyyy-MM-dd"},
+                          {L"sTimeFormat", L"HH:mm:ss"}, {L"sShortTime", L"HH:mm"}, {L"s1159", L"fm"},
+                          {L"s2359", L"em"}, {L"sDate", L"-"}, {L"sTime", L":"}, {L"sDecimal", L","}},
+                         "yyyy-MM-dd", u'-', "hh:mm:ss", "fm", "januari", "söndag"};
+    ASSERT_TRUE(restorer_.keyOpen());
+    wchar_t started[LOCALE_NAME_MAX_LENGTH] = {};
+    GetUserDefaultLocaleName(started, LOCALE_NAME_MAX_LENGTH);
+    const Format &chosen = std::wstring(started) == english.name ? swedish : english;
+    for (const Value &value : chosen.values)
+        ASSERT_TRUE(restorer_.setValue(value.name, value.text)) << QString::fromWCharArray(value.name).toStdString();
+
+    ASSERT_TRUE(announce());
+    wchar_t now[LOCALE_NAME_MAX_LENGTH] = {};
+    GetUserDefaultLocaleName(now, LOCALE_NAME_MAX_LENGTH);
+    if (std::wstring(now) != chosen.name)
+        GTEST_SKIP() << "this system keeps the user locale the process started with (Wine takes it from the "
+                        "environment at the start), so the switch of the whole Format shows on Windows only";
+    const platform::FormatSettings after = platform::currentFormatSettings();
+    EXPECT_EQ(after.ShortDateFormat, chosen.shortDate);
+    EXPECT_EQ(after.DateSeparator, chosen.dateSeparator);
+    EXPECT_EQ(after.LongTimeFormat, chosen.longTime);
+    EXPECT_EQ(after.TimeAMString, QString::fromUtf8(chosen.am));
+    EXPECT_EQ(after.LongMonthNames[0], QString::fromUtf8(chosen.january));
+    EXPECT_EQ(after.LongDayNames[0], QString::fromUtf8(chosen.sunday));
+}
+
+}  // namespace
