@@ -50,7 +50,7 @@ contains "zip: the GCC Runtime Library Exception" "$(cat "$folder/datumkontroll/
 contains "zip: where Qt's source is" "$(cat "$folder/datumkontroll/licenser/Qt.txt")" "apt-get source qt6-base="
 # The manifest of both programs: who runs it, which Windows, DPI and paths.
 for file in datumkontroll.exe datumkontroll.com; do
-  manifest=$(wrestool -x -t 24 "$folder/$file" 2>/dev/null)
+  manifest=$(wrestool -x --raw --type=24 "$folder/$file" 2>/dev/null)
   for part in 'level="asInvoker"' '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' \
     '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' 'PerMonitorV2' '<longPathAware' ; do
     contains "$file: manifest has $part" "$manifest" "$part"
@@ -115,6 +115,10 @@ for _ in $(seq 50); do [[ -s $silent_port ]] && break; sleep 0.2; done
 # waits on the server, then its status within 60 s.
 stop_check() {
   local signal=$1 expected=$2 pid
+  if [[ ! -f ${DK_WINDOWS_FBCLIENT:-}/bin/fbclient.dll ]]; then
+    fail "--check stopped by SIG$signal while attaching" "no Windows client (DK_WINDOWS_FBCLIENT) to attach with"
+    return
+  fi
   printf '[COMMON]\r\nDatabaseName=127.0.0.1/%s:C:\\Data Åäö\\tovek fil.fdb\r\n' "$(cat "$silent_port")" >"$folder/tovek.ini"
   "$wine" "$folder/datumkontroll.com" --check --quiet >"$work/out" 2>"$work/err" &
   pid=$!
@@ -136,10 +140,20 @@ stop_check() {
   [[ $status == timeout ]] && kill -KILL "$pid" 2>/dev/null
   expect "--check stopped by SIG$signal while attaching: status" "$status" "$expected"
 }
+# The client beside the program for these two, as a suite has it.
+client_files=()
+if [[ -f ${DK_WINDOWS_FBCLIENT:-}/bin/fbclient.dll ]]; then
+  for dll in "$DK_WINDOWS_FBCLIENT"/bin/*.dll; do
+    cp "$dll" "$folder/"
+    client_files+=("$folder/$(basename "$dll")")
+  done
+  cp "$DK_WINDOWS_FBCLIENT/bin/fbclient.dll" "$folder/gds32.dll"
+  client_files+=("$folder/gds32.dll")
+fi
 stop_check INT 130
 stop_check TERM 143
 kill "$silent_pid" 2>/dev/null
-rm -f "$folder/tovek.ini"
+rm -f "$folder/tovek.ini" "${client_files[@]}"
 
 # --- the window, on a virtual screen ----------------------------------------
 # Wine's desktop process belongs to the prefix's running server and keeps the
