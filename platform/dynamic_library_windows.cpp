@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QSet>
 #include <QSettings>
 
 #include <windows.h>
@@ -39,7 +40,8 @@ struct Candidate {
 };
 
 // Where a library asked for by name is looked for, in order: beside the
-// program, in the suite's folder (where the suite keeps its gds32.dll), then
+// program, in the suite's folder (where the suite keeps its gds32.dll, or a
+// client under Firebird's own name, fbclient.dll), then
 // the client of the Firebird installation the registry names, then the
 // system's folder. Never the working folder or PATH: a DLL that anyone put
 // there would run inside the program.
@@ -48,15 +50,24 @@ QList<Candidate> candidatesFor(const QString &fileName)
     constexpr DWORD kFromItsFolder = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
     if (fileName.contains(u'/') || fileName.contains(u'\\'))
         return {{fileName, kFromItsFolder}};
-    QList<Candidate> candidates{{executableFolder() + fileName, kFromItsFolder}};
+    QList<Candidate> candidates{{executableFolder() + fileName, kFromItsFolder},
+                                {executableFolder() + QStringLiteral("fbclient.dll"), kFromItsFolder}};
     const QString firebird = registeredFirebirdFolder();
     if (!firebird.isEmpty()) {
         candidates.append({QDir(firebird).filePath(QStringLiteral("fbclient.dll")), kFromItsFolder});
         candidates.append({QDir(firebird).filePath(QStringLiteral("bin/fbclient.dll")), kFromItsFolder});
     }
     candidates.append({QStringLiteral("fbclient.dll"), LOAD_LIBRARY_SEARCH_SYSTEM32});
-    if (fileName.compare(u"fbclient.dll", Qt::CaseInsensitive) != 0)
-        candidates.append({fileName, LOAD_LIBRARY_SEARCH_SYSTEM32});
+    candidates.append({fileName, LOAD_LIBRARY_SEARCH_SYSTEM32});
+    // Asked for by that name, it is already among them.
+    QSet<QString> seen;
+    candidates.removeIf([&seen](const Candidate &candidate) {
+        const QString key = candidate.path.toLower();
+        if (seen.contains(key))
+            return true;
+        seen.insert(key);
+        return false;
+    });
     return candidates;
 }
 
