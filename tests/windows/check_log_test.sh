@@ -87,6 +87,8 @@ unset DISPLAY
 LC_ALL=$locale LANG=$locale "$wine" reg add 'HKCU\Control Panel\International' \
   /v sShortDate /t REG_SZ /d "${DK_CHECK_SHORT_DATE:-M/d/yy}" /f >/dev/null 2>&1
 
+# The Windows name of the log is written out here: winepath would be a Wine
+# process under the caller's locale, which resets the settings set above.
 run_linux() { # OUTPUT
   env -u ISC_USER LC_ALL=$locale LANG=$locale ISC_PASSWORD=$password \
     "$linux_program" --check --database "$database" --output "$1" --quiet
@@ -102,7 +104,7 @@ status=0
 run_linux "$scratch/Loggar Åäö/linux logg.txt" || status=$?
 [[ $status -eq 1 ]] || fail "Linux program: exit status $status, expected 1 (findings)"
 status=0
-run_windows "$(winepath -w "$scratch/Loggar Åäö")\\windows logg.txt" || status=$?
+run_windows "Z:${scratch//\//\\}\\Loggar Åäö\\windows logg.txt" || status=$?
 [[ $status -eq 1 ]] || fail "Windows program: exit status $status, expected 1 (findings)"
 
 # Equal logs mean something only when they hold findings, among them the
