@@ -2,9 +2,6 @@
 
 #include "app/progress_line.h"
 #include "app/standard_streams.h"
-#include "check/check_runner.h"
-#include "check/format_diagnosis.h"
-#include "check/run_progress.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
 #include "platform/os.h"
@@ -13,7 +10,7 @@
 #include "report/log_output.h"
 #include "report/progress_text.h"
 #include "report/run_error_text.h"
-#include "session/session.h"
+#include "session/run_controller.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -32,7 +29,8 @@ namespace app {
 
 namespace {
 
-enum ExitStatus { kNothingFound = 0, kFound = 1, kFailed = 2 };
+constexpr int kNothingFound = session::RunController::kNothingFound;
+constexpr int kFailed = session::RunController::kFailed;
 
 const char kHelp[] =
     "Användning: datumkontroll [--check [ALTERNATIV]]\n"
@@ -108,64 +106,39 @@ std::optional<QString> settingsFileProblem(const Options &options)
 }
 
 // The run itself, once the settings are read and the output is open: the
-// attach, then the check, each on the runner's thread so that a signal
-// stops either at once.
+// controller's attach and check, each on the runner's thread so that a
+// signal stops either at once; this writes what it tells.
 class CommandLineRun : public QObject {
 public:
-    CommandLineRun(session::Session &session, std::unique_ptr<report::LogOutput> output, const Options &options)
-        : session_(session), output_(std::move(output)), encoder_(report::makeLogEncoder(options.format)),
-          runProgress_(runner_)
+    CommandLineRun(session::RunController &controller, std::unique_ptr<report::LogOutput> output,
+                   const Options &options)
+        : controller_(controller), output_(std::move(output)), encoder_(report::makeLogEncoder(options.format))
     {
         if (!options.quiet && platform::standardErrorIsTerminal())
-            progressLine_ = std::make_unique<ProgressLine>(runProgress_, this);
-        connect(&runner_, &check::CheckRunner::findingsFound, this, [this](const QList<check::Finding> &findings) {
-            if (diagnosis_)
-                diagnosis_->add(findings);
-            write(encoder_->findings(findings));
-        });
-        connect(&runner_, &check::CheckRunner::runEnded, this, &CommandLineRun::ended);
+            progressLine_ = std::make_unique<ProgressLine>(controller_.progress(), this);
+        using session::RunController;
+        connect(&controller_, &RunController::checkStarting, this, [this] { write(encoder_->begin()); });
+        connect(&controller_, &RunController::findingsFound, this,
+                [this](const QList<check::Finding> &findings) { write(encoder_->findings(findings)); });
+        connect(&controller_, &RunController::runEnded, this, &CommandLineRun::ended);
     }
 
     int exec()
     {
         platform::onTerminationSignal([this](int signal) {
-            if (stopSignal_ != 0) {
+            if (stopped_) {
                 // Asked again: no waiting for anything, and no file left.
                 output_.reset();
                 platform::endProcessNow(128 + signal);
             }
-            stopSignal_ = signal;
-            runner_.stop();
+            stopped_ = true;
+            controller_.stop(signal);
         });
-        runProgress_.restart();
-        runner_.attach(session_.takeConnection(), &session::Session::attach);
+        controller_.start(platform::currentFormatSettings());
         return QCoreApplication::exec();
     }
 
 private:
-    void attached(const check::RunOutcome &outcome)
-    {
-        attaching_ = false;
-        session_.giveBack(runner_.takeConnection());
-        if (progressLine_ && (stopSignal_ != 0 || outcome.status != check::RunOutcome::Status::Done))
-            progressLine_->finish(report::endOfRunText(outcome, outcome.status, QLocale::system()));
-        if (stopSignal_ != 0) {
-            QCoreApplication::exit(128 + stopSignal_);
-            return;
-        }
-        if (outcome.status != check::RunOutcome::Status::Done) {
-            // As when the check could not begin: one line, nothing written.
-            printTo(stderr, errorLine(report::runErrorText(outcome)));
-            QCoreApplication::exit(kFailed);
-            return;
-        }
-        write(encoder_->begin());
-        runProgress_.restart();
-        const platform::FormatSettings formats = platform::currentFormatSettings();
-        diagnosis_ = std::make_unique<check::FormatDiagnosis>(formats);
-        runner_.start(session_.takeConnection(), formats, &session::Session::attach);
-    }
-
     void write(const QByteArray &bytes)
     {
         if (bytes.isEmpty() || !writeError_.isEmpty())
@@ -175,53 +148,26 @@ private:
         } catch (const platform::Error &error) {
             // Nothing more can be written: the run stops and fails with this.
             writeError_ = error.message();
-            runner_.stop();
+            controller_.fail(writeError_);
         }
     }
 
     void ended(const check::RunOutcome &outcome)
     {
-        if (attaching_) {
-            attached(outcome);
+        const report::RunSummary &summary = controller_.summary();
+        int status = controller_.exitStatus();
+        if (!controller_.checkBegan()) {
+            // As when the check could not begin: one line, nothing written.
+            if (progressLine_)
+                progressLine_->finish(report::endOfRunText(outcome, outcome.status, QLocale::system()));
+            if (!summary.error.isEmpty())
+                printTo(stderr, errorLine(summary.error));
+            QCoreApplication::exit(status);
             return;
         }
-        session_.giveBack(runner_.takeConnection());
         // The log's closing lines follow the job's outcome, whatever the
-        // run is shown as below.
+        // run is shown as.
         write(encoder_->runEnded(outcome));
-        report::RunSummary summary;
-        summary.database = session_.databaseName();
-        summary.dateFormat = outcome.dateFormat;
-        summary.timeFormat = outcome.timeFormat;
-        summary.tableCount = outcome.tableCount;
-        summary.tablesRead = outcome.tablesRead;
-        summary.rows = outcome.rows;
-        summary.findings = outcome.findings;
-        summary.seconds = double(outcome.elapsedMs) / 1000.0;
-        if (outcome.status == check::RunOutcome::Status::Done && outcome.findingsRuledOut)
-            summary.note = report::nothingToReadText();
-        if (diagnosis_)
-            summary.diagnosis = diagnosis_->result();
-        int status = kFailed;
-        QString error;
-        if (!writeError_.isEmpty()) {
-            error = writeError_;
-        } else if (stopSignal_ != 0) {
-            status = 128 + stopSignal_;
-        } else if (outcome.status == check::RunOutcome::Status::Failed) {
-            error = report::runErrorText(outcome);
-        } else if (outcome.status == check::RunOutcome::Status::Done) {
-            status = outcome.findings > 0 ? kFound : kNothingFound;
-        }
-        // A run the output ended shows as failed, though the job stopped it.
-        const check::RunOutcome::Status shownAs = status == kFound || status == kNothingFound
-                                                      ? check::RunOutcome::Status::Done
-                                                  : stopSignal_ != 0 ? check::RunOutcome::Status::Stopped
-                                                                     : check::RunOutcome::Status::Failed;
-        summary.outcome = shownAs == check::RunOutcome::Status::Done      ? QStringLiteral("done")
-                          : shownAs == check::RunOutcome::Status::Stopped ? QStringLiteral("stopped")
-                                                                          : QStringLiteral("failed");
-        summary.error = error;
         if (writeError_.isEmpty()) {
             write(encoder_->end(summary));
             if (writeError_.isEmpty() && summary.outcome == u"done") {
@@ -233,27 +179,27 @@ private:
             }
         }
         // The summary and the commit are writes too: one that fails ends the run as failed.
+        QString error = summary.error;
         if (!writeError_.isEmpty()) {
             error = writeError_;
-            status = kFailed;
+            status = session::RunController::kFailed;
         }
+        using Status = check::RunOutcome::Status;
+        const Status shownAs = status == session::RunController::kFailed ? Status::Failed
+                               : summary.outcome == u"stopped"           ? Status::Stopped
+                                                                         : Status::Done;
         if (progressLine_)
-            progressLine_->finish(report::endOfRunText(
-                outcome, status == kFailed ? check::RunOutcome::Status::Failed : shownAs, QLocale::system()));
+            progressLine_->finish(report::endOfRunText(outcome, shownAs, QLocale::system()));
         if (!error.isEmpty())
             printTo(stderr, errorLine(error));
         QCoreApplication::exit(status);
     }
 
-    session::Session &session_;
+    session::RunController &controller_;
     std::unique_ptr<report::LogOutput> output_;
     std::unique_ptr<report::LogEncoder> encoder_;
-    check::CheckRunner runner_;
-    check::RunProgress runProgress_;
     std::unique_ptr<ProgressLine> progressLine_;
-    std::unique_ptr<check::FormatDiagnosis> diagnosis_;
-    int stopSignal_ = 0;
-    bool attaching_ = true;
+    bool stopped_ = false;
     QString writeError_;
 };
 
@@ -315,8 +261,8 @@ int runCommandLine(int argc, char **argv)
     sessionOptions.databaseName = options.databaseName;
     // Firebird's own tools take the password from here; so does this one.
     sessionOptions.defaultPassword = qEnvironmentVariable("ISC_PASSWORD");
-    session::Session session(sessionOptions);
-    if (!session.readSettings())
+    session::RunController controller(sessionOptions);
+    if (!controller.readSettings())
         return fail(session::kMissingSettingsMessage);
 
     try {
@@ -324,7 +270,7 @@ int runCommandLine(int argc, char **argv)
         std::unique_ptr<report::LogOutput> out = options.outputFile.isEmpty()
                                                      ? std::make_unique<report::LogOutput>(options.format)
                                                      : std::make_unique<report::LogOutput>(options.outputFile);
-        CommandLineRun run(session, std::move(out), options);
+        CommandLineRun run(controller, std::move(out), options);
         return run.exec();
     } catch (...) {
         printTo(stderr, errorLine(platform::currentExceptionText()));

@@ -5,7 +5,6 @@
 #include "app/process_end.h"
 #include "app/translations.h"
 #include "check/check_runner.h"
-#include "db/connection.h"
 #include "platform/application_title.h"
 #include "platform/regional_settings.h"
 #include "platform/termination_signals.h"
@@ -60,8 +59,7 @@ void onMessage(QtMsgType type, const QMessageLogContext &context, const QString 
     if (!onTheWindowsThread)
         platform::endProcessNow(1);  // the window's connection is not this thread's to close
     if (shownWindow)
-        if (db::Connection *connection = shownWindow->session().connection())
-            connection->setConnected(false);
+        shownWindow->controller().closeConnection();
     if (type == QtFatalMsg)
         platform::endProcessNow(1);
 }

@@ -344,8 +344,8 @@ void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
             const db::Field &field = dataset.field(index);
             if (field.isNull())
                 continue;  // the empty text: length 0
-            const ISC_TIMESTAMP stored = field.storedTimestamp();
-            if (!isFindingLength(text.storedLength(stored.timestamp_date, stored.timestamp_time)))
+            const db::StoredTimestamp stored = field.storedTimestamp();
+            if (!isFindingLength(text.storedLength(stored.days, stored.time)))
                 continue;
             reportFinding(dataset, tableName, keys, keyFields, index);
             // A stop may come from whoever heard of the finding.
@@ -406,7 +406,7 @@ void CheckJob::reportFinding(db::Dataset &dataset, const QString &tableName, Row
         keys.known = true;
     }
     const db::Field &field = dataset.field(fieldIndex);
-    const ISC_TIMESTAMP stored = field.storedTimestamp();
+    const db::StoredTimestamp stored = field.storedTimestamp();
 
     Finding finding;
     finding.table = tableName;
@@ -415,7 +415,7 @@ void CheckJob::reportFinding(db::Dataset &dataset, const QString &tableName, Row
         finding.keyValues[i] = keys.fields[i] ? keys.fields[i]->asString() : QString();
     finding.column = dataset.fieldName(fieldIndex);
     finding.text = field.asString();
-    finding.stored = {stored.timestamp_date, stored.timestamp_time};
+    finding.stored = {stored.days, stored.time};
     ++outcome_.findings;
 
     listener_.findingFound(finding);

@@ -21,6 +21,12 @@ struct DateTimeValue {
     bool hasTimeOfDay() const { return hour != 0 || minute != 0 || second != 0; }
 };
 
+// A timestamp as the client hands it over: a day count and a time of day.
+struct StoredTimestamp {
+    std::int32_t days = 0;   // since 17 November 1858
+    std::uint32_t time = 0;  // ten-thousandths of a second since midnight
+};
+
 // Day count as the client stores it: days since 17 November 1858.
 DateTimeValue decodeDate(std::int32_t storedDays);
 // Time of day in ten-thousandths of a second since midnight.

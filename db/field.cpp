@@ -64,8 +64,8 @@ DateTimeValue Field::AsDateTimeValue() const
 {
     switch (var_->sqltype & ~1) {
     case SQL_TIMESTAMP: {
-        const ISC_TIMESTAMP stamp = storedTimestamp();
-        return decodeTimestamp(stamp.timestamp_date, stamp.timestamp_time);
+        const StoredTimestamp stamp = storedTimestamp();
+        return decodeTimestamp(stamp.days, stamp.time);
     }
     case SQL_TYPE_DATE: return decodeDate(read<ISC_DATE>());
     case SQL_TYPE_TIME: return decodeTimestamp(0, read<ISC_TIME>());

@@ -34,11 +34,11 @@ public:
     DateTimeValue AsDateTimeValue() const;
 
     // The stored parts of a date-time value, for readers that take it apart themselves.
-    ISC_TIMESTAMP storedTimestamp() const
+    StoredTimestamp storedTimestamp() const
     {
         ISC_TIMESTAMP value;
         std::memcpy(&value, var_->sqldata, sizeof value);
-        return value;
+        return {value.timestamp_date, value.timestamp_time};
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include "db/client_api.h"
+#include "db/connection.h"
 #include "platform/format_settings.h"
 #include "platform/ini_file.h"
 #include "platform/os.h"
@@ -36,6 +37,8 @@ Session::Session(SessionOptions options) : options_(std::move(options))
     }
 }
 
+Session::~Session() = default;
+
 std::unique_ptr<db::Connection> Session::makeConnection() const
 {
     auto connection = std::make_unique<db::Connection>(QStringLiteral("Form1.Database"));
@@ -69,13 +72,6 @@ void Session::loadClient() const
     db::loadClientApi(options_.clientLibraryName);
 }
 
-void Session::connect()
-{
-    if (!connection_)
-        connection_ = makeConnection();
-    attach(*connection_);
-}
-
 void Session::attach(db::Connection &connection)
 {
     // A lost attachment is given back first; then it is made anew.
@@ -96,6 +92,12 @@ std::unique_ptr<db::Connection> Session::takeConnection()
     if (!connection_)
         return makeConnection();
     return std::move(connection_);
+}
+
+void Session::closeConnection()
+{
+    if (connection_)
+        connection_->setConnected(false);
 }
 
 void Session::giveBack(std::unique_ptr<db::Connection> connection)

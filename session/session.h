@@ -1,10 +1,13 @@
 #pragma once
 
-#include "db/connection.h"
-
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+
+namespace db {
+class Connection;
+}
 
 namespace session {
 
@@ -42,6 +45,7 @@ QString defaultSettingsFile();
 class Session {
 public:
     explicit Session(SessionOptions options = {});
+    ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
@@ -54,9 +58,6 @@ public:
     // library keeps per thread from the start, as it did when it attached
     // here; an error carries the loader's text.
     void loadClient() const;
-    // Attaches the connection the session holds, on this thread; errors
-    // carry the client's own text.
-    void connect();
     // Attaches a connection of this session where it is not open or was
     // lost, with the settings read at start; for a run that owns it.
     static void attach(db::Connection &connection);
@@ -68,8 +69,8 @@ public:
     // (a run stopped while attaching keeps its own until the client gives up).
     std::unique_ptr<db::Connection> takeConnection();
     void giveBack(std::unique_ptr<db::Connection> connection);
-    // Null while a run owns it.
-    db::Connection *connection() { return connection_.get(); }
+    // Closes the attachment held between runs, on this thread.
+    void closeConnection();
     const QString &databaseName() const { return databaseName_; }
 
 private:

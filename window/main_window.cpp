@@ -1,6 +1,5 @@
 #include "window/main_window.h"
 
-#include "check/check_runner.h"
 #include "platform/error_box.h"
 #include "platform/format_settings.h"
 #include "report/diagnosis_text.h"
@@ -62,9 +61,7 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
       progressBar(new QProgressBar(this)),
       progressLabel(new QLabel(this)),
       countLabel(new QLabel(this)),
-      session_(options),
-      runner_(new check::CheckRunner(this)),
-      runProgress_(*runner_),
+      controller_(options),
       stopShortcut_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
       filterShortcut_(new QShortcut(QKeySequence::Find, this))
 {
@@ -74,19 +71,21 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
     connect(runButton, &QPushButton::clicked, this, [this] { runHandler(this, [this] { runClicked(); }); });
     connect(saveButton, &QPushButton::clicked, this, [this] { runHandler(this, [this] { saveClicked(); }); });
     stopShortcut_->setEnabled(false);
-    connect(stopShortcut_, &QShortcut::activated, runner_, &check::CheckRunner::stop);
+    connect(stopShortcut_, &QShortcut::activated, this, [this] { controller_.stop(); });
     connect(filterShortcut_, &QShortcut::activated, this, &MainWindow::focusFilter);
     connect(filterEdit, &QLineEdit::textChanged, findingsView, &FindingsView::setFilterText);
     connect(findingsView, &FindingsView::countsChanged, this, &MainWindow::showCounts);
 
-    connect(runner_, &check::CheckRunner::attaching, this, &MainWindow::onAttaching);
-    connect(runner_, &check::CheckRunner::runStarted, this, &MainWindow::onRunStarted);
+    using session::RunController;
+    connect(&controller_, &RunController::attaching, this, &MainWindow::onAttaching);
+    connect(&controller_, &RunController::attachEnded, this, &MainWindow::onAttachEnded);
+    connect(&controller_, &RunController::runStarted, this, &MainWindow::onRunStarted);
     // The bar counts the tables read before the one begun.
-    connect(runner_, &check::CheckRunner::tableStarted, this,
+    connect(&controller_, &RunController::tableStarted, this,
             [this](int number, int, const QString &) { progressBar->setValue(number - 1); });
-    connect(runner_, &check::CheckRunner::tableOpened, statementLabel, &AutoSizeLabel::setText);
-    connect(runner_, &check::CheckRunner::findingsFound, this, &MainWindow::onFindingsFound);
-    connect(runner_, &check::CheckRunner::runEnded, this, &MainWindow::onRunEnded);
+    connect(&controller_, &RunController::tableOpened, statementLabel, &AutoSizeLabel::setText);
+    connect(&controller_, &RunController::findingsFound, this, &MainWindow::onFindingsFound);
+    connect(&controller_, &RunController::runEnded, this, &MainWindow::onRunEnded);
     progressTimer_.setInterval(FindingsView::kFlushIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, &MainWindow::showProgress);
 
@@ -241,36 +240,29 @@ void MainWindow::showEvent(QShowEvent *event)
 // instead.
 void MainWindow::startUp()
 {
-    if (!session_.readSettings()) {
+    if (!controller_.readSettings()) {
         platform::showMessage(nullptr, session::kMissingSettingsMessage);
         terminateRequested_ = true;
         return;
     }
-    session_.loadClient();
-    attachOnly_ = runner_->attach(session_.takeConnection(), &session::Session::attach);
-    setRunning(attachOnly_);
+    controller_.loadClient();
+    setRunning(controller_.attach());
 }
 
 bool MainWindow::runInProgress() const
 {
-    return runner_->isRunning();
+    return controller_.isRunning();
 }
 
 void MainWindow::runClicked()
 {
-    if (runner_->isRunning()) {
-        runner_->stop();
+    if (controller_.isRunning()) {
+        controller_.stop();
         return;
     }
-    // The run owns the connection until it ends. One that failed at start
-    // or was lost since is made again, on the run's thread, with the
-    // settings read at start.
-    attachOnly_ = false;
-    const platform::FormatSettings formats = platform::currentFormatSettings();
-    const bool started = runner_->start(session_.takeConnection(), formats, &session::Session::attach);
-    if (started)
-        diagnosis_ = std::make_unique<check::FormatDiagnosis>(formats);
-    setRunning(started);
+    // A connection that failed at start or was lost since is made again
+    // first, with the settings read at start.
+    setRunning(controller_.start(platform::currentFormatSettings()));
 }
 
 void MainWindow::setRunning(bool running)
@@ -279,7 +271,6 @@ void MainWindow::setRunning(bool running)
     stopShortcut_->setEnabled(running);
     connecting_ = false;
     if (running) {
-        runProgress_.restart();
         progressTimer_.start();
     } else {
         progressTimer_.stop();
@@ -309,7 +300,7 @@ void MainWindow::onRunStarted(int tableCount)
 void MainWindow::showProgress()
 {
     progressLabel->setText(connecting_ ? report::connectingText()
-                                       : report::runningText(runProgress_.current(), QLocale::system()));
+                                       : report::runningText(controller_.progress().current(), QLocale::system()));
 }
 
 void MainWindow::onFindingsFound(const QList<check::Finding> &findings)
@@ -317,30 +308,22 @@ void MainWindow::onFindingsFound(const QList<check::Finding> &findings)
     try {
         findingsView->appendFindings(findings);
         summaryView->summary()->add(findings);
-        if (diagnosis_)
-            diagnosis_->add(findings);
     } catch (...) {
         // The log is full: the run ends, and the error says why.
-        runner_->stop();
+        controller_.stop();
         showCurrentException(this);
     }
 }
 
 void MainWindow::onRunEnded(const check::RunOutcome &outcome)
 {
-    session_.giveBack(runner_->takeConnection());
     setRunning(false);
-    if (std::exchange(attachOnly_, false)) {
-        attachEnded(outcome);
-        return;
-    }
     // The log ends with the run's closing lines, where it read every table.
     const QStringList closing = report::closingLines(outcome);
     findingsView->appendLines(closing);
     findingsView->flushPending();
     findingsView->fitColumns();
-    if (diagnosis_)
-        summaryView->setDiagnosisText(report::diagnosisText(diagnosis_->result()));
+    summaryView->setDiagnosisText(report::diagnosisText(controller_.diagnosis()));
     if (cursorSet_) {
         // The normal cursor after a run, whatever was set during it.
         while (QApplication::overrideCursor() != nullptr)
@@ -369,8 +352,9 @@ void MainWindow::onRunEnded(const check::RunOutcome &outcome)
 
 // The attach at start has ended: the window waits for "Kör", and an error
 // is shown as the client tells it; a run attaches again.
-void MainWindow::attachEnded(const check::RunOutcome &outcome)
+void MainWindow::onAttachEnded(const check::RunOutcome &outcome)
 {
+    setRunning(false);
     progressLabel->clear();
     if (closeAfterRun_) {
         closeAfterRun_ = false;
@@ -412,7 +396,7 @@ void MainWindow::changeEvent(QEvent *event)
     // The application has read the regional settings again: the run in
     // progress takes them from its next table.
     if (event->type() == QEvent::LocaleChange)
-        runner_->setFormats(platform::currentFormatSettings());
+        controller_.setFormats(platform::currentFormatSettings());
     QWidget::changeEvent(event);
 }
 
@@ -421,7 +405,7 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (runInProgress()) {
-        runner_->stop();
+        controller_.stop();
         closeAfterRun_ = true;
         event->ignore();
         return;

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "check/run_outcome.h"
-#include "check/run_progress.h"
-#include "session/session.h"
-#include "check/format_diagnosis.h"
+#include "session/run_controller.h"
 #include "window/auto_size_label.h"
 #include "window/findings_view.h"
 #include "window/push_button.h"
@@ -19,10 +17,6 @@ class QLineEdit;
 class QProgressBar;
 class QShortcut;
 class QTabWidget;
-
-namespace check {
-class CheckRunner;
-}
 
 namespace window {
 
@@ -63,9 +57,11 @@ public:
     // "Spara logg": writes the log, or the findings as CSV, to a file the user chooses.
     void saveClicked();
     // The diagnosis of the last run's findings.
-    check::Diagnosis diagnosis() const { return diagnosis_ ? diagnosis_->result() : check::Diagnosis{}; }
+    check::Diagnosis diagnosis() const { return controller_.diagnosis(); }
 
-    session::Session &session() { return session_; }
+    // The runs the window shows; the program closes its attachment where
+    // the window system goes away under it.
+    session::RunController &controller() { return controller_; }
     // Set by start-up when the program is to end before its window shows.
     bool terminateRequested() const { return terminateRequested_; }
     bool runInProgress() const;
@@ -94,20 +90,16 @@ private:
     void showCounts();
     void focusFilter();
     void onRunEnded(const check::RunOutcome &outcome);
-    void attachEnded(const check::RunOutcome &outcome);
+    void onAttachEnded(const check::RunOutcome &outcome);
     void showProgress();
     void setRunning(bool running);
 
-    session::Session session_;
-    check::CheckRunner *runner_;
-    check::RunProgress runProgress_;
+    session::RunController controller_;
     QShortcut *stopShortcut_;
     QShortcut *filterShortcut_;
-    std::unique_ptr<check::FormatDiagnosis> diagnosis_;
     QTimer progressTimer_;
     bool terminateRequested_ = false;
     bool closeAfterRun_ = false;
-    bool attachOnly_ = false;
     bool connecting_ = false;
     bool cursorSet_ = false;
     bool fitted_ = false;

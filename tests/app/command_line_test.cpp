@@ -111,7 +111,7 @@ QByteArray savedByTheWindow(const QString &databasePath, const platform::FormatS
     fbtest::ScopedFormats scoped(formats);
     guitest::FormFixture fixture;
     window::MainWindow &form = fixture.createOn(databasePath);
-    if (!form.session().isConnected())
+    if (!form.controller().isConnected())
         return "<not connected>";
     platform::FormatSettings withPoint = formats;
     withPoint.DecimalSeparator = u'.';

@@ -52,7 +52,7 @@ TEST(Faults, ServerKilledInTheMiddleOfAScan)
     MainWindow &form = fixture.createOn(database.connectionName(),
                                     "[PASSWORD]\r\nSYSDBA=" + server.password().toUtf8() + "\r\n");
     ASSERT_TRUE(fixture.startupBoxes.empty());
-    ASSERT_TRUE(form.session().isConnected());
+    ASSERT_TRUE(form.controller().isConnected());
     form.show();
 
     // Kill the server once the first findings are on screen.
@@ -140,13 +140,13 @@ TEST(Faults, DatabasesThatCannotBeOpenedAreReportedAtStartup)
         EXPECT_TRUE(box.text.contains(row.expected)) << row.name << ": " << box.text.toStdString();
         EXPECT_FALSE(box.mainWindowVisible) << row.name;
         EXPECT_FALSE(form.terminateRequested()) << row.name;
-        EXPECT_FALSE(form.session().isConnected()) << row.name;
+        EXPECT_FALSE(form.controller().isConnected()) << row.name;
         // The window runs on without a connection; "Kör" tries to attach
         // again and shows the client's reason once more.
         const auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
         ASSERT_EQ(boxes.size(), 1u) << row.name;
         EXPECT_TRUE(boxes.front().text.contains(row.expected)) << row.name << ": " << boxes.front().text.toStdString();
-        EXPECT_FALSE(form.session().isConnected()) << row.name;
+        EXPECT_FALSE(form.controller().isConnected()) << row.name;
     }
 }
 
@@ -161,7 +161,7 @@ TEST(Faults, TheSettingsFileIsNeverWritten)
     const QString path = fixture.folder.file(QStringLiteral("tovek.ini"));
     const QDateTime modified = QFileInfo(path).lastModified();
     MainWindow &form = fixture.create();
-    ASSERT_TRUE(form.session().isConnected());
+    ASSERT_TRUE(form.controller().isConnected());
     guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     EXPECT_EQ(form.findingsView->logLines(), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
     fixture.form.reset();

@@ -64,14 +64,14 @@ TEST_F(PasswordOverServer, NotInErrorsLogOrSavedFile)
         const QString text = fixture.startupBoxes.front().text;
         EXPECT_TRUE(text.contains(QStringLiteral("Your user name and password are not defined"))) << text.toStdString();
         expectNoTraceOf(wrong, text.toUtf8(), "error box");
-        EXPECT_FALSE(form.session().isConnected());
+        EXPECT_FALSE(form.controller().isConnected());
     }
     guitest::FormFixture fixture;
     fixture.options.clientLibraryName = platform::defaultClientLibraryName();
     fixture.writeSettings(settings(server.password));
     MainWindow &form = fixture.create();
     ASSERT_TRUE(fixture.startupBoxes.empty());
-    ASSERT_TRUE(form.session().isConnected());
+    ASSERT_TRUE(form.controller().isConnected());
     const auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     EXPECT_TRUE(boxes.empty());
     const QString saved = fixture.folder.file(QStringLiteral("logg.txt"));

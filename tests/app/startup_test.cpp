@@ -1,3 +1,4 @@
+#include "db/connection.h"
 #include "db/dataset.h"
 #include "db/transaction.h"
 #include "platform/format_settings.h"
@@ -60,40 +61,8 @@ TEST(Startup, WithoutADatabaseNameTheMessageIsShownAndTheProgramEnds)
         EXPECT_EQ(box.text, kMissingSettings) << row.name;
         EXPECT_FALSE(box.mainWindowVisible) << row.name;
         EXPECT_TRUE(form.terminateRequested()) << row.name;
-        EXPECT_FALSE(form.session().isConnected()) << row.name;
-        EXPECT_EQ(form.session().connection()->databaseName, "") << row.name;
-    }
-}
-
-TEST(Startup, PasswordComesFromTheSettingsFileOrStaysTheDeploymentDefault)
-{
-    const struct {
-        const char *name;
-        QByteArray passwordSection;
-        QString defaultPassword;
-        QString expected;
-    } rows[] = {
-        {"no section, default kept", "", "standard", "standard"},
-        {"no key for the user, default kept", "[PASSWORD]\r\nADMIN=annat\r\n", "standard", "standard"},
-        {"empty value removes the default", "[PASSWORD]\r\nSYSDBA=\r\n", "standard", ""},
-        {"value overrides the default", "[PASSWORD]\r\nSYSDBA=hemligt\r\n", "standard", "hemligt"},
-        {"key matched without regard to case", "[password]\r\nsysdba = \"med blank\"\r\n", "", "med blank"},
-        {"no default and no key", "[PASSWORD]\r\n", "", ""},
-    };
-    for (const auto &row : rows) {
-        StartupFixture fixture;
-        fixture.options.defaultPassword = row.defaultPassword;
-        fixture.writeSettings("[COMMON]\r\nDatabaseName=/data/tovek.fdb\r\n" + row.passwordSection);
-        window::MainWindow &form = fixture.create();
-
-        EXPECT_EQ(form.session().connection()->connectParams.userName(), "SYSDBA") << row.name;
-        EXPECT_EQ(form.session().connection()->connectParams.password(), row.expected) << row.name;
-        const bool hasEntry = std::any_of(form.session().connection()->parameters.begin(), form.session().connection()->parameters.end(),
-                                          [](const QString &entry) { return entry.startsWith(u"password="); });
-        EXPECT_EQ(hasEntry, !row.expected.isEmpty()) << row.name;
-        // The attempt followed: the library that cannot be loaded says so.
-        ASSERT_EQ(fixture.startupBoxes.size(), 1u) << row.name;
-        EXPECT_EQ(fixture.startupBoxes.front().objectName, "platformErrorBox") << row.name;
+        EXPECT_FALSE(form.controller().isConnected()) << row.name;
+        EXPECT_EQ(form.controller().databaseName(), "") << row.name;
     }
 }
 
@@ -107,8 +76,8 @@ TEST(Startup, LongValueIsCutAndAMissingLibraryIsNamedWithoutAPeriod)
     fixture.writeSettings("[COMMON]\r\nDatabaseName=" + longName.toUtf8() + "\r\n");
     window::MainWindow &form = fixture.create();
 
-    EXPECT_EQ(form.session().connection()->databaseName.size(), 2047);
-    EXPECT_EQ(form.session().connection()->databaseName, longName.left(2047));
+    EXPECT_EQ(form.controller().databaseName().size(), 2047);
+    EXPECT_EQ(form.controller().databaseName(), longName.left(2047));
     ASSERT_EQ(fixture.startupBoxes.size(), 1u);
     const guitest::SeenBox &box = fixture.startupBoxes.front();
     EXPECT_EQ(box.objectName, "platformErrorBox");
@@ -116,7 +85,7 @@ TEST(Startup, LongValueIsCutAndAMissingLibraryIsNamedWithoutAPeriod)
     EXPECT_EQ(box.text, "Can't load library libnot-a-client-library.so ");
     EXPECT_FALSE(box.mainWindowVisible);
     EXPECT_FALSE(form.terminateRequested());
-    EXPECT_FALSE(form.session().isConnected());
+    EXPECT_FALSE(form.controller().isConnected());
 }
 
 TEST(Startup, FailedAttachIsShownBeforeTheWindowWhichThenRunsWithoutAConnection)
@@ -135,7 +104,7 @@ TEST(Startup, FailedAttachIsShownBeforeTheWindowWhichThenRunsWithoutAConnection)
     EXPECT_TRUE(box.text.contains(missing)) << box.text.toStdString();
     EXPECT_FALSE(box.mainWindowVisible);
     EXPECT_FALSE(form.terminateRequested());
-    EXPECT_FALSE(form.session().isConnected());
+    EXPECT_FALSE(form.controller().isConnected());
 
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -158,22 +127,31 @@ TEST(Startup, ConnectsToTheNamedDatabaseWithThePointAsDecimalSeparator)
     window::MainWindow &form = fixture.create();
 
     EXPECT_TRUE(fixture.startupBoxes.empty());
-    EXPECT_TRUE(form.session().isConnected());
-    EXPECT_EQ(form.session().connection()->databaseName, database.path());
-    EXPECT_EQ(form.session().connection()->connectParams.password(), "masterkey");
+    EXPECT_TRUE(form.controller().isConnected());
+    EXPECT_EQ(form.controller().databaseName(), database.path());
     EXPECT_EQ(platform::currentFormatSettings().DecimalSeparator, u'.');
     EXPECT_EQ(platform::decimalSeparator(), u'.');
     EXPECT_FALSE(form.terminateRequested());
-    // Nothing is read before "Kör": the attachment holds no transaction.
+    // As the engine sees it from an attachment of the test's own: the
+    // window's attachment is there, and nothing is read before "Kör", so it
+    // holds no transaction.
     {
-        db::DbTransaction look(*form.session().connection(), {"read", "read_committed", "rec_version", "nowait"});
-        db::Dataset monitor;
-        monitor.setDatabase(form.session().connection());
-        monitor.setTransaction(&look);
-        monitor.selectSql = QStringList{"select count(*) from mon$transactions where mon$attachment_id = "
-                                        "current_connection and mon$transaction_id <> current_transaction"};
-        monitor.open();
-        EXPECT_EQ(monitor.field(0).asString(), "0");
+        db::Connection own;
+        own.databaseName = database.path();
+        own.setConnected(true);
+        db::DbTransaction look(own, {"read", "read_committed", "rec_version", "nowait"});
+        const auto count = [&](const QString &sql) {
+            db::Dataset monitor;
+            monitor.setDatabase(&own);
+            monitor.setTransaction(&look);
+            monitor.selectSql = QStringList{sql};
+            monitor.open();
+            return monitor.field(0).asString();
+        };
+        EXPECT_EQ(count("select count(*) from mon$attachments where mon$attachment_id <> current_connection "
+                        "and mon$system_flag = 0"),
+                  "1");
+        EXPECT_EQ(count("select count(*) from mon$transactions where mon$attachment_id <> current_connection"), "0");
     }
     platform::setCurrentFormatSettings(comma);
     platform::reloadFormatSettings();

@@ -1,4 +1,5 @@
 #include "platform/termination_signals.h"
+#include "db/connection.h"
 #include "session/session.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/test_database.h"
@@ -57,8 +58,9 @@ TEST(TerminationSignals, StayTheProgramsAfterAnAttachment)
     options.settingsFile = folder.file("tovek.ini");
     session::Session session(options);
     ASSERT_TRUE(session.readSettings());
-    session.connect();
-    ASSERT_TRUE(session.isConnected());
+    const std::unique_ptr<db::Connection> connection = session.takeConnection();
+    session::Session::attach(*connection);
+    ASSERT_TRUE(connection->isConnected());
     for (const int signal : {SIGTERM, SIGINT}) {
         struct sigaction after {};
         ASSERT_EQ(::sigaction(signal, nullptr, &after), 0);

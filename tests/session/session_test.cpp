@@ -1,3 +1,4 @@
+#include "db/connection.h"
 #include "db/database_error.h"
 #include "platform/format_settings.h"
 #include "session/session.h"
@@ -12,6 +13,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -70,6 +73,11 @@ TEST_F(SessionStart, DatabaseNameAndPasswordFromTheSettingsFile)
          "env", true, "/db/a.fdb", "fil"},
         {"an empty entry leaves no password", "[COMMON]\r\nDatabaseName=/db/a.fdb\r\n[PASSWORD]\r\nSYSDBA=\r\n", "",
          "env", true, "/db/a.fdb", ""},
+        {"no entry for the user keeps the default", "[COMMON]\r\nDatabaseName=/db/a.fdb\r\n[PASSWORD]\r\nADMIN=annat\r\n",
+         "", "env", true, "/db/a.fdb", "env"},
+        {"the user's entry is found without regard to case",
+         "[common]\r\ndatabasename=/db/a.fdb\r\n[password]\r\nsysdba = \"med blank\"\r\n", "", "", true, "/db/a.fdb",
+         "med blank"},
         {"the command line's database wins", "[COMMON]\r\nDatabaseName=/db/a.fdb\r\n", "host/3050:/db/b.fdb", "",
          true, "host/3050:/db/b.fdb", ""},
     };
@@ -85,10 +93,19 @@ TEST_F(SessionStart, DatabaseNameAndPasswordFromTheSettingsFile)
         platform::setCurrentFormatSettings(comma);
         EXPECT_EQ(session.readSettings(), row.ready) << row.name;
         EXPECT_EQ(session.databaseName(), row.databaseName) << row.name;
-        EXPECT_EQ(session.connection()->connectParams.password(), row.password) << row.name;
-        EXPECT_EQ(session.connection()->connectParams.userName(), "SYSDBA") << row.name;
-        EXPECT_EQ(platform::decimalSeparator(), u'.') << row.name;
         EXPECT_FALSE(session.isConnected()) << row.name;
+        // The connection a run takes is made from what was read.
+        const std::unique_ptr<db::Connection> connection = session.takeConnection();
+        EXPECT_EQ(connection->databaseName, row.databaseName) << row.name;
+        EXPECT_EQ(connection->connectParams.password(), row.password) << row.name;
+        EXPECT_EQ(connection->connectParams.userName(), "SYSDBA") << row.name;
+        // No password at all goes to the client, not an empty one.
+        EXPECT_EQ(std::any_of(connection->parameters.begin(), connection->parameters.end(),
+                              [](const QString &entry) { return entry.startsWith(u"password="); }),
+                  !row.password.isEmpty())
+            << row.name;
+        EXPECT_FALSE(connection->isConnected()) << row.name;
+        EXPECT_EQ(platform::decimalSeparator(), u'.') << row.name;
     }
 }
 
@@ -100,16 +117,26 @@ TEST_F(SessionStart, ConnectsAndConnectsAgainAfterALostAttachment)
     options.clientLibraryName = session::SessionOptions().clientLibraryName;
     session::Session session(options);
     ASSERT_TRUE(session.readSettings());
-    session.connect();
+    std::unique_ptr<db::Connection> connection = session.takeConnection();
+    session::Session::attach(*connection);
+    EXPECT_TRUE(connection->isConnected());
+    session.giveBack(std::move(connection));
     EXPECT_TRUE(session.isConnected());
     // As a failed call finds it when the server went away.
-    session.connection()->markLost();
+    connection = session.takeConnection();
+    connection->markLost();
+    session.giveBack(std::move(connection));
     EXPECT_FALSE(session.isConnected());
-    session.connect();
-    EXPECT_TRUE(session.isConnected());
+    connection = session.takeConnection();
+    session::Session::attach(*connection);
+    EXPECT_FALSE(connection->isLost());
     QStringList tables;
-    session.connection()->listTableNames(tables, false);
+    connection->listTableNames(tables, false);
     EXPECT_TRUE(tables.isEmpty());
+    session.giveBack(std::move(connection));
+    EXPECT_TRUE(session.isConnected());
+    session.closeConnection();
+    EXPECT_FALSE(session.isConnected());
 }
 
 TEST_F(SessionStart, AFailedAttachCarriesTheClientsText)
@@ -118,13 +145,14 @@ TEST_F(SessionStart, AFailedAttachCarriesTheClientsText)
     options.clientLibraryName = session::SessionOptions().clientLibraryName;
     session::Session session(options);
     ASSERT_TRUE(session.readSettings());
+    const std::unique_ptr<db::Connection> connection = session.takeConnection();
     try {
-        session.connect();
+        session::Session::attach(*connection);
         FAIL() << "attached";
     } catch (const db::DatabaseError &error) {
         EXPECT_TRUE(error.message().contains("saknas.fdb")) << error.what();
     }
-    EXPECT_FALSE(session.isConnected());
+    EXPECT_FALSE(connection->isConnected());
 }
 
 // A host that takes the connection and never answers: the client gives up
@@ -137,14 +165,15 @@ TEST_F(SessionStart, AnAttachToAServerThatNeverAnswersEndsAfterTheConnectTimeout
     options.clientLibraryName = session::SessionOptions().clientLibraryName;
     session::Session session(options);
     ASSERT_TRUE(session.readSettings());
+    const std::unique_ptr<db::Connection> connection = session.takeConnection();
     QElapsedTimer clock;
     clock.start();
-    EXPECT_THROW(session.connect(), db::DatabaseError);
+    EXPECT_THROW(session::Session::attach(*connection), db::DatabaseError);
     const qint64 ms = clock.elapsed();
     std::printf("the attach gave up after %lld ms\n", static_cast<long long>(ms));
     EXPECT_GE(ms, (session::kConnectTimeoutSeconds - 1) * 1000);
     EXPECT_LT(ms, (session::kConnectTimeoutSeconds + 10) * 1000);
-    EXPECT_FALSE(session.isConnected());
+    EXPECT_FALSE(connection->isConnected());
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(Connecting, TheWindowAttachesOnItsRunnersThreadAndEveryStopEndsItAtOnce)
         EXPECT_TRUE(boxes.empty()) << how << ": " << boxes.front().text.toStdString();
         EXPECT_EQ(form.runButton->text(), "Kör") << how;
         EXPECT_EQ(form.progressLabel->text(), "") << how;
-        EXPECT_FALSE(form.session().isConnected()) << how;
+        EXPECT_FALSE(form.controller().isConnected()) << how;
         if (QByteArray(how) == "closing the window")
             EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 1000)) << how;
         else
@@ -141,7 +141,7 @@ TEST(Connecting, TheWindowDestroyedInTheMiddleOfARunOrOfItsAttach)
             ASSERT_TRUE(QTest::qWaitFor([&] { return form.progressLabel->text() == kConnecting; }, 10000)) << name;
         } else {
             ASSERT_TRUE(guitest::FormFixture::waitForStartUp(form)) << name;
-            ASSERT_TRUE(form.session().isConnected()) << name;
+            ASSERT_TRUE(form.controller().isConnected()) << name;
             form.runButton->click();
             ASSERT_TRUE(QTest::qWaitFor([&] { return form.progressLabel->text().startsWith(u"Tabell 2 av 2"); }, 30000))
                 << name << ": " << form.progressLabel->text().toStdString();
@@ -158,7 +158,7 @@ TEST(Connecting, TheWindowDestroyedInTheMiddleOfARunOrOfItsAttach)
     // The database takes a new attachment: the run gave its own back.
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
-    EXPECT_TRUE(form.session().isConnected());
+    EXPECT_TRUE(form.controller().isConnected());
     EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, 60000));
 }
 

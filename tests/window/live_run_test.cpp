@@ -48,7 +48,7 @@ TEST(LiveRun, LinesShowAsTheyComeWithTheNewestInViewAndTheBandTellsHowFar)
     fillWithFindings(database, 150000);
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
-    ASSERT_TRUE(form.session().isConnected());
+    ASSERT_TRUE(form.controller().isConnected());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
@@ -205,7 +205,7 @@ TEST(Reconnect, AfterTheDatabaseFileAppears)
     const QString relative = QDir(fbtest::scratchFolder()).relativeFilePath(fixture.folder.file("senare.fdb"));
     MainWindow &form = fixture.createOn(fixture.folder.file(QStringLiteral("senare.fdb")));
     ASSERT_EQ(fixture.startupBoxes.size(), 1u);
-    EXPECT_FALSE(form.session().isConnected());
+    EXPECT_FALSE(form.controller().isConnected());
 
     // Still missing: the box gives the client's reason again.
     auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
@@ -219,7 +219,7 @@ TEST(Reconnect, AfterTheDatabaseFileAppears)
     database.disconnect();
     boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
-    EXPECT_TRUE(form.session().isConnected());
+    EXPECT_TRUE(form.controller().isConnected());
     EXPECT_EQ(form.findingsView->logLineCount(), 3);
     EXPECT_EQ(form.findingsView->logLines().last(), "Klar.");
 }
@@ -254,7 +254,7 @@ TEST(Reconnect, AfterTheServerWasRestarted)
     std::printf("run after the restart: %lld ms\n", static_cast<long long>(clock.elapsed()));
     EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
     EXPECT_EQ(form.findingsView->logLineCount(), 3);
-    EXPECT_TRUE(form.session().isConnected());
+    EXPECT_TRUE(form.controller().isConnected());
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(Run, KorRunsTheCheckOnTheDatabaseNamedBesideTheProgram)
         guitest::FormFixture::waitForStartUp(*form);
     });
     ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
-    ASSERT_TRUE(form->session().isConnected());
+    ASSERT_TRUE(form->controller().isConnected());
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -174,7 +174,7 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
             fixture.options.clientLibraryName = platform::defaultClientLibraryName();
         }
         MainWindow &form = fixture.create();
-        ASSERT_EQ(form.session().isConnected(), row.connected) << row.name;
+        ASSERT_EQ(form.controller().isConnected(), row.connected) << row.name;
         form.findingsView->appendLine(QStringLiteral("kept from before"));
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -220,7 +220,7 @@ TEST(Run, CleanRunSavesTheThirtySevenByteFile)
     database.disconnect();
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
-    ASSERT_TRUE(form.session().isConnected());
+    ASSERT_TRUE(form.controller().isConnected());
     const QString file = fixture.folder.file(QStringLiteral("logg.txt"));
     form.saveDialog.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
 
@@ -249,7 +249,7 @@ TEST(Run, SavingDuringARunWritesTheLinesSoFar)
     fillWithFindings(database, 100000);
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
-    ASSERT_TRUE(form.session().isConnected());
+    ASSERT_TRUE(form.controller().isConnected());
     const QString file = fixture.folder.file(QStringLiteral("mitt i.txt"));
     form.saveDialog.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
 
@@ -289,7 +289,7 @@ TEST(Run, ManyFindingsAllArriveInOrder)
     fillWithFindings(database, 20000);
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
-    ASSERT_TRUE(form.session().isConnected());
+    ASSERT_TRUE(form.controller().isConnected());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
@@ -314,7 +314,7 @@ TEST(Run, ClosingDuringARunStopsItAndEndsTheLoop)
     fillWithFindings(database, 200000);
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
-    ASSERT_TRUE(form.session().isConnected());
+    ASSERT_TRUE(form.controller().isConnected());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
