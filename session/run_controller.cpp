@@ -73,6 +73,13 @@ void RunController::beginCheck()
     phase_ = Phase::Check;
     checkBegan_ = true;
     emit checkStarting();
+    if (stopRequested_) {
+        // Stopped by whoever heard that the check begins.
+        check::RunOutcome stopped;
+        stopped.status = check::RunOutcome::Status::Stopped;
+        finish(stopped);
+        return;
+    }
     progress_.restart();
     runner_->start(session_.takeConnection(), formats_, &Session::attach);
 }
