@@ -4,11 +4,15 @@
 #include "app/standard_streams.h"
 #include "check/check_runner.h"
 #include "check/format_diagnosis.h"
+#include "check/format_problem.h"
 #include "check/run_progress.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
 #include "platform/os.h"
+#include "platform/regional_formats.h"
 #include "platform/termination_signals.h"
+#include "report/format_origin.h"
+#include "report/format_problem_text.h"
 #include "report/log_formats.h"
 #include "report/log_output.h"
 #include "report/progress_text.h"
@@ -50,6 +54,15 @@ const char kHelp[] =
     "  --format FORMAT    text (standard: samma byte som \"Spara logg\" skriver),\n"
     "                     csv (UTF-8, RFC 4180, med rubrikrad) eller jsonl (UTF-8, ett\n"
     "                     JSON-objekt per felaktigt datum, sist ett med sammanfattningen)\n"
+    "  --date-format FORMAT\n"
+    "                     kör som om det korta datumformatet i systemets inställningar\n"
+    "                     vore FORMAT, med Windows bokstäver (yyyy-MM-dd, d/M/yyyy)\n"
+    "                     eller programmets egna (M/d/yy); resten av inställningarna\n"
+    "                     (namn på månader och dagar, fm/em) är användarens\n"
+    "  --time-format FORMAT\n"
+    "                     kör som om det långa tidsformatet vore FORMAT (HH:mm:ss,\n"
+    "                     h:mm:ss tt eller h:mm:ss AMPM); av det räknas timmen (h, hh,\n"
+    "                     H eller HH), fm/em-markeringen och avgränsaren efter timmen\n"
     "  --quiet            ingen förloppsrad på standard fel\n"
     "  -h, --help         visar den här hjälpen\n"
     "  -v, --version      visar programmets version\n"
@@ -86,7 +99,24 @@ struct Options {
     QString outputFile;
     report::OutputFormat format = report::OutputFormat::Text;
     bool quiet = false;
+    // --date-format and --time-format as given, empty where not.
+    QString dateFormat;
+    QString timeFormat;
+    // The formats the check runs with, and where they come from.
+    platform::FormatSettings formats;
+    report::FormatOrigin formatOrigin;
 };
+
+// Why a --date-format or --time-format given cannot be one, as the line
+// that tells it; empty where it can.
+QString givenFormatError(const QString &option, bool timeFormat, const QString &format)
+{
+    const check::FormatProblem problem =
+        timeFormat ? check::longTimeFormatProblem(format) : check::shortDateFormatProblem(format);
+    if (problem == check::FormatProblem::None)
+        return {};
+    return option + QStringLiteral(": ") + report::formatProblemText(problem, timeFormat, format);
+}
 
 // A settings file that is there but cannot be read is an error; a missing
 // one only when it was named, or when no --database says what to read.
@@ -114,7 +144,7 @@ class CommandLineRun : public QObject {
 public:
     CommandLineRun(session::Session &session, std::unique_ptr<report::LogOutput> output, const Options &options)
         : session_(session), output_(std::move(output)), encoder_(report::makeLogEncoder(options.format)),
-          runProgress_(runner_)
+          runProgress_(runner_), formats_(options.formats), formatOrigin_(options.formatOrigin)
     {
         if (!options.quiet && platform::standardErrorIsTerminal())
             progressLine_ = std::make_unique<ProgressLine>(runProgress_, this);
@@ -161,9 +191,8 @@ private:
         }
         write(encoder_->begin());
         runProgress_.restart();
-        const platform::FormatSettings formats = platform::currentFormatSettings();
-        diagnosis_ = std::make_unique<check::FormatDiagnosis>(formats);
-        runner_.start(session_.takeConnection(), formats, &session::Session::attach);
+        diagnosis_ = std::make_unique<check::FormatDiagnosis>(formats_);
+        runner_.start(session_.takeConnection(), formats_, &session::Session::attach);
     }
 
     void write(const QByteArray &bytes)
@@ -202,6 +231,7 @@ private:
             summary.note = report::nothingToReadText();
         if (diagnosis_)
             summary.diagnosis = diagnosis_->result();
+        summary.formatOrigin = formatOrigin_;
         int status = kFailed;
         QString error;
         if (!writeError_.isEmpty()) {
@@ -252,6 +282,8 @@ private:
     check::RunProgress runProgress_;
     std::unique_ptr<ProgressLine> progressLine_;
     std::unique_ptr<check::FormatDiagnosis> diagnosis_;
+    const platform::FormatSettings formats_;
+    const report::FormatOrigin formatOrigin_;
     int stopSignal_ = 0;
     bool attaching_ = true;
     QString writeError_;
@@ -274,9 +306,16 @@ int runCommandLine(int argc, char **argv)
     const QCommandLineOption output(QStringLiteral("output"), {}, QStringLiteral("FIL"));
     const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("FORMAT"), QStringLiteral("text"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), {});
-    parser.addOptions({help, version, check, settings, database, output, format, quiet});
-    if (!parser.parse(QCoreApplication::arguments()))
+    const QCommandLineOption dateFormat(QStringLiteral("date-format"), {}, QStringLiteral("FORMAT"));
+    const QCommandLineOption timeFormat(QStringLiteral("time-format"), {}, QStringLiteral("FORMAT"));
+    parser.addOptions({help, version, check, settings, database, output, format, quiet, dateFormat, timeFormat});
+    if (!parser.parse(QCoreApplication::arguments())) {
+        // A format option last with nothing after it: told as an empty format is.
+        const QString last = QCoreApplication::arguments().constLast();
+        if (parser.unknownOptionNames().isEmpty() && (last == u"--date-format" || last == u"--time-format"))
+            return fail(givenFormatError(last, last == u"--time-format", {}));
         return fail(parser.errorText() + QStringLiteral(" (--help visar alternativen)"));
+    }
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("okänt argument \"%1\" (--help visar alternativen)")
                         .arg(parser.positionalArguments().constFirst()));
@@ -306,6 +345,14 @@ int runCommandLine(int argc, char **argv)
         return fail(QStringLiteral("--database behöver ett databasnamn"));
     if (parser.isSet(output) && options.outputFile.isEmpty())
         return fail(QStringLiteral("--output behöver ett filnamn"));
+    options.dateFormat = parser.value(dateFormat);
+    options.timeFormat = parser.value(timeFormat);
+    const QString dateError =
+        parser.isSet(dateFormat) ? givenFormatError(QStringLiteral("--date-format"), false, options.dateFormat) : QString();
+    const QString timeError =
+        parser.isSet(timeFormat) ? givenFormatError(QStringLiteral("--time-format"), true, options.timeFormat) : QString();
+    if (!dateError.isEmpty() || !timeError.isEmpty())
+        return fail(dateError.isEmpty() ? timeError : dateError);
 
     if (const std::optional<QString> problem = settingsFileProblem(options))
         return fail(*problem);
@@ -318,6 +365,13 @@ int runCommandLine(int argc, char **argv)
     session::Session session(sessionOptions);
     if (!session.readSettings())
         return fail(session::kMissingSettingsMessage);
+    // The user's settings as reading the settings file left them (its fixed
+    // decimal separator), with the formats given in place of theirs.
+    options.formats =
+        platform::withRegionalFormats(platform::currentFormatSettings(), options.dateFormat, options.timeFormat);
+    options.formatOrigin = report::systemFormatOrigin();
+    options.formatOrigin.dateOnCommandLine = !options.dateFormat.isEmpty();
+    options.formatOrigin.timeOnCommandLine = !options.timeFormat.isEmpty();
 
     try {
         // The output first: a folder that is not there is told before any database work.
