@@ -13,7 +13,7 @@ namespace platform {
 // Windows' letters ("d/M/yyyy", "h:mm:ss tt") or in the letters of the
 // settings' own formats ("M/d/yy", "h:mm:ss AMPM"), in QLocale's letters,
 // as a locale's patterns have them. Converted as Qt converts the patterns of
-// its system locale on Windows: "y" and "yyy" become "yy", five y or more
+// its system locale on Windows: "y" becomes "yy", "yyy" "yyyy", five y
 // "yyyy", the era "gg" goes, "t" and "tt" (the AM/PM mark) become "AP",
 // quoted text stays quoted. The settings' own formats come through as they
 // are, read the same way.
