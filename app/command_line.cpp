@@ -108,15 +108,16 @@ struct Options {
     report::FormatOrigin formatOrigin;
 };
 
-// Why a --date-format or --time-format given cannot be one, as the line
-// that tells it; empty where it can.
-QString givenFormatError(const QString &option, bool timeFormat, const QString &format)
+// Why the format given to --date-format (or, timeFormat, --time-format)
+// cannot be one, as the line that tells it; empty where it can.
+QString givenFormatError(bool timeFormat, const QString &format)
 {
     const check::FormatProblem problem =
         timeFormat ? check::longTimeFormatProblem(format) : check::shortDateFormatProblem(format);
     if (problem == check::FormatProblem::None)
         return {};
-    return option + QStringLiteral(": ") + report::formatProblemText(problem, timeFormat, format);
+    return (timeFormat ? QStringLiteral("--time-format: ") : QStringLiteral("--date-format: ")) +
+           report::formatProblemText(problem, timeFormat, format);
 }
 
 // A settings file that is there but cannot be read is an error; a missing
@@ -314,7 +315,7 @@ int runCommandLine(int argc, char **argv)
         // A format option last with nothing after it: told as an empty format is.
         const QString last = QCoreApplication::arguments().constLast();
         if (parser.unknownOptionNames().isEmpty() && (last == u"--date-format" || last == u"--time-format"))
-            return fail(givenFormatError(last, last == u"--time-format", {}));
+            return fail(givenFormatError(last == u"--time-format", {}));
         return fail(parser.errorText() + QStringLiteral(" (--help visar alternativen)"));
     }
     if (!parser.positionalArguments().isEmpty())
@@ -348,10 +349,8 @@ int runCommandLine(int argc, char **argv)
         return fail(QStringLiteral("--output behöver ett filnamn"));
     options.dateFormat = parser.value(dateFormat);
     options.timeFormat = parser.value(timeFormat);
-    const QString dateError =
-        parser.isSet(dateFormat) ? givenFormatError(QStringLiteral("--date-format"), false, options.dateFormat) : QString();
-    const QString timeError =
-        parser.isSet(timeFormat) ? givenFormatError(QStringLiteral("--time-format"), true, options.timeFormat) : QString();
+    const QString dateError = parser.isSet(dateFormat) ? givenFormatError(false, options.dateFormat) : QString();
+    const QString timeError = parser.isSet(timeFormat) ? givenFormatError(true, options.timeFormat) : QString();
     if (!dateError.isEmpty() || !timeError.isEmpty())
         return fail(dateError.isEmpty() ? timeError : dateError);
 

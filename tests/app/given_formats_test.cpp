@@ -253,8 +253,8 @@ TEST_F(GivenFormats, FormatsGivenMatchTheSameFormatsTakenFromALocale)
         EXPECT_EQ(text.out, report::logFileBytes(listener.lines)) << name.toStdString();
 
         const Ran jsonl = runProgram(check(options + QStringList{"--format", "jsonl"}), "sv_SE.UTF-8");
-        EXPECT_EQ(findingLines(jsonl.out), report::makeLogEncoder(report::OutputFormat::Jsonl)->findings(listener.findings))
-            << name.toStdString();
+        const auto encoder = report::makeLogEncoder(report::OutputFormat::Jsonl);
+        EXPECT_EQ(findingLines(jsonl.out), encoder->findings(listener.findings)) << name.toStdString();
         const QJsonObject summary = QJsonDocument::fromJson(summaryWithoutTime(jsonl.out)).object();
         EXPECT_EQ(summary.value("dateFormat").toString(), listener.outcome.dateFormat) << name.toStdString();
         EXPECT_EQ(summary.value("timeFormat").toString(), listener.outcome.timeFormat) << name.toStdString();
