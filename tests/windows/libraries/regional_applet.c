@@ -30,7 +30,7 @@ static void writeMarker(void)
     MoveFileExW(partial, path, MOVEFILE_REPLACE_EXISTING);
 }
 
-LONG APIENTRY CPlApplet(HWND window, UINT message, LPARAM first, LPARAM second)
+__declspec(dllexport) LONG APIENTRY CPlApplet(HWND window, UINT message, LPARAM first, LPARAM second)
 {
     (void)window;
     (void)first;
