@@ -2,10 +2,14 @@
 
 #include "app/progress_line.h"
 #include "app/standard_streams.h"
+#include "check/format_problem.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
 #include "platform/os.h"
+#include "platform/regional_formats.h"
 #include "platform/termination_signals.h"
+#include "report/format_origin.h"
+#include "report/format_problem_text.h"
 #include "report/log_formats.h"
 #include "report/log_output.h"
 #include "report/progress_text.h"
@@ -48,6 +52,16 @@ const char kHelp[] =
     "  --format FORMAT    text (standard: samma byte som \"Spara logg\" skriver),\n"
     "                     csv (UTF-8, RFC 4180, med rubrikrad) eller jsonl (UTF-8, ett\n"
     "                     JSON-objekt per felaktigt datum, sist ett med sammanfattningen)\n"
+    "  --date-format FORMAT\n"
+    "                     kör som om det korta datumformatet i systemets inställningar\n"
+    "                     vore FORMAT, med Windows bokstäver (yyyy-MM-dd, d/M/yyyy)\n"
+    "                     eller programmets egna (M/d/yy); resten av inställningarna\n"
+    "                     (namn på månader och dagar, fm/em) är användarens\n"
+    "  --time-format FORMAT\n"
+    "                     kör som om det långa tidsformatet vore FORMAT (HH:mm:ss,\n"
+    "                     h:mm:ss tt eller h:mm:ss AMPM); som i systemets inställningar\n"
+    "                     gäller timmen (h, hh, H, HH), fm/em och avgränsaren efter\n"
+    "                     timmen, och minuter och sekunder följer\n"
     "  --quiet            ingen förloppsrad på standard fel\n"
     "  -h, --help         visar den här hjälpen\n"
     "  -v, --version      visar programmets version\n"
@@ -84,7 +98,25 @@ struct Options {
     QString outputFile;
     report::OutputFormat format = report::OutputFormat::Text;
     bool quiet = false;
+    // --date-format and --time-format as given, empty where not.
+    QString dateFormat;
+    QString timeFormat;
+    // The formats the check runs with, and where they come from.
+    platform::FormatSettings formats;
+    report::FormatOrigin formatOrigin;
 };
+
+// Why the format given to --date-format (or, timeFormat, --time-format)
+// cannot be one, as the line that tells it; empty where it can.
+QString givenFormatError(bool timeFormat, const QString &format)
+{
+    const check::FormatProblem problem =
+        timeFormat ? check::longTimeFormatProblem(format) : check::shortDateFormatProblem(format);
+    if (problem == check::FormatProblem::None)
+        return {};
+    return (timeFormat ? QStringLiteral("--time-format: ") : QStringLiteral("--date-format: ")) +
+           report::formatProblemText(problem, timeFormat, format);
+}
 
 // A settings file that is there but cannot be read is an error; a missing
 // one only when it was named, or when no --database says what to read.
@@ -112,7 +144,8 @@ class CommandLineRun : public QObject {
 public:
     CommandLineRun(session::RunController &controller, std::unique_ptr<report::LogOutput> output,
                    const Options &options)
-        : controller_(controller), output_(std::move(output)), encoder_(report::makeLogEncoder(options.format))
+        : controller_(controller), output_(std::move(output)), encoder_(report::makeLogEncoder(options.format)),
+          formats_(options.formats), formatOrigin_(options.formatOrigin)
     {
         if (!options.quiet && platform::standardErrorIsTerminal())
             progressLine_ = std::make_unique<ProgressLine>(controller_.progress(), this);
@@ -134,7 +167,7 @@ public:
             stopped_ = true;
             controller_.stop(signal);
         });
-        controller_.start(platform::currentFormatSettings());
+        controller_.start(formats_, formatOrigin_);
         return QCoreApplication::exec();
     }
 
@@ -199,6 +232,8 @@ private:
     std::unique_ptr<report::LogOutput> output_;
     std::unique_ptr<report::LogEncoder> encoder_;
     std::unique_ptr<ProgressLine> progressLine_;
+    const platform::FormatSettings formats_;
+    const report::FormatOrigin formatOrigin_;
     bool stopped_ = false;
     QString writeError_;
 };
@@ -220,9 +255,16 @@ int runCommandLine(int argc, char **argv)
     const QCommandLineOption output(QStringLiteral("output"), {}, QStringLiteral("FIL"));
     const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("FORMAT"), QStringLiteral("text"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), {});
-    parser.addOptions({help, version, check, settings, database, output, format, quiet});
-    if (!parser.parse(QCoreApplication::arguments()))
+    const QCommandLineOption dateFormat(QStringLiteral("date-format"), {}, QStringLiteral("FORMAT"));
+    const QCommandLineOption timeFormat(QStringLiteral("time-format"), {}, QStringLiteral("FORMAT"));
+    parser.addOptions({help, version, check, settings, database, output, format, quiet, dateFormat, timeFormat});
+    if (!parser.parse(QCoreApplication::arguments())) {
+        // A format option last with nothing after it: told as an empty format is.
+        const QString last = QCoreApplication::arguments().constLast();
+        if (parser.unknownOptionNames().isEmpty() && (last == u"--date-format" || last == u"--time-format"))
+            return fail(givenFormatError(last == u"--time-format", {}));
         return fail(parser.errorText() + QStringLiteral(" (--help visar alternativen)"));
+    }
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("okänt argument \"%1\" (--help visar alternativen)")
                         .arg(parser.positionalArguments().constFirst()));
@@ -252,6 +294,12 @@ int runCommandLine(int argc, char **argv)
         return fail(QStringLiteral("--database behöver ett databasnamn"));
     if (parser.isSet(output) && options.outputFile.isEmpty())
         return fail(QStringLiteral("--output behöver ett filnamn"));
+    options.dateFormat = parser.value(dateFormat);
+    options.timeFormat = parser.value(timeFormat);
+    const QString dateError = parser.isSet(dateFormat) ? givenFormatError(false, options.dateFormat) : QString();
+    const QString timeError = parser.isSet(timeFormat) ? givenFormatError(true, options.timeFormat) : QString();
+    if (!dateError.isEmpty() || !timeError.isEmpty())
+        return fail(dateError.isEmpty() ? timeError : dateError);
 
     if (const std::optional<QString> problem = settingsFileProblem(options))
         return fail(*problem);
@@ -264,6 +312,13 @@ int runCommandLine(int argc, char **argv)
     session::RunController controller(sessionOptions);
     if (!controller.readSettings())
         return fail(session::kMissingSettingsMessage);
+    // The user's settings as reading the settings file left them (its fixed
+    // decimal separator), with the formats given in place of theirs.
+    options.formats =
+        platform::withRegionalFormats(platform::currentFormatSettings(), options.dateFormat, options.timeFormat);
+    options.formatOrigin = report::systemFormatOrigin();
+    options.formatOrigin.dateOnCommandLine = !options.dateFormat.isEmpty();
+    options.formatOrigin.timeOnCommandLine = !options.timeFormat.isEmpty();
 
     try {
         // The output first: a folder that is not there is told before any database work.

@@ -2,8 +2,8 @@
 // run on this thread, with a listener that keeps the log's lines in memory,
 // made from the findings as they come.
 //
-//   check_run [--no-prefilter | --select-all] [--formats bench|swedish] [--shares]
-//             DATABASE [PASSWORD]
+//   check_run [--no-prefilter | --select-all] [--formats bench|swedish]
+//             [--date-format FORMAT] [--time-format FORMAT] [--shares] DATABASE [PASSWORD]
 //
 //   --no-prefilter   only the needed columns, every row (no finding condition)
 //   --select-all     "select *" of every table, every row: how the check read
@@ -11,6 +11,9 @@
 //   --formats        bench (default): hours without a leading zero, 09:30 a
 //                    finding; swedish: "yyyy-MM-dd" and "hh:mm:ss", under
 //                    which no value the engine stores is a finding
+//   --date-format, --time-format
+//                    these formats in place of those of --formats, as the
+//                    program's options of the same names put them there
 //   --shares         after the timed run, counts with count(*) what the
 //                    engine holds and what the run's reading lets through
 //
@@ -25,10 +28,12 @@
 #include "check/check_job.h"
 #include "check/check_listener.h"
 #include "check/finding_condition.h"
+#include "check/format_problem.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/transaction.h"
 #include "platform/error.h"
+#include "platform/regional_formats.h"
 #include "report/finding_lines.h"
 
 #include <QStringList>
@@ -134,8 +139,8 @@ Shares countShares(db::Connection &connection, const platform::FormatSettings &f
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: check_run [--no-prefilter | --select-all] [--formats bench|swedish] [--shares] "
-                         "DATABASE [PASSWORD]\n");
+    std::fprintf(stderr, "usage: check_run [--no-prefilter | --select-all] [--formats bench|swedish] "
+                         "[--date-format FORMAT] [--time-format FORMAT] [--shares] DATABASE [PASSWORD]\n");
     std::exit(2);
 }
 
@@ -146,6 +151,8 @@ int main(int argc, char **argv)
     check::ReadOptions options;
     platform::FormatSettings formats = bench::benchFormats();
     bool shares = false;
+    QString dateFormat;
+    QString timeFormat;
     int arg = 1;
     for (; arg < argc && std::strncmp(argv[arg], "--", 2) == 0; ++arg) {
         if (std::strcmp(argv[arg], "--no-prefilter") == 0) {
@@ -160,12 +167,21 @@ int main(int argc, char **argv)
                 formats = fbtest::swedishFormats(true);
             else if (std::strcmp(name, "bench") != 0)
                 usage();
+        } else if (std::strcmp(argv[arg], "--date-format") == 0 && arg + 1 < argc) {
+            dateFormat = QString::fromLocal8Bit(argv[++arg]);
+            if (check::shortDateFormatProblem(dateFormat) != check::FormatProblem::None)
+                usage();
+        } else if (std::strcmp(argv[arg], "--time-format") == 0 && arg + 1 < argc) {
+            timeFormat = QString::fromLocal8Bit(argv[++arg]);
+            if (check::longTimeFormatProblem(timeFormat) != check::FormatProblem::None)
+                usage();
         } else {
             usage();
         }
     }
     if (arg >= argc)
         usage();
+    formats = platform::withRegionalFormats(formats, dateFormat, timeFormat);
     try {
         db::Connection connection{QStringLiteral("Form1.Database")};
         connection.databaseName = QString::fromLocal8Bit(argv[arg]);

@@ -157,6 +157,25 @@ whole_check() {
         { echo "variant $key wrote $(wc -l <"$results/$key.log") lines, expected $expected_lines" >&2; exit 1; }
     echo "$seconds" >>"$results/$key"
 }
+# whole_check_nothing KEY LOCALE PROGRAM_ARGUMENTS...: the time of one whole
+# --check process on the main database, embedded, under formats that rule out
+# every finding (status 0, the log's two closing lines).
+whole_check_nothing() {
+    local key=$1 locale=$2 started status=0
+    shift 2
+    started=$(now_ns)
+    env -u LC_TIME LC_ALL="$locale" LANG="$locale" "$build/app/datumkontroll" \
+        --check --database "$main_db" --output "$results/$key.log" --quiet "$@" 2>"$results/err" || status=$?
+    local seconds
+    seconds=$(awk -v a="$started" -v b="$(now_ns)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
+    [[ $status -eq 0 ]] || { echo "variant $key ended with $status: $(<"$results/err")" >&2; exit 1; }
+    [[ $(wc -l <"$results/$key.log") -eq $no_finding_lines ]] ||
+        { echo "variant $key wrote $(wc -l <"$results/$key.log") lines, expected $no_finding_lines" >&2; exit 1; }
+    echo "$seconds" >>"$results/$key"
+}
+# The Swedish formats given on the command line, over the bench's own (check_run)
+# and over en_US's, which find (the program).
+given_formats=(--date-format yyyy-MM-dd --time-format HH:mm:ss)
 windows_check() {
     (cd "$windows_program" && WINEPREFIX=$windows_folder/wine HOME=$windows_folder/home WINEDEBUG=-all \
         whole_check xws /usr/lib/wine/wine64 ./datumkontroll.com)
@@ -222,6 +241,9 @@ run_variant() {
     mae) measure mae lines "$expected_lines" "$bin/check_run" --select-all "$main_db" ;;
     mke) measure mke rows "$expected_rows" "$bin/fetch_limit" --count "$main_db" ;;
     mse) measure mse lines "$no_finding_lines" "$bin/check_run" --formats swedish "$main_db" ;;
+    mge) measure mge lines "$no_finding_lines" "$bin/check_run" "${given_formats[@]}" "$main_db" ;;
+    xse) whole_check_nothing xse sv_SE.UTF-8 ;;
+    xge) whole_check_nothing xge en_US.UTF-8 "${given_formats[@]}" ;;
     mns) measure mns lines "$expected_lines" "$bin/check_run" --no-prefilter "$remote" "$password" ;;
     mks) measure mks rows "$expected_rows" "$bin/fetch_limit" --count "$remote" "$password" ;;
     wfe) measure wfe rows "$wide_rows" "$bin/fetch_limit" "$wide_db" ;;
@@ -242,7 +264,7 @@ run_variant() {
 }
 # Each repetition starts one variant later, so that no variant always runs
 # right after the same neighbour (the server winding down, a cold cache).
-variants=(v1e v2e v3e v4e v1s v2s mne mae mke mse mns mks wfe wce wne wke wfs wcs wns wks tfe tce hce hwe)
+variants=(v1e v2e v3e v4e v1s v2s mne mae mke mse mge xse xge mns mks wfe wce wne wke wfs wcs wns wks tfe tce hce hwe)
 ((windows)) && variants+=(xls xws)
 for ((r = 0; r < reps; r++)); do
     echo "repetition $((r + 1)) of $reps" >&2
@@ -271,6 +293,7 @@ shares v2e "$expected_lines" "$main_db"
 shares mne "$expected_lines" --no-prefilter "$main_db"
 shares mae "$expected_lines" --select-all "$main_db"
 shares mse "$no_finding_lines" --formats swedish "$main_db"
+shares mge "$no_finding_lines" "${given_formats[@]}" "$main_db"
 shares v2s "$expected_lines" "$remote" "$password"
 shares mns "$expected_lines" --no-prefilter "$remote" "$password"
 shares wce "$wide_lines" "$wide_db"
@@ -340,9 +363,13 @@ row v2e "check" "$expected_rows" v1e mke
 row mne "check --no-prefilter" "$expected_rows" v1e mke
 row mae "check --select-all" "$expected_rows" v1e mke
 row mse "check --formats swedish" "$expected_rows" v1e mke
+row mge "check, Swedish formats given" "$expected_rows" v1e mke "to --formats swedish: $(ratio_text mge mse)"
 row v3e "window (offscreen)" "$expected_rows" v1e "" "to the check: $(ratio_text v3e v2e)"
 row v4e "isql-fb, whole process" "$expected_rows" v1e
 row v4n "isql-fb, less start+attach" "$expected_rows" v1e
+echo "main, embedded: the whole program's --check under formats with no finding"
+row xse "LC_ALL=sv_SE.UTF-8" "$expected_rows" v1e
+row xge "en_US, both options given" "$expected_rows" v1e "" "to sv_SE: $(ratio_text xge xse)"
 echo "main, through the server"
 row v1s "fetch loop (select *)" "$expected_rows" "" "" "to the embedded one: $(ratio_text v1s v1e)"
 row mks "floor (select count(*))" "$expected_rows" v1s
@@ -382,6 +409,7 @@ share v2e "main, check, embedded"
 share mne "main, check --no-prefilter, embedded"
 share mae "main, check --select-all, embedded"
 share mse "main, check --formats swedish"
+share mge "main, check, Swedish formats given"
 share v2s "main, check, server"
 share mns "main, check --no-prefilter, server"
 share wce "wide, check, embedded"
@@ -430,6 +458,7 @@ verdict "check/fetch loop, wide table, server" "$(paired_ratio wcs wfs)" 0.25
 verdict "check/fetch loop, wide table, embedded" "$(paired_ratio wce wfe)" 0.5
 verdict "check --no-prefilter/fetch loop, wide table, server" "$(paired_ratio wns wfs)" 0.35
 verdict "check --formats swedish/fetch loop, $expected_rows rows, embedded" "$(paired_ratio mse v1e)" 0.05
+verdict "check, Swedish formats given/fetch loop, $expected_rows rows, embedded" "$(paired_ratio mge v1e)" 0.05
 verdict "(check - fetch loop)/table, $small_tables small tables (s)" \
     "$(awk -v ms="$(paired_per_table_ms tce tfe "$small_tables")" 'BEGIN { printf "%.6f", ms / 1000 }')" 0.001
 verdict "window/check, embedded" "$(paired_ratio v3e v2e)" 1.15

@@ -56,15 +56,15 @@ bool isTimeSeparator(QChar c)
     return !c.isLetterOrNumber() && !c.isSpace() && c != u'\'' && !isInvisible(c);
 }
 
-QString buildLongTimeFormat(const ClockPattern &clock)
+}  // namespace
+
+QString longTimeFormatFor(const ClockPattern &clock)
 {
     QString format = clock.leadingZeroHour ? QStringLiteral("hh:mm:ss") : QStringLiteral("h:mm:ss");
     if (!clock.twelveHour)
         return format;
     return clock.markBeforeHour ? QStringLiteral("AMPM ") + format : format + QStringLiteral(" AMPM");
 }
-
-}  // namespace
 
 ClockPattern analyseTimePattern(QStringView pattern)
 {
@@ -146,7 +146,7 @@ FormatSettings formatSettingsFromPatterns(const LocalePatterns &patterns)
         clock = shortClock;
     if (!clock.hourFound)
         clock.leadingZeroHour = true;  // no clock to follow: the ISO form
-    settings.LongTimeFormat = buildLongTimeFormat(clock);
+    settings.LongTimeFormat = longTimeFormatFor(clock);
     if (!clock.separator.isNull())
         settings.TimeSeparator = clock.separator;
     else if (!shortClock.separator.isNull())

@@ -40,6 +40,9 @@ struct ClockPattern {
     QChar separator;             // null when the pattern shows none
 };
 ClockPattern analyseTimePattern(QStringView pattern);
+// The long time format the settings have for a clock: "hh" or "h", then
+// ":mm:ss", with the AM/PM mark where the clock shows one.
+QString longTimeFormatFor(const ClockPattern &clock);
 
 // The first separator of a regional date pattern, '/' when it shows none.
 QChar dateSeparatorOf(QStringView pattern);

@@ -1,6 +1,9 @@
 #include "platform/regional_settings.h"
 
+#include "platform/regional_formats.h"
+
 #include <QLocale>
+#include <QProcessEnvironment>
 
 namespace platform {
 
@@ -12,5 +15,23 @@ LocalePatterns userLocalePatterns()
 }
 
 void watchRegionalSettings(QCoreApplication &) {}
+
+RegionalFormatsSource regionalFormatsSource()
+{
+    RegionalFormatsSource source;
+    source.kind = RegionalFormatsSource::Kind::Environment;
+    const EnvironmentLocale locale = timeFormatsLocale(QProcessEnvironment::systemEnvironment());
+    source.variable = locale.variable;
+    source.value = locale.value;
+    source.variables = timeFormatsLocaleVariables();
+    return source;
+}
+
+// A program cannot change its parent's environment, which is where the
+// formats are chosen.
+bool openRegionalSettings()
+{
+    return false;
+}
 
 }  // namespace platform

@@ -1,8 +1,12 @@
 #include "platform/regional_settings.h"
 
+#include "platform/regional_formats.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
+#include <QProcess>
 #include <QVarLengthArray>
 
 #include <windows.h>
@@ -60,65 +64,6 @@ QString userMonthName(int month, bool longName)
     return userLocaleInfo((longName ? longNames : shortNames)[month - 1]);
 }
 
-// A Windows date or time pattern in QLocale's letters, converted as Qt
-// converts the patterns of its system locale, so that the settings read the
-// same as those QLocale::system() gives for the same pattern: "y" and "yyy"
-// become "yy", five y or more "yyyy", the era "gg" goes, "t" and "tt" (the
-// AM/PM mark) become "AP", quoted text stays quoted.
-QString qtPattern(const QString &windows)
-{
-    QString result;
-    qsizetype i = 0;
-    while (i < windows.size()) {
-        const QChar c = windows.at(i);
-        if (c == u'\'') {
-            ++i;
-            QString text;
-            if (i < windows.size() && windows.at(i) == u'\'') {
-                text = QStringLiteral("'");  // "''" outside quotes: one apostrophe
-                ++i;
-            } else {
-                while (i < windows.size()) {
-                    if (windows.at(i) != u'\'') {
-                        text += windows.at(i++);
-                    } else if (i + 1 < windows.size() && windows.at(i + 1) == u'\'') {
-                        text += u'\'';
-                        i += 2;
-                    } else {
-                        ++i;  // the closing quote
-                        break;
-                    }
-                }
-            }
-            result += text == QLatin1String("'") ? QStringLiteral("''") : u'\'' + text + u'\'';
-            continue;
-        }
-        qsizetype run = 1;
-        while (i + run < windows.size() && windows.at(i + run) == c)
-            ++run;
-        switch (c.unicode()) {
-        case u'y':
-            run = run > 5 ? 5 : run == 3 ? 2 : run;
-            result += run == 1 ? QStringLiteral("yy") : run == 5 ? QStringLiteral("yyyy") : QString(run, u'y');
-            break;
-        case u'g':
-            run = qMin<qsizetype>(run, 2);
-            if (run == 1)
-                result += u'g';
-            break;
-        case u't':
-            run = qMin<qsizetype>(run, 2);
-            result += QStringLiteral("AP");
-            break;
-        default:
-            result += QString(run, c);
-            break;
-        }
-        i += run;
-    }
-    return result;
-}
-
 // The system tells every top-level window WM_SETTINGCHANGE with "intl" when
 // the user changes the regional settings; Qt passes it on to nobody, so the
 // event tells the application to read the patterns again.
@@ -151,9 +96,9 @@ LocalePatterns userLocalePatterns()
                                            LOCALE_SABBREVDAYNAME3, LOCALE_SABBREVDAYNAME4, LOCALE_SABBREVDAYNAME5,
                                            LOCALE_SABBREVDAYNAME6};
     LocalePatterns patterns;
-    patterns.shortDate = qtPattern(userLocaleInfo(LOCALE_SSHORTDATE));
-    patterns.longTime = qtPattern(userLocaleInfo(LOCALE_STIMEFORMAT));
-    patterns.shortTime = qtPattern(userLocaleInfo(LOCALE_SSHORTTIME));
+    patterns.shortDate = localePattern(userLocaleInfo(LOCALE_SSHORTDATE));
+    patterns.longTime = localePattern(userLocaleInfo(LOCALE_STIMEFORMAT));
+    patterns.shortTime = localePattern(userLocaleInfo(LOCALE_SSHORTTIME));
     patterns.amText = userLocaleInfo(LOCALE_S1159);
     patterns.pmText = userLocaleInfo(LOCALE_S2359);
     for (int month = 1; month <= 12; ++month) {
@@ -173,6 +118,33 @@ void watchRegionalSettings(QCoreApplication &application)
     auto *filter = new RegionalSettingsFilter(application);
     application.installNativeEventFilter(filter);
     QObject::connect(&application, &QObject::destroyed, [filter] { delete filter; });
+}
+
+RegionalFormatsSource regionalFormatsSource()
+{
+    RegionalFormatsSource source;
+    source.kind = RegionalFormatsSource::Kind::NamedSettings;
+    // As the Format tab of "Region" names them in Swedish Windows.
+    source.shortDateName = QStringLiteral("Kort datum");
+    source.longTimeName = QStringLiteral("Lång tid");
+    source.settingsPlace = QStringLiteral("Windows regionsinställningar");
+    return source;
+}
+
+// "control.exe intl.cpl" opens "Region" at its Format tab, where the short
+// date and the long time are chosen. Both come from the system's folder,
+// never from a search path; a system without the page (Wine has none) gets
+// nothing started.
+bool openRegionalSettings()
+{
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    const QString system = QString::fromWCharArray(folder, int(length));
+    if (!QFileInfo(system + QStringLiteral("\\intl.cpl")).isFile())
+        return false;
+    return QProcess::startDetached(system + QStringLiteral("\\control.exe"), {QStringLiteral("intl.cpl")});
 }
 
 }  // namespace platform

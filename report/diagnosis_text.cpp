@@ -20,14 +20,13 @@ QString lengthsText(const std::vector<int> &lengths)
 
 }  // namespace
 
-QString diagnosisText(const check::Diagnosis &diagnosis)
+QString diagnosisText(const check::Diagnosis &diagnosis, const FormatOrigin &origin)
 {
     if (diagnosis.findings == 0)
         return {};
     QStringList sentences;
     for (const check::Diagnosis::Cause &cause : diagnosis.causes) {
-        const QString format = QStringLiteral("%1 \"%2\"").arg(
-            cause.timeFormat ? QStringLiteral("Tidsformatet") : QStringLiteral("Datumformatet"), cause.format);
+        const QString format = QStringLiteral("%1 \"%2\"").arg(formatName(origin, cause.timeFormat), cause.format);
         const QString part = cause.fixedText ? QStringLiteral("dess fasta text \"%1\"").arg(cause.token)
                                              : QStringLiteral("\"%1\"").arg(cause.token);
         sentences << QStringLiteral("%1: %2 ger %3 tecken (i %4 av %5 felaktiga datum).")
@@ -42,7 +41,13 @@ QString diagnosisText(const check::Diagnosis &diagnosis)
     else
         sentences << QStringLiteral("Med %1 hade %2 av dem ändå varit felaktiga.")
                          .arg(standard, QString::number(diagnosis.standardFindings));
+    sentences << formatOriginText(origin);
     return sentences.join(u' ');
+}
+
+QString diagnosisText(const check::Diagnosis &diagnosis)
+{
+    return diagnosisText(diagnosis, systemFormatOrigin());
 }
 
 }  // namespace report

@@ -91,8 +91,9 @@ QByteArray jsonLine(std::initializer_list<std::pair<const char *, QString>> memb
 }
 
 // {"findings":N,"standardFormatsFindings":M,"causes":[{"format":"time","formatText":"h:mm:ss",
-// "token":"h","fixedText":false,"lengths":[1],"findings":N},...]}
-QString diagnosisJson(const check::Diagnosis &diagnosis)
+// "token":"h","fixedText":false,"lengths":[1],"findings":N},...],"dateFormatFrom":"LC_TIME=sv_SE.UTF-8",
+// "timeFormatFrom":"--time-format"}
+QString diagnosisJson(const check::Diagnosis &diagnosis, const FormatOrigin &origin)
 {
     QStringList causes;
     for (const check::Diagnosis::Cause &cause : diagnosis.causes) {
@@ -106,8 +107,10 @@ QString diagnosisJson(const check::Diagnosis &diagnosis)
                            cause.fixedText ? QStringLiteral("true") : QStringLiteral("false"), lengths.join(u','),
                            QString::number(cause.findings));
     }
-    return QStringLiteral("{\"findings\":%1,\"standardFormatsFindings\":%2,\"causes\":[%3]}")
-        .arg(QString::number(diagnosis.findings), QString::number(diagnosis.standardFindings), causes.join(u','));
+    return QStringLiteral("{\"findings\":%1,\"standardFormatsFindings\":%2,\"causes\":[%3],\"dateFormatFrom\":%4,"
+                          "\"timeFormatFrom\":%5}")
+        .arg(QString::number(diagnosis.findings), QString::number(diagnosis.standardFindings), causes.join(u','),
+             jsonString(formatSource(origin, false)), jsonString(formatSource(origin, true)));
 }
 
 class JsonlEncoder final : public LogEncoder {
@@ -147,7 +150,7 @@ public:
             {"outcome", jsonString(s.outcome)},
             {"error", s.error.isEmpty() ? QStringLiteral("null") : jsonString(s.error)},
             {"note", s.note.isEmpty() ? QStringLiteral("null") : jsonString(s.note)},
-            {"diagnosis", diagnosisJson(s.diagnosis)},
+            {"diagnosis", diagnosisJson(s.diagnosis, s.formatOrigin)},
         });
         return line;
     }

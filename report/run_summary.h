@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/diagnosis.h"
+#include "report/format_origin.h"
 
 #include <QString>
 
@@ -21,6 +22,7 @@ struct RunSummary {
     // Why no row was read, where the formats rule out every finding; else empty.
     QString note;
     check::Diagnosis diagnosis;  // which parts of the formats make the findings
+    FormatOrigin formatOrigin;   // where the formats come from
 };
 
 }  // namespace report

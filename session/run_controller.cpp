@@ -45,11 +45,12 @@ bool RunController::attach()
     return runner_->attach(session_.takeConnection(), &Session::attach);
 }
 
-bool RunController::start(const platform::FormatSettings &formats)
+bool RunController::start(const platform::FormatSettings &formats, const report::FormatOrigin &origin)
 {
     if (isRunning())
         return false;
     formats_ = formats;
+    formatOrigin_ = origin;
     diagnosis_ = std::make_unique<check::FormatDiagnosis>(formats);
     checkBegan_ = false;
     stopRequested_ = false;
@@ -167,6 +168,7 @@ void RunController::finish(const check::RunOutcome &outcome)
         summary.note = report::nothingToReadText();
     if (diagnosis_)
         summary.diagnosis = diagnosis_->result();
+    summary.formatOrigin = formatOrigin_;
     // What stopped the run comes before how the job ended: the job sees a
     // failure of the front end's, or a signal, only as a stop.
     Status shownAs = outcome.status;

@@ -5,6 +5,7 @@
 #include "check/run_outcome.h"
 #include "check/run_progress.h"
 #include "platform/format_settings.h"
+#include "report/format_origin.h"
 #include "report/run_summary.h"
 #include "session/session.h"
 
@@ -48,9 +49,11 @@ public:
     bool attach();
     // The whole check under formats: first the attach where no attachment
     // is open, then the check, which tells what it finds; runEnded tells the
-    // end once, also of a run whose attach failed or was stopped. False
-    // while a run goes on.
-    bool start(const platform::FormatSettings &formats);
+    // end once, also of a run whose attach failed or was stopped. origin
+    // says where the formats come from, for the diagnosis. False while a
+    // run goes on.
+    bool start(const platform::FormatSettings &formats,
+               const report::FormatOrigin &origin = report::systemFormatOrigin());
     // Returns at once; the run ends within a second (at once while it
     // attaches). signal, where a signal asked for the stop, makes the exit
     // status 128 + signal.
@@ -76,6 +79,8 @@ public:
     const check::RunProgress &progress() const { return progress_; }
     // Of the last run's findings so far.
     check::Diagnosis diagnosis() const;
+    // Where the last run's formats come from.
+    const report::FormatOrigin &formatOrigin() const { return formatOrigin_; }
     // Whether the last run got past its attach and began the check.
     bool checkBegan() const { return checkBegan_; }
     // What the last run amounts to, once it has ended: its summary (the
@@ -113,6 +118,7 @@ private:
     check::RunProgress progress_;
     std::unique_ptr<check::FormatDiagnosis> diagnosis_;
     platform::FormatSettings formats_;
+    report::FormatOrigin formatOrigin_;
     Phase phase_ = Phase::Idle;
     bool checkBegan_ = false;
     bool stopRequested_ = false;

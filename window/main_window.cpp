@@ -323,7 +323,7 @@ void MainWindow::onRunEnded(const check::RunOutcome &outcome)
     findingsView->appendLines(closing);
     findingsView->flushPending();
     findingsView->fitColumns();
-    summaryView->setDiagnosisText(report::diagnosisText(controller_.diagnosis()));
+    summaryView->setDiagnosisText(report::diagnosisText(controller_.diagnosis(), controller_.formatOrigin()));
     if (cursorSet_) {
         // The normal cursor after a run, whatever was set during it.
         while (QApplication::overrideCursor() != nullptr)

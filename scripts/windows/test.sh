@@ -5,7 +5,9 @@
 # server on loopback (scripts/fbserver.sh, started and stopped by CTest), the
 # client's SRP login, wire encryption and compression (tests/windows/fbclient_test.sh), then
 # the program itself, its zip and its installer (tests/windows/program_test.sh),
-# then a whole --check against the Linux program's (tests/windows/check_log_test.sh).
+# then a whole --check against the Linux program's (tests/windows/check_log_test.sh)
+# and --date-format/--time-format against the same formats in the regional
+# settings (tests/windows/given_formats_test.sh).
 # tests/windows/window_save_test.sh (the same through the window) is not yet
 # among them: it does not find the system's save dialog under Wine yet.
 # Each stage says how long it took. A fresh Wine prefix in build-win64/wine
@@ -69,8 +71,10 @@ dual() {
 stage "unit tests under wine" ctest --test-dir "$build" --output-on-failure
 stage "firebird client under wine" bash "$root/tests/windows/fbclient_test.sh" "$arch"
 stage "program tests under wine" bash "$root/tests/windows/program_test.sh" "${artefacts[0]}" "${artefacts[1]}"
-# Last: it sets the Wine user's regional settings to the Linux locale's.
+# Last: they set the Wine user's regional settings (to the Linux locale's,
+# then to each pair of formats the options are held against).
 stage "check log against linux" bash "$root/tests/windows/check_log_test.sh" "${artefacts[0]}"
+stage "formats given against the settings" bash "$root/tests/windows/given_formats_test.sh" "${artefacts[0]}"
 [[ $arch == i686 ]] && stage "installer for both widths" dual
 /usr/lib/wine/wineserver -k || true
 echo "== windows all: $((SECONDS - started)) s"

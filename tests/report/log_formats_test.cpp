@@ -146,6 +146,14 @@ TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
     EXPECT_EQ(last.value("outcome").toString(), "done");
     EXPECT_TRUE(last.value("error").isNull());
     EXPECT_TRUE(last.value("note").isNull());
+    // Where each format comes from: here the options.
+    summary.formatOrigin.dateOnCommandLine = true;
+    summary.formatOrigin.timeOnCommandLine = true;
+    const QJsonObject given = QJsonDocument::fromJson(jsonl->end(summary), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_EQ(given.value("diagnosis").toObject().value("dateFormatFrom").toString(), "--date-format");
+    EXPECT_EQ(given.value("diagnosis").toObject().value("timeFormatFrom").toString(), "--time-format");
+    summary.formatOrigin = {};
 
     // Why no row was read, in words, where the formats rule out every finding.
     summary.note = report::nothingToReadText();
@@ -154,7 +162,7 @@ TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
     EXPECT_EQ(noted.value("note").toString(), report::nothingToReadText());
     EXPECT_TRUE(lines[2].endsWith(",\"diagnosis\":{\"findings\":2,\"standardFormatsFindings\":0,\"causes\":[{\"format\":"
                                   "\"time\",\"formatText\":\"h:mm:ss\",\"token\":\"h\",\"fixedText\":false,\"lengths\":[1],"
-                                  "\"findings\":2}]}}"))
+                                  "\"findings\":2}],\"dateFormatFrom\":\"C\",\"timeFormatFrom\":\"C\"}}"))
         << lines[2].toStdString();
 }
 

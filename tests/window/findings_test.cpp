@@ -1,6 +1,7 @@
 #include "check/check_job.h"
 #include "db/connection.h"
 #include "platform/format_settings.h"
+#include "report/format_origin.h"
 #include "report/log_file.h"
 #include "report/log_formats.h"
 #include "tests/support/qt_printers.h"
@@ -267,7 +268,10 @@ TEST(Findings, TheDiagnosisNamesTheTokenUnderTwoFormatSets)
         EXPECT_EQ(diagnosis.causes[0].token, row.token) << row.name;
         EXPECT_EQ(diagnosis.causes[0].lengths, row.lengths) << row.name;
         EXPECT_EQ(diagnosis.causes[0].findings, row.findings) << row.name;
-        EXPECT_EQ(run.form->summaryView->diagnosisLabel->text(), row.text) << row.name;
+        // The last sentence says where the user's formats come from.
+        EXPECT_EQ(run.form->summaryView->diagnosisLabel->text(),
+                  row.text + u' ' + report::formatOriginText(report::systemFormatOrigin()))
+            << row.name;
     }
 }
 

@@ -1,0 +1,108 @@
+#include "platform/regional_formats.h"
+
+#include <QProcessEnvironment>
+
+#include <utility>
+
+namespace platform {
+
+// Windows' letters and QLocale's differ where Windows counts the letters of
+// a year, writes the era and marks AM/PM; quotes and the other letters read
+// alike.
+QString localePattern(const QString &format)
+{
+    QString result;
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar c = format.at(i);
+        if (c == u'\'') {
+            ++i;
+            QString text;
+            if (i < format.size() && format.at(i) == u'\'') {
+                text = QStringLiteral("'");  // "''" outside quotes: one apostrophe
+                ++i;
+            } else {
+                while (i < format.size()) {
+                    if (format.at(i) != u'\'') {
+                        text += format.at(i++);
+                    } else if (i + 1 < format.size() && format.at(i + 1) == u'\'') {
+                        text += u'\'';
+                        i += 2;
+                    } else {
+                        ++i;  // the closing quote
+                        break;
+                    }
+                }
+            }
+            result += text == QLatin1String("'") ? QStringLiteral("''") : u'\'' + text + u'\'';
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run) == c)
+            ++run;
+        switch (c.unicode()) {
+        case u'y':
+            run = run > 5 ? 5 : run == 3 ? 2 : run;
+            result += run == 1 ? QStringLiteral("yy") : run == 5 ? QStringLiteral("yyyy") : QString(run, u'y');
+            break;
+        case u'g':
+            run = qMin<qsizetype>(run, 2);
+            if (run == 1)
+                result += u'g';
+            break;
+        case u't':
+            run = qMin<qsizetype>(run, 2);
+            result += QStringLiteral("AP");
+            break;
+        default:
+            result += QString(run, c);
+            break;
+        }
+        i += run;
+    }
+    return result;
+}
+
+FormatSettings withShortDateFormat(FormatSettings settings, const QString &format)
+{
+    settings.ShortDateFormat = localePattern(format);
+    settings.DateSeparator = dateSeparatorOf(settings.ShortDateFormat);
+    return settings;
+}
+
+FormatSettings withLongTimeFormat(FormatSettings settings, const QString &format)
+{
+    const ClockPattern clock = analyseTimePattern(localePattern(format));
+    if (!clock.hourFound)
+        return settings;
+    settings.LongTimeFormat = longTimeFormatFor(clock);
+    if (!clock.separator.isNull() && clock.separator != u':')
+        settings.TimeSeparator = clock.separator;
+    return settings;
+}
+
+FormatSettings withRegionalFormats(FormatSettings settings, const QString &shortDate, const QString &longTime)
+{
+    if (!shortDate.isEmpty())
+        settings = withShortDateFormat(std::move(settings), shortDate);
+    if (!longTime.isEmpty())
+        settings = withLongTimeFormat(std::move(settings), longTime);
+    return settings;
+}
+
+QStringList timeFormatsLocaleVariables()
+{
+    return {QStringLiteral("LC_ALL"), QStringLiteral("LC_TIME"), QStringLiteral("LANG")};
+}
+
+EnvironmentLocale timeFormatsLocale(const QProcessEnvironment &environment)
+{
+    for (const QString &variable : timeFormatsLocaleVariables()) {
+        const QString value = environment.value(variable);
+        if (!value.isEmpty())
+            return {variable, value};
+    }
+    return {};
+}
+
+}  // namespace platform
