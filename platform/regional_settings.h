@@ -54,5 +54,7 @@ RegionalFormatsSource regionalFormatsSource();
 // formats come from the environment the program was started in) or it could
 // not be started.
 bool openRegionalSettings();
+// Whether openRegionalSettings() has a page to open here.
+bool hasRegionalSettingsPage();
 
 }  // namespace platform

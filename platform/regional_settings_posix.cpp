@@ -34,4 +34,9 @@ bool openRegionalSettings()
     return false;
 }
 
+bool hasRegionalSettingsPage()
+{
+    return false;
+}
+
 }  // namespace platform

@@ -135,16 +135,31 @@ RegionalFormatsSource regionalFormatsSource()
 // date and the long time are chosen. Both come from the system's folder,
 // never from a search path; a system without the page (Wine has none) gets
 // nothing started.
-bool openRegionalSettings()
+namespace {
+
+// The system's folder, empty where it cannot be told.
+QString systemFolder()
 {
     wchar_t folder[MAX_PATH];
     const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH)
+        return {};
+    return QString::fromWCharArray(folder, int(length));
+}
+
+}  // namespace
+
+bool hasRegionalSettingsPage()
+{
+    const QString system = systemFolder();
+    return !system.isEmpty() && QFileInfo(system + QStringLiteral("\\intl.cpl")).isFile();
+}
+
+bool openRegionalSettings()
+{
+    if (!hasRegionalSettingsPage())
         return false;
-    const QString system = QString::fromWCharArray(folder, int(length));
-    if (!QFileInfo(system + QStringLiteral("\\intl.cpl")).isFile())
-        return false;
-    return QProcess::startDetached(system + QStringLiteral("\\control.exe"), {QStringLiteral("intl.cpl")});
+    return QProcess::startDetached(systemFolder() + QStringLiteral("\\control.exe"), {QStringLiteral("intl.cpl")});
 }
 
 }  // namespace platform

@@ -52,13 +52,15 @@ FormatOrigin systemFormatOrigin()
 
 QString formatName(const FormatOrigin &origin, bool timeFormat)
 {
-    if (!onCommandLine(origin, timeFormat) && origin.system.kind == Kind::NamedSettings)
+    if (!origin.bothInWindow && !onCommandLine(origin, timeFormat) && origin.system.kind == Kind::NamedSettings)
         return timeFormat ? origin.system.longTimeName : origin.system.shortDateName;
     return timeFormat ? QStringLiteral("Tidsformatet") : QStringLiteral("Datumformatet");
 }
 
 QString formatOriginText(const FormatOrigin &origin)
 {
+    if (origin.bothInWindow)
+        return QStringLiteral("Formaten angavs i fönstret (Prova med andra format), inte i systemets inställningar.");
     if (origin.dateOnCommandLine && origin.timeOnCommandLine)
         return QStringLiteral("Formaten angavs på kommandoraden (--date-format, --time-format), inte i systemets "
                               "inställningar.");
@@ -75,6 +77,8 @@ QString formatOriginText(const FormatOrigin &origin)
 
 QString formatSource(const FormatOrigin &origin, bool timeFormat)
 {
+    if (origin.bothInWindow)
+        return QStringLiteral("Prova med andra format");
     if (onCommandLine(origin, timeFormat))
         return option(timeFormat);
     if (origin.system.kind == Kind::NamedSettings)

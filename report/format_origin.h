@@ -11,6 +11,8 @@ namespace report {
 struct FormatOrigin {
     bool dateOnCommandLine = false;  // --date-format
     bool timeOnCommandLine = false;  // --time-format
+    // Both typed into the window's "Prova med andra format".
+    bool bothInWindow = false;
     // Where the system's formats come from, for those not given.
     platform::RegionalFormatsSource system;
 

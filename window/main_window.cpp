@@ -1,15 +1,20 @@
 #include "window/main_window.h"
 
 #include "platform/error_box.h"
+#include "check/format_problem.h"
 #include "platform/format_settings.h"
+#include "platform/regional_formats.h"
+#include "platform/regional_settings.h"
 #include "report/diagnosis_text.h"
 #include "report/finding_lines.h"
+#include "report/format_problem_text.h"
 #include "report/log_file.h"
 #include "report/log_formats.h"
 #include "report/progress_text.h"
 #include "report/run_error_text.h"
 #include "window/error_report.h"
 #include "window/findings_model.h"
+#include "window/format_trial_box.h"
 #include "window/summary_model.h"
 #include "window/summary_view.h"
 #include "window/window_fonts.h"
@@ -61,6 +66,7 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
       progressBar(new QProgressBar(this)),
       progressLabel(new QLabel(this)),
       countLabel(new QLabel(this)),
+      rerunButton(new PushButton(this)),
       controller_(options),
       stopShortcut_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
       filterShortcut_(new QShortcut(QKeySequence::Find, this))
@@ -74,6 +80,15 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
     connect(stopShortcut_, &QShortcut::activated, this, [this] { controller_.stop(); });
     connect(filterShortcut_, &QShortcut::activated, this, &MainWindow::focusFilter);
     connect(filterEdit, &QLineEdit::textChanged, findingsView, &FindingsView::setFilterText);
+    connect(rerunButton, &QPushButton::clicked, this, [this] { runHandler(this, [this] { runClicked(); }); });
+    FormatTrialBox *trial = summaryView->formatTrial;
+    connect(trial, &FormatTrialBox::tryRequested, this, [this](const QString &shortDate, const QString &longTime) {
+        runHandler(this, [&] { runWithFormats(shortDate, longTime); });
+    });
+    connect(trial, &FormatTrialBox::regionalSettingsRequested, this, &MainWindow::openRegionalSettings);
+    trial->regionalSettingsButton->setVisible(platform::hasRegionalSettingsPage());
+    const platform::FormatSettings userFormats = platform::currentFormatSettings();
+    trial->setUserFormats(userFormats.ShortDateFormat, userFormats.LongTimeFormat);
     connect(findingsView, &FindingsView::countsChanged, this, &MainWindow::showCounts);
 
     using session::RunController;
@@ -122,6 +137,9 @@ void MainWindow::placeControls()
     countLabel->setObjectName(QStringLiteral("countLabel"));
     countLabel->setTextFormat(Qt::PlainText);
     countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rerunButton->setObjectName(QStringLiteral("rerunButton"));
+    rerunButton->setText(QStringLiteral("Kör igen"));
+    rerunButton->hide();
 
     findingsView->setObjectName(QStringLiteral("findingsView"));
     findingsView->setFont(fixedFont());
@@ -159,6 +177,7 @@ void MainWindow::placeControls()
     band->setSpacing(kMargin);
     band->addWidget(progressBar);
     band->addWidget(progressLabel, 1);
+    band->addWidget(rerunButton);
     band->addWidget(countLabel);
 
     auto *buttonRow = new QHBoxLayout;
@@ -180,9 +199,23 @@ void MainWindow::placeControls()
     // "Kör", the list, "Spara logg": the cycle the window has always had,
     // so that Kör, Tab, Tab reaches "Spara logg" as users learnt it. The
     // controls that came later follow (the tabs, the summary where its tab
-    // is shown, the filter), then "Kör" again.
-    QWidget *const tabCycle[] = {runButton,  findingsView, saveButton, findingsTabs, summaryView->summaryTable,
-                                 filterEdit, runButton};
+    // is shown with the formats to try, the filter, "Kör igen" where it is
+    // shown), then "Kör" again.
+    const FormatTrialBox *trial = summaryView->formatTrial;
+    QWidget *const tabCycle[] = {runButton,
+                                 findingsView,
+                                 saveButton,
+                                 findingsTabs,
+                                 trial->dateFormatEdit,
+                                 trial->timeFormatEdit,
+                                 trial->tryButton,
+                                 trial->suggestionButton,
+                                 trial->ownFormatsButton,
+                                 trial->regionalSettingsButton,
+                                 summaryView->summaryTable,
+                                 filterEdit,
+                                 rerunButton,
+                                 runButton};
     for (std::size_t i = 1; i < std::size(tabCycle); ++i)
         setTabOrder(tabCycle[i - 1], tabCycle[i]);
     runButton->setFocus(Qt::OtherFocusReason);
@@ -262,12 +295,41 @@ void MainWindow::runClicked()
     }
     // A connection that failed at start or was lost since is made again
     // first, with the settings read at start.
-    setRunning(controller_.start(platform::currentFormatSettings()));
+    if (controller_.start(platform::currentFormatSettings())) {
+        startedFormats_.reset();
+        setRunning(true);
+    }
+}
+
+void MainWindow::runWithFormats(const QString &shortDate, const QString &longTime)
+{
+    if (controller_.isRunning())
+        return;
+    FormatTrialBox *trial = summaryView->formatTrial;
+    QString problem = report::formatProblemText(check::shortDateFormatProblem(shortDate), false, shortDate);
+    if (problem.isEmpty())
+        problem = report::formatProblemText(check::longTimeFormatProblem(longTime), true, longTime);
+    trial->showProblem(problem);
+    if (!problem.isEmpty())
+        return;
+    const platform::FormatSettings formats =
+        platform::withRegionalFormats(platform::currentFormatSettings(), shortDate, longTime);
+    report::FormatOrigin origin = report::systemFormatOrigin();
+    origin.bothInWindow = true;
+    if (controller_.start(formats, origin)) {
+        startedFormats_ = report::TriedFormats{shortDate, longTime};
+        setRunning(true);
+    }
 }
 
 void MainWindow::setRunning(bool running)
 {
     runButton->setText(running ? kStopText : kRunText);
+    summaryView->formatTrial->tryButton->setEnabled(!running);
+    if (running) {
+        rerunButton->hide();
+        settingsChangedDuringRun_ = false;
+    }
     stopShortcut_->setEnabled(running);
     connecting_ = false;
     if (running) {
@@ -286,6 +348,7 @@ void MainWindow::onAttaching()
 void MainWindow::onRunStarted(int tableCount)
 {
     connecting_ = false;
+    shownFormats_ = startedFormats_;
     findingsView->clear();
     summaryView->summary()->clear();
     summaryView->setDiagnosisText({});
@@ -299,8 +362,16 @@ void MainWindow::onRunStarted(int tableCount)
 
 void MainWindow::showProgress()
 {
-    progressLabel->setText(connecting_ ? report::connectingText()
-                                       : report::runningText(controller_.progress().current(), QLocale::system()));
+    setBandText(connecting_ ? report::connectingText()
+                            : report::runningText(controller_.progress().current(), QLocale::system()));
+}
+
+void MainWindow::setBandText(const QString &text)
+{
+    // The log being made, or shown, with other formats than the user's says so.
+    const std::optional<report::TriedFormats> &formats = controller_.isRunning() ? startedFormats_ : shownFormats_;
+    progressLabel->setText(formats && !text.isEmpty() ? text + QStringLiteral(" · ") + report::triedFormatsText(*formats)
+                                                      : text);
 }
 
 void MainWindow::onFindingsFound(const QList<check::Finding> &findings)
@@ -337,7 +408,9 @@ void MainWindow::onRunEnded(const check::RunOutcome &outcome)
     QString endText = report::endOfRunText(outcome, outcome.status, QLocale::system());
     for (qsizetype i = 1; i < closing.size(); ++i)
         endText += QStringLiteral(" · ") + closing[i];
-    progressLabel->setText(endText);
+    setBandText(endText);
+    if (std::exchange(settingsChangedDuringRun_, false))
+        regionalSettingsChanged();
     showCounts();
     if (closeAfterRun_) {
         closeAfterRun_ = false;
@@ -367,6 +440,7 @@ void MainWindow::onAttachEnded(const check::RunOutcome &outcome)
 
 void MainWindow::saveClicked()
 {
+    saveDialog.proposedName = shownFormats_ ? report::triedFormatsFileName(*shownFormats_) : QString();
     if (!saveDialog.exec(this))
         return;
     findingsView->flushPending();
@@ -394,10 +468,32 @@ void MainWindow::saveClicked()
 void MainWindow::changeEvent(QEvent *event)
 {
     // The application has read the regional settings again: the run in
-    // progress takes them from its next table.
-    if (event->type() == QEvent::LocaleChange)
-        controller_.setFormats(platform::currentFormatSettings());
+    // progress under them takes them from its next table.
+    if (event->type() == QEvent::LocaleChange) {
+        const platform::FormatSettings formats = platform::currentFormatSettings();
+        if (!startedFormats_)
+            controller_.setFormats(formats);
+        summaryView->formatTrial->setUserFormats(formats.ShortDateFormat, formats.LongTimeFormat);
+        if (controller_.isRunning())
+            settingsChangedDuringRun_ = true;
+        else
+            regionalSettingsChanged();
+    }
     QWidget::changeEvent(event);
+}
+
+// The log shown was made with the settings of before: the band says so,
+// and "Kör igen" beside it runs the check with the new ones.
+void MainWindow::regionalSettingsChanged()
+{
+    progressLabel->setText(report::regionalSettingsChangedText());
+    rerunButton->show();
+}
+
+void MainWindow::openRegionalSettings()
+{
+    if (!platform::openRegionalSettings())
+        summaryView->formatTrial->showProblem(QStringLiteral("Systemets regionsinställningar kunde inte öppnas."));
 }
 
 // Closing during a run stops the run; the window closes once it has ended,

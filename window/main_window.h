@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/run_outcome.h"
+#include "report/tried_formats_text.h"
 #include "session/run_controller.h"
 #include "window/auto_size_label.h"
 #include "window/findings_view.h"
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -51,11 +53,19 @@ public:
     QProgressBar *progressBar;
     QLabel *progressLabel;
     QLabel *countLabel;
+    // Beside the band after the system announced other regional settings.
+    PushButton *rerunButton;
 
     // "Kör": starts the date check; "Stoppa" during a run: stops it.
     void runClicked();
     // "Spara logg": writes the log, or the findings as CSV, to a file the user chooses.
     void saveClicked();
+    // "Kör med dessa format": the whole check as if the user's short date and
+    // long time formats were these; the system's settings stay as they are.
+    // A format that cannot be one is told beside the fields instead.
+    void runWithFormats(const QString &shortDate, const QString &longTime);
+    // The formats the log shown was made with, where they are not the user's.
+    const std::optional<report::TriedFormats> &triedFormats() const { return shownFormats_; }
     // The diagnosis of the last run's findings.
     check::Diagnosis diagnosis() const { return controller_.diagnosis(); }
 
@@ -93,6 +103,10 @@ private:
     void onAttachEnded(const check::RunOutcome &outcome);
     void showProgress();
     void setRunning(bool running);
+    // The band's text, and what it says of formats that are not the user's.
+    void setBandText(const QString &text);
+    void regionalSettingsChanged();
+    void openRegionalSettings();
 
     session::RunController controller_;
     QShortcut *stopShortcut_;
@@ -100,6 +114,12 @@ private:
     QTimer progressTimer_;
     bool terminateRequested_ = false;
     bool closeAfterRun_ = false;
+    // The formats of the log shown, or of the run making it, when they are
+    // not the user's; those of the run still going where it started with others.
+    std::optional<report::TriedFormats> shownFormats_;
+    std::optional<report::TriedFormats> startedFormats_;
+    // The system announced other regional settings during the run.
+    bool settingsChangedDuringRun_ = false;
     bool connecting_ = false;
     bool cursorSet_ = false;
     bool fitted_ = false;

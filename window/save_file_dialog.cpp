@@ -35,6 +35,13 @@ QString SaveFileDialog::startFolder() const
     return QDir::toNativeSeparators(QDir::homePath());
 }
 
+QString SaveFileDialog::proposal() const
+{
+    if (proposedName.isEmpty())
+        return fileName;
+    return QDir::toNativeSeparators(QDir(folder.isEmpty() ? startFolder() : folder).filePath(proposedName));
+}
+
 void SaveFileDialog::rememberFolder() const
 {
     if (fileName.isEmpty())
@@ -77,8 +84,9 @@ QString SaveFileDialog::showFileDialog(QWidget *parent, SaveFileDialog &settings
     dialog.setSizeGripEnabled(true);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setDirectory(settings.folder);
-    if (!settings.fileName.isEmpty())
-        dialog.selectFile(settings.fileName);
+    const QString proposal = settings.proposal();
+    if (!proposal.isEmpty())
+        dialog.selectFile(proposal);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     settings.selectedFilter = dialog.selectedNameFilter();

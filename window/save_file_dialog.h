@@ -14,6 +14,9 @@ namespace window {
 class SaveFileDialog {
 public:
     QString fileName;  // proposed when shown; the confirmed full name afterwards
+    // When not empty, the name proposed instead of fileName's, in the folder
+    // the dialog opens in.
+    QString proposedName;
     // The folder the dialog opens in; exec sets it (see startFolder).
     QString folder;
     // The file types: the log as text, or the findings as the command line's CSV.
@@ -36,6 +39,9 @@ public:
     // Whether the confirmed choice is the CSV.
     bool csvChosen() const;
 
+    // The full name the dialog proposes: proposedName in the start folder,
+    // else fileName.
+    QString proposal() const;
     // Where the dialog opens, never the working folder (which the suite's
     // shortcut makes the program's folder, where a user may not write): the
     // folder of the proposed name; else the folder saved to last, in this

@@ -1,19 +1,36 @@
 #include "window/summary_view.h"
 
+#include "platform/regional_settings.h"
+#include "window/format_trial_box.h"
 #include "window/summary_model.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace window {
 
+namespace {
+
+// The fields' labels: the settings as the system names them, where it does.
+FormatTrialBox *makeFormatTrialBox(QWidget *parent)
+{
+    const platform::RegionalFormatsSource source = platform::regionalFormatsSource();
+    const bool named = source.kind == platform::RegionalFormatsSource::Kind::NamedSettings;
+    return new FormatTrialBox(named ? source.shortDateName : QStringLiteral("Datumformat"),
+                              named ? source.longTimeName : QStringLiteral("Tidsformat"), parent);
+}
+
+}  // namespace
+
 SummaryView::SummaryView(QWidget *parent)
     : QWidget(parent),
       summaryTable(new QTableView(this)),
       diagnosisLabel(new QLabel(this)),
+      formatTrial(makeFormatTrialBox(this)),
       summary_(new SummaryModel(this)),
       sorted_(new QSortFilterProxyModel(this))
 {
@@ -47,8 +64,10 @@ SummaryView::SummaryView(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(diagnosisLabel);
+    layout->addWidget(formatTrial);
     layout->addWidget(summaryTable, 1);
-    setFocusProxy(summaryTable);
+    // Tab from the tabs comes to the page's first control.
+    setFocusProxy(formatTrial->dateFormatEdit);
 }
 
 void SummaryView::setDiagnosisText(const QString &text)

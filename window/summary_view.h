@@ -8,10 +8,12 @@ class QTableView;
 
 namespace window {
 
+class FormatTrialBox;
 class SummaryModel;
 
 // The findings per table and column, most findings first, under the
-// diagnosis of which part of the formats makes them.
+// diagnosis of which part of the formats makes them and a place to try
+// other formats.
 class SummaryView : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +22,7 @@ public:
     SummaryModel *summary() const { return summary_; }
     QTableView *summaryTable;
     QLabel *diagnosisLabel;
+    FormatTrialBox *formatTrial;
 
     void setDiagnosisText(const QString &text);
 

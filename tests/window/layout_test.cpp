@@ -1,6 +1,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/window/form_fixture.h"
 #include "window/findings_model.h"
+#include "window/format_trial_box.h"
 #include "window/main_window.h"
 #include "window/summary_view.h"
 
@@ -264,13 +265,18 @@ TEST(Layout, ShiftTabWalksBackAndTheSummaryHasItsPlaceAfterTheTabs)
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QWidget *tabBar = form.findingsTabs->tabBar();
+    const window::FormatTrialBox &trial = *form.summaryView->formatTrial;
+    EXPECT_TRUE(trial.regionalSettingsButton->isHidden()) << "no page of the system's for the formats here";
     const struct {
         QWidget *page;
         std::vector<QWidget *> cycle;  // from "Kör" on, back to it
     } pages[] = {
         {form.findingsView, {form.findingsView, form.saveButton, tabBar, form.filterEdit, form.runButton}},
+        // The formats to try come before the table (the button for the
+        // system's settings only where the system has a page for them).
         {form.summaryView,
-         {form.saveButton, tabBar, form.summaryView->summaryTable, form.filterEdit, form.runButton}},
+         {form.saveButton, tabBar, trial.dateFormatEdit, trial.timeFormatEdit, trial.tryButton, trial.suggestionButton,
+          trial.ownFormatsButton, form.summaryView->summaryTable, form.filterEdit, form.runButton}},
     };
     for (const auto &page : pages) {
         form.findingsTabs->setCurrentWidget(page.page);
