@@ -51,8 +51,8 @@ void CheckJob::useFormats(const platform::FormatSettings &formats)
 {
     text_ = std::make_shared<DateTimeText>(formats);
     condition_ = options_.prefilter ? FindingCondition::compile(formats) : FindingCondition();
-    outcome_.dateFormat = formats.ShortDateFormat;
-    outcome_.timeFormat = formats.LongTimeFormat;
+    outcome_.dateFormat = formats.shortDateFormat;
+    outcome_.timeFormat = formats.longTimeFormat;
 }
 
 void CheckJob::setFormats(const platform::FormatSettings &formats)

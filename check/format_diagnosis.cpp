@@ -14,10 +14,10 @@ constexpr int kStandardFixedLength = 2;
 platform::FormatSettings standardFormats(const platform::FormatSettings &formats)
 {
     platform::FormatSettings standard = formats;
-    standard.ShortDateFormat = QLatin1String(kStandardDateFormat);
-    standard.LongTimeFormat = QLatin1String(kStandardTimeFormat);
-    standard.DateSeparator = u'-';
-    standard.TimeSeparator = u':';
+    standard.shortDateFormat = QLatin1String(kStandardDateFormat);
+    standard.longTimeFormat = QLatin1String(kStandardTimeFormat);
+    standard.dateSeparator = u'-';
+    standard.timeSeparator = u':';
     return standard;
 }
 
@@ -69,9 +69,9 @@ struct FormatDiagnosis::Token {
 
 FormatDiagnosis::FormatDiagnosis(const platform::FormatSettings &formats) : standard_(standardFormats(formats))
 {
-    date_.text = formats.ShortDateFormat;
+    date_.text = formats.shortDateFormat;
     time_.time = true;
-    time_.text = formats.LongTimeFormat;
+    time_.text = formats.longTimeFormat;
     tokenize(date_, formats);
     tokenize(time_, formats);
 }

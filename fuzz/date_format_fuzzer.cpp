@@ -87,7 +87,7 @@ void checkFormat(const check::DateTimeFormat &format, const db::DateTimeValue &v
 void checkDateTimeText(const check::DateTimeText &dateTime, const check::DateTimeFormat &date,
                        const db::DateTimeValue &value, const platform::FormatSettings &settings)
 {
-    const auto what = [&] { return settings.ShortDateFormat + u'|' + settings.LongTimeFormat; };
+    const auto what = [&] { return settings.shortDateFormat + u'|' + settings.longTimeFormat; };
     const QString text = dateTime.dateTimeText(value);
     FUZZ_CHECK(dateTime.dateTimeLength(value) == text.size(), "dateTimeLength() differs from the text's size",
                what() + QStringLiteral(" -> ") + text);
@@ -104,7 +104,7 @@ void checkStoredLength(check::DateTimeText &dateTime, std::int32_t days, std::ui
 {
     const int expected = int(dateTime.dateTimeText(db::decodeTimestamp(days, time)).size());
     const auto what = [&] {
-        return settings.ShortDateFormat + u'|' + settings.LongTimeFormat +
+        return settings.shortDateFormat + u'|' + settings.longTimeFormat +
                QStringLiteral(" stored %1/%2 text length %3").arg(days).arg(time).arg(expected);
     };
     FUZZ_CHECK(dateTime.storedLength(days, time) == expected, "storedLength() differs from the text's length", what());
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     };
 
     const check::DateTimeFormat format(formatText, settings);
-    const check::DateTimeFormat date(settings.ShortDateFormat, settings);
+    const check::DateTimeFormat date(settings.shortDateFormat, settings);
     check::DateTimeText dateTime(settings);
     for (const db::DateTimeValue &value : values) {
         checkFormat(format, value, formatText);

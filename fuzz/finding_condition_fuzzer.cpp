@@ -88,7 +88,7 @@ std::uint32_t drawTime(Draw &draw)
 
 QString describe(const platform::FormatSettings &settings, const db::DateTimeValue &v, const QString &text)
 {
-    return settings.ShortDateFormat + u'|' + settings.LongTimeFormat +
+    return settings.shortDateFormat + u'|' + settings.longTimeFormat +
            QStringLiteral(" value %1-%2-%3 %4:%5:%6.%7 dow %8 text \"%9\"")
                .arg(v.year).arg(v.month).arg(v.day).arg(v.hour).arg(v.minute).arg(v.second).arg(v.millisecond)
                .arg(v.dayOfWeek).arg(text);
@@ -113,12 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QStringList lines =
         QString::fromUtf8(reinterpret_cast<const char *>(data + 8), qsizetype(size - 8)).split(u'\n');
     const platform::FormatSettings settings = fuzz::settingsFrom(lines, 0);
-    if (settings.ShortDateFormat.size() > kMaxFormatLength || settings.LongTimeFormat.size() > kMaxFormatLength)
+    if (settings.shortDateFormat.size() > kMaxFormatLength || settings.longTimeFormat.size() > kMaxFormatLength)
         return 0;
 
     const check::FindingCondition condition = check::FindingCondition::compile(settings);
     const check::DateTimeCondition &tree = condition.condition();
-    const QString formats = settings.ShortDateFormat + u'|' + settings.LongTimeFormat;
+    const QString formats = settings.shortDateFormat + u'|' + settings.longTimeFormat;
     const QString sql = condition.sql(QString(check::FindingCondition::kLongestColumnName, u'X'));
     FUZZ_CHECK(sql.size() <= check::FindingCondition::kMaxSqlLength, "the condition is over the size bound",
                formats + QStringLiteral(" -> ") + sql);
@@ -138,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     const check::DateTimeText text(settings);
-    const check::DateTimeFormat date(settings.ShortDateFormat, settings);
-    const check::DateTimeFormat time(settings.LongTimeFormat, settings);
+    const check::DateTimeFormat date(settings.shortDateFormat, settings);
+    const check::DateTimeFormat time(settings.longTimeFormat, settings);
     std::uint64_t seed = 1469598103934665603ull;
     for (std::size_t i = 0; i < size; ++i)
         seed = (seed ^ data[i]) * 1099511628211ull;

@@ -150,7 +150,7 @@ TEST(Startup, ConnectsToTheNamedDatabaseWithThePointAsDecimalSeparator)
     StartupFixture fixture;
     fixture.options.clientLibraryName = platform::defaultClientLibraryName();
     platform::FormatSettings comma = platform::currentFormatSettings();
-    comma.DecimalSeparator = u',';
+    comma.decimalSeparator = u',';
     platform::setCurrentFormatSettings(comma);
 
     fixture.writeSettings("; the suite's settings\r\n[COMMON]\r\nDatabaseName=" + database.path().toUtf8() +
@@ -161,7 +161,7 @@ TEST(Startup, ConnectsToTheNamedDatabaseWithThePointAsDecimalSeparator)
     EXPECT_TRUE(form.session().isConnected());
     EXPECT_EQ(form.session().connection()->databaseName, database.path());
     EXPECT_EQ(form.session().connection()->connectParams.password(), "masterkey");
-    EXPECT_EQ(platform::currentFormatSettings().DecimalSeparator, u'.');
+    EXPECT_EQ(platform::currentFormatSettings().decimalSeparator, u'.');
     EXPECT_EQ(platform::decimalSeparator(), u'.');
     EXPECT_FALSE(form.terminateRequested());
     // Nothing is read before "Kör": the attachment holds no transaction.

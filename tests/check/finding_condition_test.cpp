@@ -33,13 +33,13 @@ const char *kindName(ConditionKind kind)
 
 platform::FormatSettings localeFormats(const char *name)
 {
-    return platform::formatSettingsFromLocale(QLocale(QString::fromLatin1(name)));
+    return platform::formatSettingsFromPatterns(platform::localePatterns(QLocale(QString::fromLatin1(name))));
 }
 
 platform::FormatSettings withFormats(platform::FormatSettings settings, const char *date, const char *time)
 {
-    settings.ShortDateFormat = QString::fromUtf8(date);
-    settings.LongTimeFormat = QString::fromUtf8(time);
+    settings.shortDateFormat = QString::fromUtf8(date);
+    settings.longTimeFormat = QString::fromUtf8(time);
     return settings;
 }
 
@@ -215,7 +215,7 @@ TEST_P(FindingConditionOnTheEngine, SelectsEveryFindingAndWhatTheConditionHoldsF
     for (const FormatPair &pair : kFormats) {
         const platform::FormatSettings settings =
             pair.date ? withFormats(regional, pair.date, pair.time) : regional;
-        SCOPED_TRACE((settings.ShortDateFormat + " | " + settings.LongTimeFormat).toStdString());
+        SCOPED_TRACE((settings.shortDateFormat + " | " + settings.longTimeFormat).toStdString());
         const FindingCondition condition = FindingCondition::compile(settings);
         const QString sql = condition.sql(column);
         EXPECT_LE(condition.sql(QString(FindingCondition::kLongestColumnName, u'X')).size(),
@@ -248,7 +248,7 @@ TEST_P(FindingConditionOnTheEngine, SelectsEveryFindingAndWhatTheConditionHoldsF
             ASSERT_EQ(returned, holds) << "the engine and the condition disagree, " << what();
         }
         std::printf("%-5s %-18s %-18s %-9s let through %5d of %5d values, %5d findings\n", GetParam(),
-                    settings.ShortDateFormat.toUtf8().constData(), settings.LongTimeFormat.toUtf8().constData(),
+                    settings.shortDateFormat.toUtf8().constData(), settings.longTimeFormat.toUtf8().constData(),
                     kindName(condition.kind()), letThrough, values, findings);
     }
 }

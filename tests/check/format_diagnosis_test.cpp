@@ -46,11 +46,11 @@ TEST_P(Diagnosis, NamesTheTokensThatGiveAnotherWidthThanTheStandards)
 {
     const DiagnosisCase &c = GetParam();
     platform::FormatSettings formats = fbtest::swedishFormats();
-    formats.ShortDateFormat = QString::fromUtf8(c.date);
-    formats.LongTimeFormat = QString::fromUtf8(c.time);
-    formats.DateSeparator = u'/';
-    formats.TimeAMString = QStringLiteral("AM");
-    formats.TimePMString = QStringLiteral("PM");
+    formats.shortDateFormat = QString::fromUtf8(c.date);
+    formats.longTimeFormat = QString::fromUtf8(c.time);
+    formats.dateSeparator = u'/';
+    formats.timeAmString = QStringLiteral("AM");
+    formats.timePmString = QStringLiteral("PM");
     FormatDiagnosis diagnosis(formats);
     for (const char *stored : c.stored) {
         check::Finding finding;
@@ -148,14 +148,14 @@ TEST(Diagnosis, StoredValuesAreTakenApartAsTheirIsoTextReads)
 TEST(Diagnosis, TokensGiveTheLengthsTheCheckWrites)
 {
     platform::FormatSettings formats = fbtest::swedishFormats();
-    formats.ShortDateFormat = QString(60, u'c');
-    formats.LongTimeFormat = QStringLiteral("HH:mm:ss");
+    formats.shortDateFormat = QString(60, u'c');
+    formats.longTimeFormat = QStringLiteral("HH:mm:ss");
     FormatDiagnosis diagnosis(formats);
     check::Finding finding;
     finding.stored = check::StoredValue::fromDateTime(2014, 6, 5, 9, 30);
     diagnosis.add(finding);
 
-    const int written = check::DateTimeFormat(formats.ShortDateFormat, formats).length(finding.stored.parts());
+    const int written = check::DateTimeFormat(formats.shortDateFormat, formats).length(finding.stored.parts());
     int measured = 0;
     int blamed = 0;
     for (const check::Diagnosis::Cause &cause : diagnosis.result().causes) {
@@ -178,7 +178,7 @@ TEST(Diagnosis, TokensGiveTheLengthsTheCheckWrites)
 TEST(Diagnosis, EveryFindingCounts)
 {
     platform::FormatSettings formats = fbtest::swedishFormats();
-    formats.LongTimeFormat = QStringLiteral("h:mm:ss");
+    formats.longTimeFormat = QStringLiteral("h:mm:ss");
     FormatDiagnosis diagnosis(formats);
     check::Finding finding;
     finding.stored = check::StoredValue::fromDateTime(2014, 6, 5, 9, 30);

@@ -153,7 +153,7 @@ TEST_P(IniTable, ReadsValueLikeTheSystem)
     const QString path = dir.filePath(QStringLiteral("tovek.ini"));
     ASSERT_TRUE(writeFile(path, row.file));
 
-    EXPECT_EQ(IniFile(path).ReadString(row.section, row.key, row.defaultValue), row.expected);
+    EXPECT_EQ(IniFile(path).readString(row.section, row.key, row.defaultValue), row.expected);
     EXPECT_EQ(readFile(path), row.file) << "the file must never be written";
 }
 
@@ -174,8 +174,8 @@ TEST(IniFile, MissingFileOrFolderGivesDefault)
         {"empty path", QString()},
     };
     for (const auto &row : rows) {
-        EXPECT_EQ(IniFile(row.path).ReadString(Common, DatabaseName, Fallback), Fallback) << row.name;
-        EXPECT_EQ(IniFile(row.path).ReadString(Common, DatabaseName, QString()), QString()) << row.name;
+        EXPECT_EQ(IniFile(row.path).readString(Common, DatabaseName, Fallback), Fallback) << row.name;
+        EXPECT_EQ(IniFile(row.path).readString(Common, DatabaseName, QString()), QString()) << row.name;
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("tovek.ini")))) << "reading must not create it";
 }
@@ -186,11 +186,11 @@ TEST(IniFile, ReadsTheFileAgainOnEveryCall)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("tovek.ini"));
     const IniFile ini(path);
-    EXPECT_EQ(ini.ReadString(Common, DatabaseName, Fallback), Fallback);
+    EXPECT_EQ(ini.readString(Common, DatabaseName, Fallback), Fallback);
     ASSERT_TRUE(writeFile(path, "[COMMON]\nDatabaseName=one\n"));
-    EXPECT_EQ(ini.ReadString(Common, DatabaseName, Fallback), "one");
+    EXPECT_EQ(ini.readString(Common, DatabaseName, Fallback), "one");
     ASSERT_TRUE(writeFile(path, "[COMMON]\nDatabaseName=two\n"));
-    EXPECT_EQ(ini.ReadString(Common, DatabaseName, Fallback), "two");
+    EXPECT_EQ(ini.readString(Common, DatabaseName, Fallback), "two");
 }
 
 TEST(IniFile, LongValuesAreCutToTheBuffer)
@@ -202,7 +202,7 @@ TEST(IniFile, LongValuesAreCutToTheBuffer)
     for (int i = 0; i < 3000; ++i)
         value += QChar(u'a' + i % 26);
     const QString first2047 = value.left(2047);
-    ASSERT_EQ(IniFile::MaxValueLength, 2047);
+    ASSERT_EQ(IniFile::kMaxValueLength, 2047);
 
     const struct {
         const char *name;
@@ -218,7 +218,7 @@ TEST(IniFile, LongValuesAreCutToTheBuffer)
     };
     for (const auto &row : rows) {
         ASSERT_TRUE(writeFile(path, (QStringLiteral("[COMMON]\r\n") + row.line + QStringLiteral("\r\n")).toUtf8()));
-        EXPECT_EQ(IniFile(path).ReadString(Common, DatabaseName, row.defaultValue), row.expected) << row.name;
+        EXPECT_EQ(IniFile(path).readString(Common, DatabaseName, row.defaultValue), row.expected) << row.name;
     }
 }
 
@@ -236,14 +236,14 @@ TEST(IniFile, SurvivesRandomBytes)
             byte = static_cast<char>(random.bounded(256));
 
         ASSERT_TRUE(writeFile(path, garbage));
-        const QString anything = IniFile(path).ReadString(Common, DatabaseName, Fallback);
-        EXPECT_LE(anything.size(), IniFile::MaxValueLength) << "round " << round;
+        const QString anything = IniFile(path).readString(Common, DatabaseName, Fallback);
+        EXPECT_LE(anything.size(), IniFile::kMaxValueLength) << "round " << round;
 
         // No byte order mark in front, and no section header among the garbage.
         garbage[0] = 'x';
         garbage.replace('[', '_');
         ASSERT_TRUE(writeFile(path, garbage + "\n[COMMON]\nDatabaseName=found\n"));
-        EXPECT_EQ(IniFile(path).ReadString(Common, DatabaseName, Fallback), "found") << "round " << round;
+        EXPECT_EQ(IniFile(path).readString(Common, DatabaseName, Fallback), "found") << "round " << round;
     }
 }
 
@@ -273,7 +273,7 @@ TEST_P(IniBigFile, IsReadInTimeThatGrowsWithTheFile)
 
     QStringList values;
     const double growth = fbtest::growthFromNTo4N(
-        [&](int chunks) { values << IniFile(pathFor(chunks)).ReadString(Common, DatabaseName, Fallback); },
+        [&](int chunks) { values << IniFile(pathFor(chunks)).readString(Common, DatabaseName, Fallback); },
         kChunks);
 
     ASSERT_FALSE(values.isEmpty());

@@ -239,7 +239,7 @@ TEST(Findings, TheSummaryCountsPerTableAndColumnMostFirst)
 TEST(Findings, TheDiagnosisNamesTheTokenUnderTwoFormatSets)
 {
     platform::FormatSettings shortYear = fbtest::swedishFormats(true);
-    shortYear.ShortDateFormat = QStringLiteral("yy-MM-dd");
+    shortYear.shortDateFormat = QStringLiteral("yy-MM-dd");
     const struct {
         const char *name;
         platform::FormatSettings formats;
@@ -318,8 +318,8 @@ TEST(FindingsSave, TheSavedLogIsByteForByteTheJobsLines)
     fillVaried(database);
     qint64 findingsInAll = 0;
     for (const char *locale : {"C", "en_US", "sv_SE"}) {
-        platform::FormatSettings formats = platform::formatSettingsFromLocale(QLocale(QString::fromLatin1(locale)));
-        formats.DecimalSeparator = u'.';
+        platform::FormatSettings formats = platform::formatSettingsFromPatterns(platform::localePatterns(QLocale(QString::fromLatin1(locale))));
+        formats.decimalSeparator = u'.';
         fbtest::ScopedFormats scoped(formats);
         const JobRun job = runJob(database.path(), formats);
 
@@ -336,8 +336,8 @@ TEST(FindingsSave, TheSavedLogIsByteForByteTheJobsLines)
         EXPECT_EQ(form.findingsView->model()->rowCount(), job.findings.size()) << locale;
         EXPECT_EQ(form.findingsView->logLines(), job.lines) << locale;
         EXPECT_EQ(guitest::readFile(file), report::logFileBytes(job.lines)) << locale;
-        std::printf("%s: %s | %s, %lld findings\n", locale, formats.ShortDateFormat.toUtf8().constData(),
-                    formats.LongTimeFormat.toUtf8().constData(), static_cast<long long>(job.findings.size()));
+        std::printf("%s: %s | %s, %lld findings\n", locale, formats.shortDateFormat.toUtf8().constData(),
+                    formats.longTimeFormat.toUtf8().constData(), static_cast<long long>(job.findings.size()));
         findingsInAll += job.findings.size();
     }
     EXPECT_GT(findingsInAll, 0) << "no locale gave a finding: the comparison saw only \"Klar.\"";
