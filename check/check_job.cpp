@@ -27,7 +27,7 @@ std::vector<int> dateTimeFieldIndexes(const db::Dataset &dataset)
 {
     std::vector<int> indexes;
     for (int i = 0; i < dataset.fieldCount(); ++i)
-        if (dataset.field(i).dataType() == db::ftDateTime)
+        if (dataset.field(i).dataType() == db::FieldType::DateTime)
             indexes.push_back(i);
     return indexes;
 }
@@ -260,8 +260,8 @@ bool CheckJob::narrowedStatement(const db::Dataset &dataset, const QString &tabl
     bool allPlain = true;
     for (int i = 0; i < dataset.fieldCount(); ++i) {
         const db::Field &field = dataset.field(i);
-        const bool needed = field.dataType() == db::ftDateTime ||
-                            (field.OriginTable() == tableName && keyColumns.contains(field.OriginColumn())) ||
+        const bool needed = field.dataType() == db::FieldType::DateTime ||
+                            (field.originTable() == tableName && keyColumns.contains(field.originColumn())) ||
                             field.fieldName().compare(kAktid, Qt::CaseInsensitive) == 0;
         if (!needed && options_.neededColumnsOnly)
             continue;
@@ -314,7 +314,7 @@ bool CheckJob::openNarrowed(db::Dataset &dataset, const QString &tableName, cons
         dataset.prepare();
         for (int i = 0; i < dataset.fieldCount(); ++i) {
             const db::Field &field = dataset.field(i);
-            if (field.OriginTable() != tableName || !expected.contains(field.OriginColumn()))
+            if (field.originTable() != tableName || !expected.contains(field.originColumn()))
                 return false;
         }
         dataset.open();

@@ -67,7 +67,7 @@ public:
             row.id = set_.qryKoll.field(0).asString().toInt();
             row.isNull = set_.qryKoll.field(1).isNull();
             if (!row.isNull)
-                row.value = set_.qryKoll.field(1).AsDateTimeValue();
+                row.value = set_.qryKoll.field(1).asDateTimeValue();
             rows_.push_back(row);
         }
         set_.qryKoll.close();

@@ -73,11 +73,11 @@ TEST(Attach, FailuresCarryTheClientsWholeText)
     };
     for (const Case &c : cases) {
         dbtest::ConnectionSet set(fbtest::attachName(c.name));
-        set.Database.connectParams.setPassword(fbtest::attachPassword());
+        set.connection.connectParams.setPassword(fbtest::attachPassword());
         const QString message = errorOf([&] { set.connect(); });
         for (const QString &line : c.expectedLines)
             EXPECT_TRUE(message.contains(line)) << message.toStdString();
-        EXPECT_FALSE(set.Database.isConnected());
+        EXPECT_FALSE(set.connection.isConnected());
     }
     QFile::remove(notADatabase);
 }
@@ -93,7 +93,7 @@ TEST(Attach, PathWithBlanksAndSwedishLetters)
     dbtest::ConnectionSet set(database);
     set.connect();
     QStringList names;
-    set.Database.listTableNames(names, false);
+    set.connection.listTableNames(names, false);
     EXPECT_EQ(names, QStringList{"KUND"});
 }
 
@@ -112,14 +112,14 @@ TEST(Attach, ThroughTheServerRightPasswordAttachesWrongOneIsRefusedWithoutLeakin
 
     {
         dbtest::ConnectionSet set(database.connectionName());
-        set.Database.connectParams.setPassword(server.password);
+        set.connection.connectParams.setPassword(server.password);
         set.connect();
         set.open("select A from T");
         EXPECT_EQ(set.qryKoll.field(0).asString(), "7");
     }
     const QString wrong = QStringLiteral("Wrong-%1-pw").arg(server.password.left(3));
     dbtest::ConnectionSet set(database.connectionName());
-    set.Database.connectParams.setPassword(wrong);
+    set.connection.connectParams.setPassword(wrong);
     const QString message = errorOf([&] { set.connect(); });
     EXPECT_TRUE(message.contains("Your user name and password are not defined")) << message.toStdString();
     EXPECT_FALSE(message.contains(wrong));
@@ -170,13 +170,13 @@ TEST(Attach, ThroughTheServerUserNameAndPasswordWithSwedishLetters)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         dbtest::ConnectionSet set(database.connectionName());
-        QStringList &parameters = set.Database.parameters;
+        QStringList &parameters = set.connection.parameters;
         ASSERT_EQ(parameters.indexOf(QStringLiteral("user_name=SYSDBA")), 0) << parameters.join(u'|').toStdString();
         parameters[0] = QStringLiteral("user_name=") + c.user;
-        set.Database.connectParams.setPassword(c.password);
+        set.connection.connectParams.setPassword(c.password);
         if (c.attaches) {
             EXPECT_EQ(errorOf([&] { set.connect(); }), "<no error>");
-            if (!set.Database.isConnected())
+            if (!set.connection.isConnected())
                 continue;
             set.open("select current_user from rdb$database");
             EXPECT_EQ(set.qryKoll.field(0).asString(), user);
@@ -184,7 +184,7 @@ TEST(Attach, ThroughTheServerUserNameAndPasswordWithSwedishLetters)
             const QString message = errorOf([&] { set.connect(); });
             EXPECT_TRUE(message.contains("Your user name and password are not defined")) << message.toStdString();
             EXPECT_FALSE(message.contains(c.password)) << message.toStdString();
-            EXPECT_FALSE(set.Database.isConnected());
+            EXPECT_FALSE(set.connection.isConnected());
         }
     }
 }
@@ -198,7 +198,7 @@ protected:
 TEST_F(OpenDatabase, NotOpenErrorNamesTheComponent)
 {
     QStringList names{"kept"};
-    EXPECT_EQ(errorOf([&] { set.Database.listTableNames(names, false); }),
+    EXPECT_EQ(errorOf([&] { set.connection.listTableNames(names, false); }),
               "Form1.Database: Cannot perform operation -- DB is not open.");
     EXPECT_EQ(names, QStringList{"kept"});
     set.qryKoll.selectSql = QStringList{"select * from rdb$database"};
@@ -234,22 +234,29 @@ TEST_F(OpenDatabase, StatementsArePreparedInDialectOne)
     EXPECT_EQ(text, "0.5");
 }
 
-TEST_F(OpenDatabase, TransactionTakesItsParametersAtEachStart)
+TEST_F(OpenDatabase, TransactionsStartWithTheirParameters)
 {
     set.connect();
     const QString sql = "select mon$read_only, mon$isolation_mode from mon$transactions "
                         "where mon$transaction_id = current_transaction";
     set.open(sql);
-    EXPECT_TRUE(set.Transaction.isActive());  // started by opening
-    EXPECT_EQ(set.qryKoll.field(0).asString(), "0");
+    EXPECT_TRUE(set.transaction.isActive());  // started by opening
+    EXPECT_EQ(set.qryKoll.field(0).asString(), "1");
     EXPECT_EQ(set.qryKoll.field(1).asString(), "2");  // read committed, record versions
 
     set.qryKoll.close();
-    set.Transaction.commit();
-    set.Transaction.TRParams = QStringList{"read", "concurrency", "nowait"};
+    db::DbTransaction concurrency(set.connection, {"read", "concurrency", "nowait"});
+    set.qryKoll.setTransaction(&concurrency);
     set.open(sql);
     EXPECT_EQ(set.qryKoll.field(0).asString(), "1");
     EXPECT_EQ(set.qryKoll.field(1).asString(), "1");
+
+    // A transaction started again takes its own parameters again.
+    set.qryKoll.close();
+    set.qryKoll.setTransaction(&set.transaction);
+    set.transaction.commit();
+    set.open(sql);
+    EXPECT_EQ(set.qryKoll.field(1).asString(), "2");
 }
 
 TEST_F(OpenDatabase, ClosingTheConnectionClosesDatasetAndRollsBack)
@@ -257,9 +264,9 @@ TEST_F(OpenDatabase, ClosingTheConnectionClosesDatasetAndRollsBack)
     set.connect();
     set.open("select * from rdb$database");
     ASSERT_TRUE(set.qryKoll.isActive());
-    set.Database.setConnected(false);
+    set.connection.setConnected(false);
     EXPECT_FALSE(set.qryKoll.isActive());
-    EXPECT_FALSE(set.Transaction.isActive());
+    EXPECT_FALSE(set.transaction.isActive());
     set.connect();
     set.open("select 'again' from rdb$database");
     EXPECT_EQ(set.qryKoll.field(0).asString(), "again");

@@ -20,10 +20,10 @@ TEST_F(Metadata, TableNamesAreUserTablesSortedAndTrimmed)
     });
     set.connect();
     QStringList names{"stale entry"};
-    set.Database.listTableNames(names, false);
+    set.connection.listTableNames(names, false);
     EXPECT_EQ(names, (QStringList{"A", "B", "X$Y"}));
 
-    set.Database.listTableNames(names, true);
+    set.connection.listTableNames(names, true);
     EXPECT_TRUE(names.contains("RDB$RELATIONS"));
     EXPECT_TRUE(names.contains("A"));
     EXPECT_FALSE(names.contains("V"));
@@ -43,7 +43,7 @@ TEST(MetadataDialect3, QuotedNamesKeepTheirSpellingAndSortAsTheServerDoes)
     dbtest::ConnectionSet set(database);
     set.connect();
     QStringList names;
-    set.Database.listTableNames(names, false);
+    set.connection.listTableNames(names, false);
     EXPECT_EQ(names, (QStringList{"A", "A B", "lower", "ÅÄÖ"}));
 }
 
