@@ -259,7 +259,7 @@ void DateTimeFormat::buildTimeTables()
     for (int hour = 0; hour < 24; ++hour) {
         value.hour = hour;
         value.minute = value.second = 0;
-        timeTables_[std::size_t(hourAt + hour)] = length(value);
+        timeTables_[std::size_t(kHourAt + hour)] = length(value);
     }
     // The rest relative to minute and second 0, already counted in the hour's entry.
     value.hour = 0;
@@ -267,10 +267,10 @@ void DateTimeFormat::buildTimeTables()
     for (int part = 0; part < 60; ++part) {
         value.minute = part;
         value.second = 0;
-        timeTables_[std::size_t(minuteAt + part)] = length(value) - atZero;
+        timeTables_[std::size_t(kMinuteAt + part)] = length(value) - atZero;
         value.minute = 0;
         value.second = part;
-        timeTables_[std::size_t(secondAt + part)] = length(value) - atZero;
+        timeTables_[std::size_t(kSecondAt + part)] = length(value) - atZero;
     }
 }
 

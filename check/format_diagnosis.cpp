@@ -130,20 +130,6 @@ void FormatDiagnosis::add(const QList<Finding> &findings)
         add(finding);
 }
 
-void FormatDiagnosis::clear()
-{
-    findings_ = 0;
-    standardFindings_ = 0;
-    for (Format *format : {&date_, &time_}) {
-        format->fixedFindings = 0;
-        format->fixedLengthSeen.clear();
-        for (Token &token : format->tokens) {
-            token.findings = 0;
-            token.lengthsSeen.clear();
-        }
-    }
-}
-
 Diagnosis FormatDiagnosis::result() const
 {
     Diagnosis diagnosis;

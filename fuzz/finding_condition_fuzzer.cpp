@@ -18,6 +18,7 @@
 #include "check/date_time_text.h"
 #include "check/finding_condition.h"
 #include "db/date_time_value.h"
+#include "tests/support/stored_date.h"
 
 #include <QStringList>
 
@@ -61,10 +62,10 @@ std::int32_t drawDay(Draw &draw)
 {
     if (draw.next() % 3 == 0) {
         const int year = kYears[draw.next() % std::size(kYears)];
-        return db::encodeDate(year, int(draw.between(1, 12)), int(draw.between(1, 28)));
+        return fbtest::storedDays(year, int(draw.between(1, 12)), int(draw.between(1, 28)));
     }
     // The engine's range and a year more on either side.
-    return std::int32_t(draw.between(db::encodeDate(0, 1, 1), db::encodeDate(10001, 1, 1)));
+    return std::int32_t(draw.between(fbtest::storedDays(0, 1, 1), fbtest::storedDays(10001, 1, 1)));
 }
 
 std::uint32_t drawTime(Draw &draw)

@@ -387,7 +387,7 @@ void MainWindow::saveClicked()
         return;
     findingsView->flushPending();
     const FindingsModel &findings = *findingsView->findings();
-    report::LogFileWriter writer(saveDialog.fileName);
+    report::LogFileWriter writer(saveDialog.fileName, report::LogFileWriter::WhenNoNewFile::WriteInPlace);
     if (saveDialog.csvChosen()) {
         // The command line's CSV, from the same encoder.
         const std::unique_ptr<report::LogEncoder> encoder = report::makeLogEncoder(report::OutputFormat::Csv);

@@ -139,7 +139,7 @@ TEST(Startup, FailedAttachIsShownBeforeTheWindowWhichThenRunsWithoutAConnection)
 
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.findingsView->logLineCount(), 0);
+    EXPECT_TRUE(guitest::logLines(*form.findingsView).isEmpty());
     EXPECT_EQ(form.statementLabel->text(), "");
 }
 

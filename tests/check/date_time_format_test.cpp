@@ -4,6 +4,7 @@
 #include "tests/check/date_time_values.h"
 #include "tests/support/growth.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/stored_date.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST(DateTimeText, DateAloneWhenHourMinuteAndSecondAreZero)
 TEST(DateTimeText, FiveDigitYearsFromARawStoredDayCount)
 {
     const check::DateTimeText text(checktest::swedishFormats());
-    const std::int32_t stored = db::encodeDate(12345, 6, 7);
+    const std::int32_t stored = fbtest::storedDays(12345, 6, 7);
     EXPECT_EQ(stored, 3830135);
     const db::DateTimeValue date = db::decodeTimestamp(stored, 0);
     EXPECT_EQ(text.dateTimeText(date), "12345-06-07");

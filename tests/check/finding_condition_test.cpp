@@ -6,6 +6,7 @@
 #include "tests/check/timestamp_table.h"
 #include "tests/check/date_time_values.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/stored_date.h"
 #include "tests/support/swedish_formats.h"
 
 #include <QLocale>
@@ -61,7 +62,7 @@ void forEachGridValue(const std::function<void(const db::DateTimeValue &)> &visi
                     for (const int minute : {0, 9, 10, 59})
                         for (const int second : {0, 10})
                             for (const int ms : {0, 7, 70, 700}) {
-                                if (db::decodeDate(db::encodeDate(year, month, day)).day != day)
+                                if (db::decodeDate(fbtest::storedDays(year, month, day)).day != day)
                                     continue;
                                 visit(at(year, month, day, hour, minute, second, ms));
                             }
@@ -186,8 +187,8 @@ TEST(FindingConditionTest, AdmitsValuesTheEngineCannotStore)
     const check::DateTimeText text(fbtest::swedishFormats(true));
     int findings = 0;
     for (const db::DateTimeValue &value :
-         {db::decodeTimestamp(db::encodeDate(10000, 1, 1), 0), db::decodeTimestamp(db::encodeDate(0, 12, 31), 0),
-          db::decodeTimestamp(db::encodeDate(-5, 1, 1), 0), db::decodeTimestamp(0, 100 * 36000000u)}) {
+         {db::decodeTimestamp(fbtest::storedDays(10000, 1, 1), 0), db::decodeTimestamp(fbtest::storedDays(0, 12, 31), 0),
+          db::decodeTimestamp(fbtest::storedDays(-5, 1, 1), 0), db::decodeTimestamp(0, 100 * 36000000u)}) {
         findings += isFinding(text, value);
         EXPECT_TRUE(never.admits(value)) << text.dateTimeText(value).toStdString();
     }

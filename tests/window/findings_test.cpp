@@ -98,7 +98,7 @@ TEST(Findings, TheTableShowsAFindingPerRowWithItsKeysAndWhy)
               "DELIVERED=2014-06-05 9:30:00\n" + kReason + "\nLagrat värde: 2014-06-05T09:30:00");
 
     // The log keeps every line: the header lines and "Klar.".
-    const QStringList lines = form.findingsView->logLines();
+    const QStringList lines = guitest::logLines(*form.findingsView);
     ASSERT_EQ(lines.size(), 8);
     EXPECT_TRUE(lines[0].startsWith(u"ORDERS "));
     EXPECT_TRUE(lines[5].startsWith(u"PRICELIST "));
@@ -129,8 +129,8 @@ TEST(Findings, AHeaderClickSortsNumbersAsNumbers)
         EXPECT_EQ(run.form->findingsView->horizontalHeader()->sortIndicatorSection(), row.column) << row.name;
     }
     // Sorting changes what is shown, never the log.
-    EXPECT_EQ(run.form->findingsView->logLines().last(), "Klar.");
-    EXPECT_TRUE(run.form->findingsView->logLines().at(1).startsWith(QString(21, u' ') + QStringLiteral("9 ")));
+    EXPECT_EQ(guitest::logLines(*run.form->findingsView).last(), "Klar.");
+    EXPECT_TRUE(guitest::logLines(*run.form->findingsView).at(1).startsWith(QString(21, u' ') + QStringLiteral("9 ")));
 }
 
 TEST(Findings, TheFilterKeepsMatchingRowsAndTheBandCountsThem)
@@ -334,7 +334,7 @@ TEST(FindingsSave, TheSavedLogIsByteForByteTheJobsLines)
         });
         EXPECT_TRUE(boxes.empty()) << locale;
         EXPECT_EQ(form.findingsView->model()->rowCount(), job.findings.size()) << locale;
-        EXPECT_EQ(form.findingsView->logLines(), job.lines) << locale;
+        EXPECT_EQ(guitest::logLines(*form.findingsView), job.lines) << locale;
         EXPECT_EQ(guitest::readFile(file), report::logFileBytes(job.lines)) << locale;
         std::printf("%s: %s | %s, %lld findings\n", locale, formats.shortDateFormat.toUtf8().constData(),
                     formats.longTimeFormat.toUtf8().constData(), static_cast<long long>(job.findings.size()));
