@@ -171,7 +171,6 @@ void CheckJob::readTables()
         if (!name.contains(u'$'))
             tables << name;
     outcome_.tableCount = int(tables.size());
-    outcome_.started = true;
     listener_.runStarted(outcome_.tableCount);
 
     // The run only reads, and holds its transaction only while it runs. The

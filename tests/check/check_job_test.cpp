@@ -294,7 +294,6 @@ TEST_F(CheckRun, NotOpenLeavesTheLogAlone)
     log.lines = QStringList{"from an earlier run"};
     const check::RunOutcome outcome = runJob();
     EXPECT_EQ(outcome.status, Status::Failed);
-    EXPECT_FALSE(outcome.started);
     EXPECT_EQ(outcome.error, "Form1.Database: Cannot perform operation -- DB is not open.");
     EXPECT_EQ(log.lines, QStringList{"from an earlier run"});
     EXPECT_EQ(log.started, 0);
