@@ -63,15 +63,15 @@ public:
 
         set_.connect();
         set_.open("select ID, D from T order by ID");
-        for (; !set_.qryKoll.atEnd(); set_.qryKoll.next()) {
+        for (; !set_.query.atEnd(); set_.query.next()) {
             Row row;
-            row.id = set_.qryKoll.field(0).asString().toInt();
-            row.isNull = set_.qryKoll.field(1).isNull();
+            row.id = set_.query.field(0).asString().toInt();
+            row.isNull = set_.query.field(1).isNull();
             if (!row.isNull)
-                row.value = set_.qryKoll.field(1).asDateTimeValue();
+                row.value = set_.query.field(1).asDateTimeValue();
             rows_.push_back(row);
         }
-        set_.qryKoll.close();
+        set_.query.close();
     }
 
     const std::vector<Row> &rows() const { return rows_; }
@@ -82,9 +82,9 @@ public:
     {
         std::set<int> ids;
         set_.open("select ID from T where " + condition);
-        for (; !set_.qryKoll.atEnd(); set_.qryKoll.next())
-            ids.insert(set_.qryKoll.field(0).asString().toInt());
-        set_.qryKoll.close();
+        for (; !set_.query.atEnd(); set_.query.next())
+            ids.insert(set_.query.field(0).asString().toInt());
+        set_.query.close();
         return ids;
     }
 

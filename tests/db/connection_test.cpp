@@ -115,7 +115,7 @@ TEST(Attach, ThroughTheServerRightPasswordAttachesWrongOneIsRefusedWithoutLeakin
         set.connection.connectParams.setPassword(server.password);
         set.connect();
         set.open("select A from T");
-        EXPECT_EQ(set.qryKoll.field(0).asString(), "7");
+        EXPECT_EQ(set.query.field(0).asString(), "7");
     }
     const QString wrong = QStringLiteral("Wrong-%1-pw").arg(server.password.left(3));
     dbtest::ConnectionSet set(database.connectionName());
@@ -179,7 +179,7 @@ TEST(Attach, ThroughTheServerUserNameAndPasswordWithSwedishLetters)
             if (!set.connection.isConnected())
                 continue;
             set.open("select current_user from rdb$database");
-            EXPECT_EQ(set.qryKoll.field(0).asString(), user);
+            EXPECT_EQ(set.query.field(0).asString(), user);
         } else {
             const QString message = errorOf([&] { set.connect(); });
             EXPECT_TRUE(message.contains("Your user name and password are not defined")) << message.toStdString();
@@ -201,8 +201,8 @@ TEST_F(OpenDatabase, NotOpenErrorNamesTheComponent)
     EXPECT_EQ(errorOf([&] { set.connection.listTableNames(names, false); }),
               "Form1.Database: Cannot perform operation -- DB is not open.");
     EXPECT_EQ(names, QStringList{"kept"});
-    set.qryKoll.selectSql = QStringList{"select * from rdb$database"};
-    EXPECT_EQ(errorOf([&] { set.qryKoll.open(); }), "Form1.qryKoll: Cannot perform operation -- DB is not open.");
+    set.query.selectSql = QStringList{"select * from rdb$database"};
+    EXPECT_EQ(errorOf([&] { set.query.open(); }), "Form1.qryKoll: Cannot perform operation -- DB is not open.");
 }
 
 TEST_F(OpenDatabase, ServerErrorsCarryEveryLineAndTheSqlCode)
@@ -218,7 +218,7 @@ TEST_F(OpenDatabase, ServerErrorsCarryEveryLineAndTheSqlCode)
         EXPECT_TRUE(lines.contains("Table unknown")) << error.what();
         EXPECT_TRUE(lines.contains("NOSUCH")) << error.what();
     }
-    EXPECT_FALSE(set.qryKoll.isActive());
+    EXPECT_FALSE(set.query.isActive());
 }
 
 TEST_F(OpenDatabase, StatementsArePreparedInDialectOne)
@@ -229,7 +229,7 @@ TEST_F(OpenDatabase, StatementsArePreparedInDialectOne)
     platform::setDecimalSeparator(u'.');
     set.connect();
     set.open("select 1/2 from rdb$database");  // integer division only from dialect 3 on
-    const QString text = set.qryKoll.field(0).asString();
+    const QString text = set.query.field(0).asString();
     platform::setCurrentFormatSettings(saved);
     EXPECT_EQ(text, "0.5");
 }
@@ -241,41 +241,41 @@ TEST_F(OpenDatabase, TransactionsStartWithTheirParameters)
                         "where mon$transaction_id = current_transaction";
     set.open(sql);
     EXPECT_TRUE(set.transaction.isActive());  // started by opening
-    EXPECT_EQ(set.qryKoll.field(0).asString(), "1");
-    EXPECT_EQ(set.qryKoll.field(1).asString(), "2");  // read committed, record versions
+    EXPECT_EQ(set.query.field(0).asString(), "1");
+    EXPECT_EQ(set.query.field(1).asString(), "2");  // read committed, record versions
 
-    set.qryKoll.close();
+    set.query.close();
     db::DbTransaction concurrency(set.connection, {"read", "concurrency", "nowait"});
-    set.qryKoll.setTransaction(&concurrency);
+    set.query.setTransaction(&concurrency);
     set.open(sql);
-    EXPECT_EQ(set.qryKoll.field(0).asString(), "1");
-    EXPECT_EQ(set.qryKoll.field(1).asString(), "1");
+    EXPECT_EQ(set.query.field(0).asString(), "1");
+    EXPECT_EQ(set.query.field(1).asString(), "1");
 
     // A transaction started again takes its own parameters again.
-    set.qryKoll.close();
-    set.qryKoll.setTransaction(&set.transaction);
+    set.query.close();
+    set.query.setTransaction(&set.transaction);
     set.transaction.commit();
     set.open(sql);
-    EXPECT_EQ(set.qryKoll.field(1).asString(), "2");
+    EXPECT_EQ(set.query.field(1).asString(), "2");
 }
 
 TEST_F(OpenDatabase, ClosingTheConnectionClosesDatasetAndRollsBack)
 {
     set.connect();
     set.open("select * from rdb$database");
-    ASSERT_TRUE(set.qryKoll.isActive());
+    ASSERT_TRUE(set.query.isActive());
     set.connection.setConnected(false);
-    EXPECT_FALSE(set.qryKoll.isActive());
+    EXPECT_FALSE(set.query.isActive());
     EXPECT_FALSE(set.transaction.isActive());
     set.connect();
     set.open("select 'again' from rdb$database");
-    EXPECT_EQ(set.qryKoll.field(0).asString(), "again");
+    EXPECT_EQ(set.query.field(0).asString(), "again");
 }
 
 TEST_F(OpenDatabase, SelectSqlReadsBackWithLineEnds)
 {
-    set.qryKoll.selectSql = QStringList{"select * from KUND"};
-    EXPECT_EQ(set.qryKoll.selectSqlText(), "select * from KUND\r\n");
+    set.query.selectSql = QStringList{"select * from KUND"};
+    EXPECT_EQ(set.query.selectSqlText(), "select * from KUND\r\n");
 }
 
 }  // namespace

@@ -15,13 +15,13 @@ namespace dbtest {
 struct ConnectionSet {
     db::Connection connection{QStringLiteral("Form1.Database")};
     db::DbTransaction transaction{connection, db::readOnlyParameters()};
-    db::Dataset qryKoll{QStringLiteral("Form1.qryKoll")};
+    db::Dataset query{QStringLiteral("Form1.qryKoll")};
 
     explicit ConnectionSet(const QString &databaseName)
     {
         connection.databaseName = databaseName;
-        qryKoll.setDatabase(&connection);
-        qryKoll.setTransaction(&transaction);
+        query.setDatabase(&connection);
+        query.setTransaction(&transaction);
     }
 
     // Attached to the test's database as its own statements are: directly
@@ -36,9 +36,9 @@ struct ConnectionSet {
 
     void open(const QString &sql)
     {
-        qryKoll.close();
-        qryKoll.selectSql = QStringList{sql};
-        qryKoll.open();
+        query.close();
+        query.selectSql = QStringList{sql};
+        query.open();
     }
 };
 

@@ -52,7 +52,7 @@ TEST_F(DialectOne, EveryColumnTypeAsText)
     dbtest::ConnectionSet set(database);
     set.connect();
     set.open("select * from T");
-    expectFields(set.qryKoll, {
+    expectFields(set.query, {
                                   {"S", db::FieldType::Smallint, "-7"},
                                   {"I", db::FieldType::Integer, "2147483647"},
                                   {"N92", db::FieldType::Bcd, "-1234567.5"},
@@ -66,14 +66,14 @@ TEST_F(DialectOne, EveryColumnTypeAsText)
                                   {"B", db::FieldType::Boolean, "True"},
                                   {"B2", db::FieldType::Boolean, "False"},
                               });
-    set.qryKoll.next();
-    ASSERT_FALSE(set.qryKoll.atEnd());
-    for (int i = 0; i < set.qryKoll.fieldCount(); ++i) {
-        EXPECT_TRUE(set.qryKoll.field(i).isNull());
-        EXPECT_EQ(set.qryKoll.field(i).asString(), "") << set.qryKoll.fieldName(i).toStdString();
+    set.query.next();
+    ASSERT_FALSE(set.query.atEnd());
+    for (int i = 0; i < set.query.fieldCount(); ++i) {
+        EXPECT_TRUE(set.query.field(i).isNull());
+        EXPECT_EQ(set.query.field(i).asString(), "") << set.query.fieldName(i).toStdString();
     }
-    set.qryKoll.next();
-    EXPECT_TRUE(set.qryKoll.atEnd());
+    set.query.next();
+    EXPECT_TRUE(set.query.atEnd());
 }
 
 TEST_F(DialectOne, BlobsAreTypedButNotReadAsText)
@@ -83,10 +83,10 @@ TEST_F(DialectOne, BlobsAreTypedButNotReadAsText)
     dbtest::ConnectionSet set(database);
     set.connect();
     set.open("select * from T");
-    EXPECT_EQ(int(set.qryKoll.field(0).dataType()), int(db::FieldType::Memo));
-    EXPECT_EQ(int(set.qryKoll.field(1).dataType()), int(db::FieldType::Blob));
-    EXPECT_THROW(set.qryKoll.field(0).asString(), db::DatabaseError);
-    EXPECT_EQ(set.qryKoll.field(1).asString(), "");  // NULL
+    EXPECT_EQ(int(set.query.field(0).dataType()), int(db::FieldType::Memo));
+    EXPECT_EQ(int(set.query.field(1).dataType()), int(db::FieldType::Blob));
+    EXPECT_THROW(set.query.field(0).asString(), db::DatabaseError);
+    EXPECT_EQ(set.query.field(1).asString(), "");  // NULL
 }
 
 TEST_F(DecimalPoint, KeyValuesFollowTheProcessDecimalSeparator)
@@ -96,9 +96,9 @@ TEST_F(DecimalPoint, KeyValuesFollowTheProcessDecimalSeparator)
     dbtest::ConnectionSet set(database);
     set.connect();
     set.open("select * from T");
-    EXPECT_EQ(set.qryKoll.field(0).asString(), "12.5");
+    EXPECT_EQ(set.query.field(0).asString(), "12.5");
     platform::setDecimalSeparator(u',');
-    EXPECT_EQ(set.qryKoll.field(0).asString(), "12,5");
+    EXPECT_EQ(set.query.field(0).asString(), "12,5");
 }
 
 using DialectThree = DecimalPoint;
@@ -117,7 +117,7 @@ TEST_F(DialectThree, ReadThroughADialectOneConnection)
     dbtest::ConnectionSet set(database);
     set.connect();
     set.open("select * from T");
-    expectFields(set.qryKoll, {
+    expectFields(set.query, {
                                   {"BI", db::FieldType::Largeint, "-9223372036854775808"},
                                   {"N184", db::FieldType::Bcd, "12345678901234.6"},  // 15 significant digits
                                   {"DE", db::FieldType::Bcd, "-0.5"},
@@ -127,9 +127,9 @@ TEST_F(DialectThree, ReadThroughADialectOneConnection)
                                   {"BO", db::FieldType::Boolean, "True"},
                                   {"C", db::FieldType::String, "ö"},
                               });
-    const db::DateTimeValue time = set.qryKoll.field(4).asDateTimeValue();
+    const db::DateTimeValue time = set.query.field(4).asDateTimeValue();
     EXPECT_EQ(time.millisecond, 123);
-    const db::DateTimeValue stamp = set.qryKoll.field(5).asDateTimeValue();
+    const db::DateTimeValue stamp = set.query.field(5).asDateTimeValue();
     EXPECT_EQ(stamp.millisecond, 500);
     EXPECT_FALSE(stamp.hasTimeOfDay());
 }
@@ -142,12 +142,12 @@ TEST_F(DialectOne, FieldLookupIgnoresCase)
     set.connect();
     set.open("select * from T");
     int index = -1;
-    EXPECT_TRUE(set.qryKoll.hasField("aktid", index));
+    EXPECT_TRUE(set.query.hasField("aktid", index));
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(set.qryKoll.fieldByName("OrderNo").asString(), "512");
-    EXPECT_FALSE(set.qryKoll.hasField("NOSUCH", index));
+    EXPECT_EQ(set.query.fieldByName("OrderNo").asString(), "512");
+    EXPECT_FALSE(set.query.hasField("NOSUCH", index));
     try {
-        set.qryKoll.fieldByName("NOSUCH");
+        set.query.fieldByName("NOSUCH");
         FAIL() << "no error";
     } catch (const db::DatabaseError &error) {
         EXPECT_EQ(error.message(), "Form1.qryKoll: Field 'NOSUCH' not found");

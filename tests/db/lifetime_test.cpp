@@ -61,10 +61,10 @@ TEST(Lifetime, TheDatasetKeepsItsRendererAlive)
     set.connect();
     {
         auto renderer = std::make_shared<Marker>();
-        set.qryKoll.setDateTimeRenderer(renderer);
+        set.query.setDateTimeRenderer(renderer);
     }
     set.open("select * from T");
-    EXPECT_EQ(set.qryKoll.field(0).asString(), "marked");
+    EXPECT_EQ(set.query.field(0).asString(), "marked");
 }
 
 // Text over an ISO8859_1 connection is the suite's Windows-1252: its bytes
@@ -90,8 +90,8 @@ TEST(Text, CharacterSetsOfTheSuiteAreReadAsWindows1252)
         set.connect();
         // The text goes back in the same bytes, or the row is not found.
         set.open(QStringLiteral("select %1 from T where %1 = '%2'").arg(row.column, expected));
-        ASSERT_FALSE(set.qryKoll.atEnd()) << row.characterSet;
-        EXPECT_EQ(set.qryKoll.field(0).asString(), expected) << row.characterSet;
+        ASSERT_FALSE(set.query.atEnd()) << row.characterSet;
+        EXPECT_EQ(set.query.field(0).asString(), expected) << row.characterSet;
     }
 }
 
@@ -148,7 +148,7 @@ TEST_P(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
     EXPECT_FALSE(set->connection.isLost());
     set->transaction.rollbackQuietly();
     set->open("select 'still here' from rdb$database");
-    EXPECT_EQ(set->qryKoll.field(0).asString(), "still here");
+    EXPECT_EQ(set->query.field(0).asString(), "still here");
 }
 
 TEST_P(LongStatement, ACancelNobodyTookIsDroppedByDisablingAndEnabling)
@@ -157,7 +157,7 @@ TEST_P(LongStatement, ACancelNobodyTookIsDroppedByDisablingAndEnabling)
     set->connection.cancelOperation(db::Connection::Cancel::Disable);
     set->connection.cancelOperation(db::Connection::Cancel::Enable);
     set->open("select 'not cancelled' from rdb$database");
-    EXPECT_EQ(set->qryKoll.field(0).asString(), "not cancelled");
+    EXPECT_EQ(set->query.field(0).asString(), "not cancelled");
 }
 
 // What a stop falls back on when the server does not answer: tried through
@@ -186,7 +186,7 @@ TEST_P(LongStatementOnAServer, AbortCutsTheAttachment)
     set->connect();
     EXPECT_FALSE(set->connection.isLost());
     set->open("select 'again' from rdb$database");
-    EXPECT_EQ(set->qryKoll.field(0).asString(), "again");
+    EXPECT_EQ(set->query.field(0).asString(), "again");
 }
 
 TEST(Cancel, DoesNothingWithoutAnAttachment)
