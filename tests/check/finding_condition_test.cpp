@@ -9,6 +9,7 @@
 #include "tests/support/stored_date.h"
 #include "tests/support/swedish_formats.h"
 
+#include <QDate>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ void forEachGridValue(const std::function<void(const db::DateTimeValue &)> &visi
                     for (const int minute : {0, 9, 10, 59})
                         for (const int second : {0, 10})
                             for (const int ms : {0, 7, 70, 700}) {
-                                if (db::decodeDate(fbtest::storedDays(year, month, day)).day != day)
+                                if (!QDate(year, month, day).isValid())
                                     continue;
                                 visit(at(year, month, day, hour, minute, second, ms));
                             }

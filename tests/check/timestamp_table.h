@@ -2,9 +2,9 @@
 
 #include "db/date_time_value.h"
 #include "tests/db/db_fixture.h"
-#include "tests/support/stored_date.h"
 #include "tests/support/test_database.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -43,7 +43,7 @@ public:
         for (const int year : {1, 9, 10, 99, 100, 999, 1000, 2024, 9999}) {
             for (int month = 1; month <= 12; ++month) {
                 for (const int day : {1, 2, 9, 10, 11, 28, 29, 30, 31}) {
-                    if (db::decodeDate(fbtest::storedDays(year, month, day)).day != day)
+                    if (!QDate(year, month, day).isValid())
                         continue;  // no such date
                     add(year, month, day, 0, 0, 0, 0);
                     add(year, month, day, 0, 0, 0, 5000);  // a fraction of a second alone

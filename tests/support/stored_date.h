@@ -6,7 +6,7 @@
 
 namespace fbtest {
 
-// The day count the engine stores for a calendar date (days since
+// The day count the engine stores for a real calendar date (days since
 // 17 November 1858), worked out by QDate rather than by the code under test.
 // Years are counted as the engine counts them, with a year 0 (QDate's 1 BC).
 inline std::int32_t storedDays(int year, int month, int day)
