@@ -133,7 +133,7 @@ Shares countShares(db::Connection &connection, const platform::FormatSettings &f
         shares.fetched +=
             countOf(query, QStringLiteral("select count(*) from %1 where %2").arg(table, terms.join(u" or ")));
     }
-    transaction.rollback();
+    // The transaction only read: it is rolled back as it goes.
     return shares;
 }
 

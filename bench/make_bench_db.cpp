@@ -66,17 +66,18 @@ long findingBandEnd = 110;
 std::string chunkBlock(const std::string &table, long first, long last, long offset, long findingRows,
                        const std::string &extraColumns, const std::string &extraValues)
 {
-    const std::string F = std::to_string(first), L = std::to_string(last), O = std::to_string(offset),
-                      M = std::to_string(findingRows), B = std::to_string(findingBandEnd);
+    const std::string firstText = std::to_string(first), lastText = std::to_string(last),
+                      offsetText = std::to_string(offset), findingRowsText = std::to_string(findingRows),
+                      bandEndText = std::to_string(findingBandEnd);
     return "execute block as\n"
            "  declare i integer; declare g integer; declare c integer; declare h integer;\n"
            "  declare q integer; declare secs integer;\n"
            "  declare d1 date; declare d2 date; declare d3 date; declare dt date;\n"
            "  declare base date = '2000-01-01';\n"
            "begin\n"
-           "  i = " + F + ";\n"
-           "  while (i < " + L + ") do begin\n"
-           "    g = i + " + O + ";\n"
+           "  i = " + firstText + ";\n"
+           "  while (i < " + lastText + ") do begin\n"
+           "    g = i + " + offsetText + ";\n"
            "    c = 1;\n"
            "    while (c <= 3) do begin\n"
            "      h = mod(mod(g, 1000) * 919 + c * 337, 1000);\n"
@@ -85,8 +86,8 @@ std::string chunkBlock(const std::string &table, long first, long last, long off
            "      else q = mod((g - mod(g, 50)) / 50, 20000);\n"
            "      dt = base + q;\n"
            "      if (h < 100) then dt = null;\n"
-           "      else if (h < " + B + ") then begin\n"
-           "        if (g < " + M + ") then secs = (1 + mod(h, 9)) * 3600;\n"
+           "      else if (h < " + bandEndText + ") then begin\n"
+           "        if (g < " + findingRowsText + ") then secs = (1 + mod(h, 9)) * 3600;\n"
            "        else secs = (10 + mod(h, 14)) * 3600;\n"
            "        secs = secs + mod(g, 60) * 60 + mod(mod(g, 1000) * 7, 60);\n"
            "        dt = dateadd(secs second to dt);\n"
@@ -256,9 +257,9 @@ constexpr int kSmallTableRows = 5;
 
 void makeTables(Database &db, Contents &contents, long tables, std::chrono::steady_clock::time_point start)
 {
-    const std::string T = std::to_string(tables), R = std::to_string(kSmallTableRows);
+    const std::string tablesText = std::to_string(tables), rowsText = std::to_string(kSmallTableRows);
     // Created in one transaction, committed before any row goes in.
-    db.execute("execute block as declare i integer = 0; begin while (i < " + T +
+    db.execute("execute block as declare i integer = 0; begin while (i < " + tablesText +
                ") do begin "
                "execute statement 'create table T' || lpad(i, 4, '0') || "
                "' (ID integer not null primary key, AKTID integer, D date, N numeric(9,2))'; "
@@ -266,12 +267,12 @@ void makeTables(Database &db, Contents &contents, long tables, std::chrono::stea
     db.execute("execute block as\n"
                "  declare i integer = 0; declare j integer; declare secs integer; declare d date;\n"
                "begin\n"
-               "  while (i < " + T + ") do begin\n"
+               "  while (i < " + tablesText + ") do begin\n"
                "    j = 1;\n"
-               "    while (j <= " + R + ") do begin\n"
+               "    while (j <= " + rowsText + ") do begin\n"
                "      secs = case j when 1 then 0 when 2 then 14 * 3600 + 30 * 60 when 4 then 10 * 3600\n"
                "                    when 5 then 86399 else null end;\n"
-               "      if (j = 3 and i = " + T + " - 1) then secs = 9 * 3600 + 30 * 60;\n"
+               "      if (j = 3 and i = " + tablesText + " - 1) then secs = 9 * 3600 + 30 * 60;\n"
                "      d = dateadd(secs second to cast('2014-06-05' as date) + i);\n"
                "      execute statement ('insert into T' || lpad(i, 4, '0') || ' (ID, AKTID, D, N) values (?, ?, ?, ?)')\n"
                "        (j, i * 10 + j, d, j * 1.25);\n"

@@ -26,6 +26,7 @@
 #include "platform/format_settings.h"
 #include "report/finding_lines.h"
 #include "report/log_file.h"
+#include "tests/support/stored_value.h"
 #include "window/findings_model.h"
 #include "window/findings_proxy_model.h"
 #include "window/findings_view.h"
@@ -106,7 +107,9 @@ int runWindow(int argc, char **argv)
         // included, as the user sees them.
         QObject::connect(&form, &window::MainWindow::runFinished, &form, [&] {
             seconds = bench::secondsSince(start);
-            lines = int(form.findingsView->logLineCount());
+            lines = 0;
+            form.findingsView->findings()->forEachLogChunk(
+                [&lines](const QStringList &chunk) { lines += int(chunk.size()); });
             QCoreApplication::quit();
         });
         QTimer::singleShot(0, &form, [&] {
@@ -174,7 +177,10 @@ int runSave(int argc, char **argv)
     const QByteArray plain = QFile::encodeName(folder + QStringLiteral("/plain.txt"));
     for (int r = 0; r < repetitions; ++r) {
         auto start = std::chrono::steady_clock::now();
-        report::saveLogFile(saved, lines);
+        // As "Spara logg" writes it.
+        report::LogFileWriter writer(saved, report::LogFileWriter::WhenNoNewFile::WriteInPlace);
+        writer.writeLines(lines);
+        writer.commit();
         const double save = bench::secondsSince(start);
         start = std::chrono::steady_clock::now();
         plainWrite(plain, bytes, false);
@@ -219,7 +225,7 @@ QList<check::Finding> findingBatch(int first, int count)
         const int day = 1 + i % 28;
         const int hour = 1 + i % 9;
         f.text = QStringLiteral("2014-06-%1 %2:30:00").arg(day, 2, 10, QLatin1Char('0')).arg(hour);
-        f.stored = check::StoredValue::fromDateTime(2014, 6, day, hour, 30);
+        f.stored = fbtest::storedValue(2014, 6, day, hour, 30);
         batch << f;
     }
     return batch;
@@ -248,7 +254,7 @@ int runTable(int argc, char **argv)
         if (first % (50 * kBatch) == 0)
             view.flushPending();
     }
-    view.appendLine(QStringLiteral("Klar."));
+    view.appendLines({QStringLiteral("Klar.")});
     view.flushPending();
     view.fitColumns();
     view.viewport()->repaint();

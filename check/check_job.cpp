@@ -27,7 +27,7 @@ std::vector<int> dateTimeFieldIndexes(const db::Dataset &dataset)
 {
     std::vector<int> indexes;
     for (int i = 0; i < dataset.fieldCount(); ++i)
-        if (dataset.field(i).dataType() == db::ftDateTime)
+        if (dataset.field(i).dataType() == db::FieldType::DateTime)
             indexes.push_back(i);
     return indexes;
 }
@@ -51,8 +51,8 @@ void CheckJob::useFormats(const platform::FormatSettings &formats)
 {
     text_ = std::make_shared<DateTimeText>(formats);
     condition_ = options_.prefilter ? FindingCondition::compile(formats) : FindingCondition();
-    outcome_.dateFormat = formats.ShortDateFormat;
-    outcome_.timeFormat = formats.LongTimeFormat;
+    outcome_.dateFormat = formats.shortDateFormat;
+    outcome_.timeFormat = formats.longTimeFormat;
 }
 
 void CheckJob::setFormats(const platform::FormatSettings &formats)
@@ -171,7 +171,6 @@ void CheckJob::readTables()
         if (!name.contains(u'$'))
             tables << name;
     outcome_.tableCount = int(tables.size());
-    outcome_.started = true;
     listener_.runStarted(outcome_.tableCount);
 
     // The run only reads, and holds its transaction only while it runs. The
@@ -260,8 +259,8 @@ bool CheckJob::narrowedStatement(const db::Dataset &dataset, const QString &tabl
     bool allPlain = true;
     for (int i = 0; i < dataset.fieldCount(); ++i) {
         const db::Field &field = dataset.field(i);
-        const bool needed = field.dataType() == db::ftDateTime ||
-                            (field.OriginTable() == tableName && keyColumns.contains(field.OriginColumn())) ||
+        const bool needed = field.dataType() == db::FieldType::DateTime ||
+                            (field.originTable() == tableName && keyColumns.contains(field.originColumn())) ||
                             field.fieldName().compare(kAktid, Qt::CaseInsensitive) == 0;
         if (!needed && options_.neededColumnsOnly)
             continue;
@@ -314,7 +313,7 @@ bool CheckJob::openNarrowed(db::Dataset &dataset, const QString &tableName, cons
         dataset.prepare();
         for (int i = 0; i < dataset.fieldCount(); ++i) {
             const db::Field &field = dataset.field(i);
-            if (field.OriginTable() != tableName || !expected.contains(field.OriginColumn()))
+            if (field.originTable() != tableName || !expected.contains(field.originColumn()))
                 return false;
         }
         dataset.open();

@@ -158,8 +158,8 @@ public:
         clock_.start();
         if (formats) {
             job_ = std::make_unique<CheckJob>(*connection_, *formats, queue);
-            dateFormat_ = formats->ShortDateFormat;
-            timeFormat_ = formats->LongTimeFormat;
+            dateFormat_ = formats->shortDateFormat;
+            timeFormat_ = formats->longTimeFormat;
             if (connect_)
                 job_->setConnect([this] { attachHere(); });
         }

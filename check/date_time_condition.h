@@ -23,10 +23,10 @@ public:
     enum class Kind {
         False,
         True,
-        PartIn,        // the part's value lies in one of ranges()
+        PartIn,        // the part's value lies in one of the ranges
         HasTimeOfDay,  // hour, minute or second is not zero; milliseconds alone are no time of day
-        AllOf,         // every one of terms()
-        AnyOf,         // at least one of terms()
+        AllOf,         // every one of the terms
+        AnyOf,         // at least one of the terms
     };
 
     // The constant true.
@@ -41,9 +41,6 @@ public:
 
     Kind kind() const { return kind_; }
     bool isConstant() const { return kind_ == Kind::False || kind_ == Kind::True; }
-    DateTimePart part() const { return part_; }
-    const std::vector<PartRange> &ranges() const { return ranges_; }
-    const std::vector<DateTimeCondition> &terms() const { return terms_; }
 
     // For a value the engine stores (isStorableValue()); others it may judge
     // either way, since the SQL it prints leaves the ends of a part's stored

@@ -47,7 +47,7 @@ int numberLength(int value, int minDigits)
 // The short time format the settings imply: the long one without its seconds.
 QString shortTimeFormat(const platform::FormatSettings &settings)
 {
-    QString format = settings.LongTimeFormat;
+    QString format = settings.longTimeFormat;
     format.replace(QStringLiteral(":ss"), QString(), Qt::CaseInsensitive);
     return format;
 }
@@ -154,7 +154,7 @@ bool FormatReader::next(FormatToken &token)
         }
         if (c == u'/' || c == u':') {
             token.source += c;
-            token.text += c == u'/' ? settings_.DateSeparator : settings_.TimeSeparator;
+            token.text += c == u'/' ? settings_.dateSeparator : settings_.timeSeparator;
             fixedText = true;
             ++at_;
             continue;
@@ -259,7 +259,7 @@ void DateTimeFormat::buildTimeTables()
     for (int hour = 0; hour < 24; ++hour) {
         value.hour = hour;
         value.minute = value.second = 0;
-        timeTables_[std::size_t(hourAt + hour)] = length(value);
+        timeTables_[std::size_t(kHourAt + hour)] = length(value);
     }
     // The rest relative to minute and second 0, already counted in the hour's entry.
     value.hour = 0;
@@ -267,10 +267,10 @@ void DateTimeFormat::buildTimeTables()
     for (int part = 0; part < 60; ++part) {
         value.minute = part;
         value.second = 0;
-        timeTables_[std::size_t(minuteAt + part)] = length(value) - atZero;
+        timeTables_[std::size_t(kMinuteAt + part)] = length(value) - atZero;
         value.minute = 0;
         value.second = part;
-        timeTables_[std::size_t(secondAt + part)] = length(value) - atZero;
+        timeTables_[std::size_t(kSecondAt + part)] = length(value) - atZero;
     }
 }
 
@@ -344,13 +344,13 @@ void DateTimeFormat::compileToken(const FormatToken &formatToken, const platform
         if (run <= 2)
             number(Part::Month, int(run));
         else
-            names(Kind::MonthName, run == 3 ? settings.ShortMonthNames : settings.LongMonthNames);
+            names(Kind::MonthName, run == 3 ? settings.shortMonthNames : settings.longMonthNames);
         break;
     case FormatKind::Day:
         if (run <= 2)
             number(Part::Day, int(run));
         else
-            names(Kind::DayName, run == 3 ? settings.ShortDayNames : settings.LongDayNames);
+            names(Kind::DayName, run == 3 ? settings.shortDayNames : settings.longDayNames);
         break;
     case FormatKind::Hour: number(Part::Hour24, run == 1 ? 1 : 2); break;
     case FormatKind::Hour12: number(Part::Hour12, run == 1 ? 1 : 2); break;
@@ -364,8 +364,8 @@ void DateTimeFormat::compileToken(const FormatToken &formatToken, const platform
     case FormatKind::AmPm:
         token.kind = Kind::AmPm;
         if (run == 4) {
-            token.names = addText(settings.TimeAMString);
-            addText(settings.TimePMString);
+            token.names = addText(settings.timeAmString);
+            addText(settings.timePmString);
         } else {
             // "am/pm" and "a/p" are written in the case they have in the format.
             const qsizetype half = run == 5 ? 2 : 1;
@@ -379,13 +379,13 @@ void DateTimeFormat::compileToken(const FormatToken &formatToken, const platform
     case FormatKind::DateTime:
         if (!nestedFormatsLeft(depth))
             break;
-        compileNested(settings.ShortDateFormat, settings, depth);
+        compileNested(settings.shortDateFormat, settings, depth);
         addLiteral(QStringLiteral(" "));
-        compileNested(settings.LongTimeFormat, settings, depth);
+        compileNested(settings.longTimeFormat, settings, depth);
         break;
     case FormatKind::Time:
         if (nestedFormatsLeft(depth))
-            compileNested(run == 1 ? shortTimeFormat(settings) : settings.LongTimeFormat, settings, depth);
+            compileNested(run == 1 ? shortTimeFormat(settings) : settings.longTimeFormat, settings, depth);
         break;
     }
 }

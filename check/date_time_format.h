@@ -60,7 +60,6 @@ public:
     // was made with writes for a value ("c" and "t" with the formats they
     // stand for); together the value's length.
     int formatTokenLength(std::size_t formatToken, const db::DateTimeValue &value) const;
-    std::size_t formatTokenCount() const { return formatTokenEnds_.size(); }
 
     // Whether any token reads the date (year, month, day, weekday) or the
     // time of day (hour, minute, second, millisecond, AM/PM).
@@ -88,8 +87,8 @@ public:
     int timeLength(std::uint32_t storedTime) const
     {
         const std::uint32_t seconds = storedTime / 10000;
-        return timeTables_[hourAt + seconds / 3600] + timeTables_[minuteAt + seconds / 60 % 60] +
-               timeTables_[secondAt + seconds % 60] +
+        return timeTables_[kHourAt + seconds / 3600] + timeTables_[kMinuteAt + seconds / 60 % 60] +
+               timeTables_[kSecondAt + seconds % 60] +
                (millisecondTokens_ ? millisecondLength(storedTime % 10000 / 10) : 0);
     }
 
@@ -156,9 +155,9 @@ private:
     bool millisecondTokens_ = false;
     bool sameLengthForFourDigitYears_ = false;
     // Length by hour (with the literals), by minute and by second, one after the other.
-    static constexpr int hourAt = 0;
-    static constexpr int minuteAt = 24;
-    static constexpr int secondAt = 84;
+    static constexpr int kHourAt = 0;
+    static constexpr int kMinuteAt = 24;
+    static constexpr int kSecondAt = 84;
     std::array<int, 144> timeTables_{};
 };
 

@@ -3,7 +3,7 @@
 namespace check {
 
 DateTimeText::DateTimeText(const platform::FormatSettings &settings)
-    : date_(settings.ShortDateFormat, settings), time_(settings.LongTimeFormat, settings),
+    : date_(settings.shortDateFormat, settings), time_(settings.longTimeFormat, settings),
       partsApart_(!date_.readsTime() && !time_.readsDate()),
       fourDigitYearLength_(date_.sameLengthForFourDigitYears() ? date_.length(db::decodeDate(0)) : -1)
 {

@@ -17,14 +17,6 @@ struct StoredValue {
     std::int32_t days = 0;   // since 17 November 1858
     std::uint32_t time = 0;  // ten-thousandths of a second since midnight
 
-    // The value of a calendar date and a time of day.
-    static StoredValue fromDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                                    int tenThousandths = 0)
-    {
-        return {db::encodeDate(year, month, day),
-                std::uint32_t((hour * 60 + minute) * 60 + second) * 10000u + std::uint32_t(tenThousandths)};
-    }
-
     db::DateTimeValue parts() const { return db::decodeTimestamp(days, time); }
     // "2014-06-05T09:30:00", a fraction of a second where one is stored.
     QString isoText() const { return db::isoText(days, time); }

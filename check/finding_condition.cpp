@@ -630,8 +630,8 @@ void dropCostlyParts(std::vector<Ordered> &orders)
 FindingCondition FindingCondition::compile(const platform::FormatSettings &settings)
 {
     // The two formats as DateTimeText measures a value with them.
-    const DateTimeFormat date(settings.ShortDateFormat, settings);
-    const DateTimeFormat time(settings.LongTimeFormat, settings);
+    const DateTimeFormat date(settings.shortDateFormat, settings);
+    const DateTimeFormat time(settings.longTimeFormat, settings);
     FindingCondition result;
     if (!termsAddUp(date) || !termsAddUp(time))
         return result;

@@ -14,10 +14,10 @@ constexpr int kStandardFixedLength = 2;
 platform::FormatSettings standardFormats(const platform::FormatSettings &formats)
 {
     platform::FormatSettings standard = formats;
-    standard.ShortDateFormat = QLatin1String(kStandardDateFormat);
-    standard.LongTimeFormat = QLatin1String(kStandardTimeFormat);
-    standard.DateSeparator = u'-';
-    standard.TimeSeparator = u':';
+    standard.shortDateFormat = QLatin1String(kStandardDateFormat);
+    standard.longTimeFormat = QLatin1String(kStandardTimeFormat);
+    standard.dateSeparator = u'-';
+    standard.timeSeparator = u':';
     return standard;
 }
 
@@ -69,9 +69,9 @@ struct FormatDiagnosis::Token {
 
 FormatDiagnosis::FormatDiagnosis(const platform::FormatSettings &formats) : standard_(standardFormats(formats))
 {
-    date_.text = formats.ShortDateFormat;
+    date_.text = formats.shortDateFormat;
     time_.time = true;
-    time_.text = formats.LongTimeFormat;
+    time_.text = formats.longTimeFormat;
     tokenize(date_, formats);
     tokenize(time_, formats);
 }
@@ -128,20 +128,6 @@ void FormatDiagnosis::add(const QList<Finding> &findings)
 {
     for (const Finding &finding : findings)
         add(finding);
-}
-
-void FormatDiagnosis::clear()
-{
-    findings_ = 0;
-    standardFindings_ = 0;
-    for (Format *format : {&date_, &time_}) {
-        format->fixedFindings = 0;
-        format->fixedLengthSeen.clear();
-        for (Token &token : format->tokens) {
-            token.findings = 0;
-            token.lengthsSeen.clear();
-        }
-    }
 }
 
 Diagnosis FormatDiagnosis::result() const

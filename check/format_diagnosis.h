@@ -29,7 +29,6 @@ public:
 
     void add(const Finding &finding);
     void add(const QList<Finding> &findings);
-    void clear();
 
     Diagnosis result() const;
 

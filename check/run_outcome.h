@@ -19,7 +19,6 @@ struct RunOutcome {
     bool connectionLost = false;  // the error was the attachment's loss
     // The error was that failedTable's name cannot be written unquoted.
     bool tableNameNotPlain = false;
-    bool started = false;   // the table list was read and the log cleared
     QString failedTable;    // the table being read when it failed, if any
     int tableCount = 0;     // tables to read
     int tablesRead = 0;     // tables read to their end

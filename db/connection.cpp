@@ -220,7 +220,7 @@ QList<QStringList> Connection::readMetadataRows(const QString &sql, const QStrin
         for (const QString &parameter : parameters)
             values << encodeText(parameter);
         Statement statement(*api_, attachment_.ptr(), transaction.handle(),
-                            encodeText(toPositionalParameters(sql)), sqlDialect);
+                            encodeText(toPositionalParameters(sql)), kSqlDialect);
         statement.execute(transaction.handle(), values);
         while (statement.fetch()) {
             QStringList row;

@@ -36,9 +36,10 @@ public:
     QString databaseName;
     QStringList parameters{QStringLiteral("user_name=SYSDBA"), QStringLiteral("isc_dpb_lc_ctype=iso8859_1"),
                          QStringLiteral("sql_role_name=")};
-    int sqlDialect = 1;
     QString libraryName;  // the platform's client library unless set
-    DbTransaction *defaultTransaction = nullptr;
+    // The SQL dialect statements are prepared in: the suite's databases are
+    // of dialect 1.
+    static constexpr int kSqlDialect = 1;
 
     // Single entries of the parameters by name, matched without regard to case.
     class ParameterAccess {

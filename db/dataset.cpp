@@ -13,20 +13,20 @@ FieldType typeOf(const XSQLVAR &var)
 {
     switch (var.sqltype & ~1) {
     case SQL_TEXT:
-    case SQL_VARYING: return ftString;
-    case SQL_SHORT: return var.sqlscale < 0 ? ftBCD : ftSmallint;
-    case SQL_LONG: return var.sqlscale < 0 ? ftBCD : ftInteger;
-    case SQL_INT64: return var.sqlscale < 0 ? ftBCD : ftLargeint;
+    case SQL_VARYING: return FieldType::String;
+    case SQL_SHORT: return var.sqlscale < 0 ? FieldType::Bcd : FieldType::Smallint;
+    case SQL_LONG: return var.sqlscale < 0 ? FieldType::Bcd : FieldType::Integer;
+    case SQL_INT64: return var.sqlscale < 0 ? FieldType::Bcd : FieldType::Largeint;
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return ftFloat;
-    case SQL_BOOLEAN: return ftBoolean;
-    case SQL_TIMESTAMP: return ftDateTime;
-    case SQL_TYPE_DATE: return ftDate;
-    case SQL_TYPE_TIME: return ftTime;
-    case SQL_BLOB: return var.sqlsubtype == 1 ? ftMemo : ftBlob;
-    case SQL_ARRAY: return ftArray;
-    default: return ftUnknown;
+    case SQL_D_FLOAT: return FieldType::Float;
+    case SQL_BOOLEAN: return FieldType::Boolean;
+    case SQL_TIMESTAMP: return FieldType::DateTime;
+    case SQL_TYPE_DATE: return FieldType::Date;
+    case SQL_TYPE_TIME: return FieldType::Time;
+    case SQL_BLOB: return var.sqlsubtype == 1 ? FieldType::Memo : FieldType::Blob;
+    case SQL_ARRAY: return FieldType::Array;
+    default: return FieldType::Unknown;
     }
 }
 
@@ -78,15 +78,11 @@ DbTransaction *Dataset::startedTransaction()
     if (!connection_)
         throw DatabaseError(QStringLiteral("%1: no database is set").arg(componentPath_));
     connection_->requireConnected(componentPath_);
-    DbTransaction *transaction = transaction_ ? transaction_ : connection_->defaultTransaction;
-    if (!transaction)
+    if (!transaction_)
         throw DatabaseError(QStringLiteral("%1: no transaction is set").arg(componentPath_));
-    if (!transaction->isActive()) {
-        if (!startTransactionOnOpen)
-            throw DatabaseError(QStringLiteral("%1: the transaction is not active").arg(componentPath_));
-        transaction->start();
-    }
-    return transaction;
+    if (!transaction_->isActive())
+        transaction_->start();
+    return transaction_;
 }
 
 // A step that fails leaves the dataset closed, and a lost attachment known.
@@ -109,7 +105,7 @@ void Dataset::prepare()
     closingOnError([&] {
         statement_ = std::make_unique<Statement>(connection_->api(), connection_->attachment(), transaction->handle(),
                                                  connection_->encodeText(selectSql.join(QStringLiteral("\r\n"))),
-                                                 connection_->sqlDialect);
+                                                 Connection::kSqlDialect);
         executed_ = false;
         buildFields();
     });
@@ -144,9 +140,9 @@ void Dataset::buildFields()
 void Dataset::markBooleanDomains()
 {
     for (Field &field : fields_)
-        if ((field.type_ == ftSmallint || field.type_ == ftInteger) &&
+        if ((field.type_ == FieldType::Smallint || field.type_ == FieldType::Integer) &&
             connection_->isBooleanColumn(field.table_, field.column_, activeTransaction()))
-            field.type_ = ftBoolean;
+            field.type_ = FieldType::Boolean;
 }
 
 void Dataset::close() noexcept
@@ -195,7 +191,7 @@ QString Dataset::primaryKeyFields(const QString &tableName) const
     const QString table = tableName.trimmed();
     for (const QString &column : columns) {
         const auto it = std::find_if(fields_.begin(), fields_.end(), [&](const Field &field) {
-            return field.OriginTable() == table && field.OriginColumn() == column;
+            return field.originTable() == table && field.originColumn() == column;
         });
         if (it == fields_.end())
             return {};
@@ -206,8 +202,7 @@ QString Dataset::primaryKeyFields(const QString &tableName) const
 
 DbTransaction *Dataset::activeTransaction() const
 {
-    DbTransaction *transaction = transaction_ ? transaction_ : connection_->defaultTransaction;
-    return transaction && transaction->isActive() ? transaction : nullptr;
+    return transaction_ && transaction_->isActive() ? transaction_ : nullptr;
 }
 
 QString Dataset::decodeText(const char *bytes, qsizetype size) const

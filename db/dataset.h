@@ -28,7 +28,6 @@ public:
 
     void setDatabase(Connection *connection);
     void setTransaction(DbTransaction *transaction);
-    Connection *database() const { return connection_; }
     DbTransaction *transaction() const { return transaction_; }
 
     // The statement, one entry per line.
@@ -36,23 +35,18 @@ public:
     // The statement as text: every line followed by carriage return and line feed.
     QString selectSqlText() const;
 
-    // Trailing blanks of text values are cut.
-    bool trimCharFields = true;
-    // Opening starts the transaction when it is not active.
-    bool startTransactionOnOpen = true;
-
     // Prepares the statement, which tells its fields, without executing it:
     // no row is read. Does nothing when already prepared or open.
     void prepare();
     // Prepares (unless prepared) and executes the statement and stands on the
-    // first row (or at the end of the data at once). Does nothing when already open.
+    // first row (or at the end of the data at once); the transaction starts
+    // unless it is active. Does nothing when already open.
     void open();
     // Nothing happens when already closed.
     void close() noexcept;
     void next();
     bool atEnd() const { return eof_; }
     bool isActive() const { return statement_ != nullptr && executed_; }
-    bool isPrepared() const { return statement_ != nullptr; }
 
     int fieldCount() const { return int(fields_.size()); }
     const Field &field(int index) const { return fields_[std::size_t(index)]; }

@@ -45,17 +45,6 @@ void decodeTime(std::uint32_t storedTime, DateTimeValue &value)
     value.millisecond = int(storedTime % 10000 / 10);
 }
 
-std::int32_t encodeDate(int year, int month, int day)
-{
-    const std::int64_t y = std::int64_t(year) - (month <= 2 ? 1 : 0);
-    const std::int64_t era = floorDiv(y, 400);
-    const std::int64_t yearOfEra = y - era * 400;
-    const std::int64_t shiftedMonth = month > 2 ? month - 3 : month + 9;
-    const std::int64_t dayOfYear = (153 * shiftedMonth + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return std::int32_t(era * 146097 + dayOfEra - kStoredEpochFromMarch0000);
-}
-
 QString isoText(std::int32_t storedDays, std::uint32_t storedTime)
 {
     DateTimeValue value = decodeDate(storedDays);

@@ -44,7 +44,4 @@ inline DateTimeValue decodeTimestamp(std::int32_t storedDays, std::uint32_t stor
 // 9999 or before 0 with a sign.
 QString isoText(std::int32_t storedDays, std::uint32_t storedTime);
 
-// The stored day count of a calendar date; the inverse of decodeDate.
-std::int32_t encodeDate(int year, int month, int day);
-
 }  // namespace db

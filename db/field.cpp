@@ -19,7 +19,7 @@ QString Field::textValue() const
         length = stored;
     }
     QString text = dataset_->decodeText(bytes, length);
-    return dataset_->trimCharFields ? withoutTrailingBlanks(std::move(text)) : text;
+    return withoutTrailingBlanks(std::move(text));
 }
 
 QString Field::numberValue() const
@@ -30,7 +30,7 @@ QString Field::numberValue() const
     case SQL_LONG: value = read<std::int32_t>(); break;
     default: value = read<std::int64_t>(); break;
     }
-    if (type_ == ftBoolean)
+    if (type_ == FieldType::Boolean)
         return value != 0 ? QStringLiteral("True") : QStringLiteral("False");
     if (var_->sqlscale == 0)
         return QString::number(value);
@@ -52,15 +52,15 @@ QString Field::asString() const
     case SQL_DOUBLE:
     case SQL_D_FLOAT: return formatGeneral(read<double>(), separator);
     case SQL_BOOLEAN: return read<unsigned char>() ? QStringLiteral("True") : QStringLiteral("False");
-    case SQL_TIMESTAMP: return dataset_->dateTimeRenderer().dateTimeText(AsDateTimeValue());
-    case SQL_TYPE_DATE: return dataset_->dateTimeRenderer().dateText(AsDateTimeValue());
-    case SQL_TYPE_TIME: return dataset_->dateTimeRenderer().timeText(AsDateTimeValue());
+    case SQL_TIMESTAMP: return dataset_->dateTimeRenderer().dateTimeText(asDateTimeValue());
+    case SQL_TYPE_DATE: return dataset_->dateTimeRenderer().dateText(asDateTimeValue());
+    case SQL_TYPE_TIME: return dataset_->dateTimeRenderer().timeText(asDateTimeValue());
     default:
         throw DatabaseError(QStringLiteral("Field '%1': values of this type are not read as text").arg(name_));
     }
 }
 
-DateTimeValue Field::AsDateTimeValue() const
+DateTimeValue Field::asDateTimeValue() const
 {
     switch (var_->sqltype & ~1) {
     case SQL_TIMESTAMP: {

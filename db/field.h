@@ -20,8 +20,8 @@ public:
     FieldType dataType() const { return type_; }
     const QString &fieldName() const { return name_; }
     // The table and column the value comes from, as the server describes them.
-    const QString &OriginTable() const { return table_; }
-    const QString &OriginColumn() const { return column_; }
+    const QString &originTable() const { return table_; }
+    const QString &originColumn() const { return column_; }
 
     bool isNull() const { return (var_->sqltype & 1) && *var_->sqlind == -1; }
 
@@ -31,7 +31,7 @@ public:
     QString asString() const;
 
     // For date, time and date-time fields; a time has the stored day 0.
-    DateTimeValue AsDateTimeValue() const;
+    DateTimeValue asDateTimeValue() const;
 
     // The stored parts of a date-time value, for readers that take it apart themselves.
     StoredTimestamp storedTimestamp() const

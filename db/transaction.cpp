@@ -23,12 +23,10 @@ QStringList readOnlyParameters()
             QStringLiteral("nowait")};
 }
 
-DbTransaction::DbTransaction(QString componentPath) : componentPath_(std::move(componentPath)) {}
-
 DbTransaction::DbTransaction(Connection &connection, QStringList parameters)
-    : TRParams(std::move(parameters)), componentPath_(connection.componentPath())
+    : parameters_(std::move(parameters)), componentPath_(connection.componentPath()), connection_(&connection)
 {
-    setDefaultDatabase(&connection);
+    connection_->registerTransaction(this);
 }
 
 DbTransaction::~DbTransaction()
@@ -38,18 +36,6 @@ DbTransaction::~DbTransaction()
         connection_->unregisterTransaction(this);
 }
 
-void DbTransaction::setDefaultDatabase(Connection *connection)
-{
-    if (connection == connection_)
-        return;
-    handle_.reset();
-    if (connection_)
-        connection_->unregisterTransaction(this);
-    connection_ = connection;
-    if (connection_)
-        connection_->registerTransaction(this);
-}
-
 void DbTransaction::start()
 {
     if (!connection_)
@@ -57,7 +43,7 @@ void DbTransaction::start()
     connection_->requireConnected(componentPath_);
     if (isActive())
         throw DatabaseError(QStringLiteral("%1: the transaction is already active").arg(componentPath_));
-    const QByteArray parameters = buildTransactionParameters(TRParams);
+    const QByteArray parameters = buildTransactionParameters(parameters_);
     const ClientApi &api = connection_->api();
     TransactionHandle handle(api);
     TransactionDatabase block{connection_->attachment(), int(parameters.size()), parameters.constData()};
@@ -74,17 +60,6 @@ void DbTransaction::commit()
     Status status(handle_.api());
     status.check(handle_.api().isc_commit_transaction(status.get(), handle_.ptr()));
     handle_.forget();
-}
-
-void DbTransaction::rollback()
-{
-    if (!isActive())
-        return;
-    Status status(handle_.api());
-    const ISC_STATUS result = handle_.api().isc_rollback_transaction(status.get(), handle_.ptr());
-    // The handle is of no further use whether or not the server took the rollback.
-    handle_.forget();
-    status.check(result);
 }
 
 }  // namespace db

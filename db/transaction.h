@@ -15,28 +15,20 @@ class Connection;
 // than it runs.
 QStringList readOnlyParameters();
 
-// A transaction on one connection. Whenever the component itself has to end
-// an open transaction (the connection closes, the component is destroyed) it
-// rolls it back.
+// A transaction on one connection, started with the parameters it was made
+// with (see parameter_blocks.h for the words). Whenever the component itself
+// has to end an open transaction (the connection closes, the component is
+// destroyed) it rolls it back.
 class DbTransaction {
 public:
-    explicit DbTransaction(QString componentPath = QStringLiteral("Transaction"));
     DbTransaction(Connection &connection, QStringList parameters);
     ~DbTransaction();
     DbTransaction(const DbTransaction &) = delete;
     DbTransaction &operator=(const DbTransaction &) = delete;
 
-    void setDefaultDatabase(Connection *connection);
-    Connection *DefaultDatabase() const { return connection_; }
-
-    // Read at every start.
-    QStringList TRParams{QStringLiteral("write"), QStringLiteral("isc_tpb_nowait"), QStringLiteral("read_committed"),
-                         QStringLiteral("rec_version")};
-
     bool isActive() const { return static_cast<bool>(handle_); }
     void start();
     void commit();
-    void rollback();
     void rollbackQuietly() noexcept { handle_.reset(); }
 
     isc_tr_handle *handle() { return handle_.ptr(); }
@@ -46,9 +38,9 @@ public:
         handle_.reset();
         connection_ = nullptr;
     }
-    const QString &componentPath() const { return componentPath_; }
 
 private:
+    QStringList parameters_;
     QString componentPath_;
     Connection *connection_ = nullptr;
     TransactionHandle handle_;

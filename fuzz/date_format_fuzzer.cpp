@@ -15,6 +15,7 @@
 #include "check/date_time_format.h"
 #include "check/date_time_text.h"
 #include "db/date_time_value.h"
+#include "tests/support/stored_date.h"
 
 #include <QStringList>
 
@@ -52,7 +53,7 @@ void checkDecoding(std::int32_t days, std::uint32_t time)
     FUZZ_CHECK(std::uint32_t(v.hour) == time / 36000000u, "hour is not the whole hours", what());
     FUZZ_CHECK(v.minute >= 0 && v.minute < 60 && v.second >= 0 && v.second < 60, "minute or second", what());
     FUZZ_CHECK(v.millisecond >= 0 && v.millisecond < 1000, "millisecond out of range", what());
-    FUZZ_CHECK(db::encodeDate(v.year, v.month, v.day) == days, "encodeDate does not give the day count back", what());
+    FUZZ_CHECK(fbtest::storedDays(v.year, v.month, v.day) == days, "the date is not the stored day count's", what());
 
     if (days < std::numeric_limits<std::int32_t>::max()) {
         // The next stored day is the next calendar day and the next weekday.
@@ -69,9 +70,9 @@ void checkDecoding(std::int32_t days, std::uint32_t time)
     const int year = int(days % 5000000);
     const int month = int(time % 12) + 1;
     const int day = int(time / 12 % std::uint32_t(daysInMonth(year, month))) + 1;
-    const db::DateTimeValue back = db::decodeDate(db::encodeDate(year, month, day));
-    FUZZ_CHECK(back.year == year && back.month == month && back.day == day, "decodeDate(encodeDate(date)) != date",
-               describe(db::encodeDate(year, month, day), 0, back));
+    const db::DateTimeValue back = db::decodeDate(fbtest::storedDays(year, month, day));
+    FUZZ_CHECK(back.year == year && back.month == month && back.day == day, "decodeDate(storedDays(date)) != date",
+               describe(fbtest::storedDays(year, month, day), 0, back));
 }
 
 void checkFormat(const check::DateTimeFormat &format, const db::DateTimeValue &value, const QString &formatText)
@@ -87,7 +88,7 @@ void checkFormat(const check::DateTimeFormat &format, const db::DateTimeValue &v
 void checkDateTimeText(const check::DateTimeText &dateTime, const check::DateTimeFormat &date,
                        const db::DateTimeValue &value, const platform::FormatSettings &settings)
 {
-    const auto what = [&] { return settings.ShortDateFormat + u'|' + settings.LongTimeFormat; };
+    const auto what = [&] { return settings.shortDateFormat + u'|' + settings.longTimeFormat; };
     const QString text = dateTime.dateTimeText(value);
     FUZZ_CHECK(dateTime.dateTimeLength(value) == text.size(), "dateTimeLength() differs from the text's size",
                what() + QStringLiteral(" -> ") + text);
@@ -104,7 +105,7 @@ void checkStoredLength(check::DateTimeText &dateTime, std::int32_t days, std::ui
 {
     const int expected = int(dateTime.dateTimeText(db::decodeTimestamp(days, time)).size());
     const auto what = [&] {
-        return settings.ShortDateFormat + u'|' + settings.LongTimeFormat +
+        return settings.shortDateFormat + u'|' + settings.longTimeFormat +
                QStringLiteral(" stored %1/%2 text length %3").arg(days).arg(time).arg(expected);
     };
     FUZZ_CHECK(dateTime.storedLength(days, time) == expected, "storedLength() differs from the text's length", what());
@@ -134,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     };
 
     const check::DateTimeFormat format(formatText, settings);
-    const check::DateTimeFormat date(settings.ShortDateFormat, settings);
+    const check::DateTimeFormat date(settings.shortDateFormat, settings);
     check::DateTimeText dateTime(settings);
     for (const db::DateTimeValue &value : values) {
         checkFormat(format, value, formatText);

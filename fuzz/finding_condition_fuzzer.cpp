@@ -18,6 +18,7 @@
 #include "check/date_time_text.h"
 #include "check/finding_condition.h"
 #include "db/date_time_value.h"
+#include "tests/support/stored_date.h"
 
 #include <QStringList>
 
@@ -61,10 +62,10 @@ std::int32_t drawDay(Draw &draw)
 {
     if (draw.next() % 3 == 0) {
         const int year = kYears[draw.next() % std::size(kYears)];
-        return db::encodeDate(year, int(draw.between(1, 12)), int(draw.between(1, 28)));
+        return fbtest::storedDays(year, int(draw.between(1, 12)), int(draw.between(1, 28)));
     }
     // The engine's range and a year more on either side.
-    return std::int32_t(draw.between(db::encodeDate(0, 1, 1), db::encodeDate(10001, 1, 1)));
+    return std::int32_t(draw.between(fbtest::storedDays(0, 1, 1), fbtest::storedDays(10001, 1, 1)));
 }
 
 std::uint32_t drawTime(Draw &draw)
@@ -88,7 +89,7 @@ std::uint32_t drawTime(Draw &draw)
 
 QString describe(const platform::FormatSettings &settings, const db::DateTimeValue &v, const QString &text)
 {
-    return settings.ShortDateFormat + u'|' + settings.LongTimeFormat +
+    return settings.shortDateFormat + u'|' + settings.longTimeFormat +
            QStringLiteral(" value %1-%2-%3 %4:%5:%6.%7 dow %8 text \"%9\"")
                .arg(v.year).arg(v.month).arg(v.day).arg(v.hour).arg(v.minute).arg(v.second).arg(v.millisecond)
                .arg(v.dayOfWeek).arg(text);
@@ -113,12 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QStringList lines =
         QString::fromUtf8(reinterpret_cast<const char *>(data + 8), qsizetype(size - 8)).split(u'\n');
     const platform::FormatSettings settings = fuzz::settingsFrom(lines, 0);
-    if (settings.ShortDateFormat.size() > kMaxFormatLength || settings.LongTimeFormat.size() > kMaxFormatLength)
+    if (settings.shortDateFormat.size() > kMaxFormatLength || settings.longTimeFormat.size() > kMaxFormatLength)
         return 0;
 
     const check::FindingCondition condition = check::FindingCondition::compile(settings);
     const check::DateTimeCondition &tree = condition.condition();
-    const QString formats = settings.ShortDateFormat + u'|' + settings.LongTimeFormat;
+    const QString formats = settings.shortDateFormat + u'|' + settings.longTimeFormat;
     const QString sql = condition.sql(QString(check::FindingCondition::kLongestColumnName, u'X'));
     FUZZ_CHECK(sql.size() <= check::FindingCondition::kMaxSqlLength, "the condition is over the size bound",
                formats + QStringLiteral(" -> ") + sql);
@@ -138,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     const check::DateTimeText text(settings);
-    const check::DateTimeFormat date(settings.ShortDateFormat, settings);
-    const check::DateTimeFormat time(settings.LongTimeFormat, settings);
+    const check::DateTimeFormat date(settings.shortDateFormat, settings);
+    const check::DateTimeFormat time(settings.longTimeFormat, settings);
     std::uint64_t seed = 1469598103934665603ull;
     for (std::size_t i = 0; i < size; ++i)
         seed = (seed ^ data[i]) * 1099511628211ull;

@@ -34,20 +34,20 @@ inline StoredTimestamp storedTimestampFrom(const std::uint8_t *data)
 inline platform::FormatSettings plainSettings()
 {
     platform::FormatSettings s;
-    s.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
-    s.LongTimeFormat = QStringLiteral("hh:mm:ss");
-    s.TimeAMString = QStringLiteral("AM");
-    s.TimePMString = QStringLiteral("PM");
+    s.shortDateFormat = QStringLiteral("yyyy-MM-dd");
+    s.longTimeFormat = QStringLiteral("hh:mm:ss");
+    s.timeAmString = QStringLiteral("AM");
+    s.timePmString = QStringLiteral("PM");
     const char *months[] = {"January", "February", "March",     "April",   "May",      "June",
                             "July",    "August",   "September", "October", "November", "December"};
     const char *days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     for (int i = 0; i < 12; ++i) {
-        s.LongMonthNames[std::size_t(i)] = QString::fromLatin1(months[i]);
-        s.ShortMonthNames[std::size_t(i)] = s.LongMonthNames[std::size_t(i)].left(3);
+        s.longMonthNames[std::size_t(i)] = QString::fromLatin1(months[i]);
+        s.shortMonthNames[std::size_t(i)] = s.longMonthNames[std::size_t(i)].left(3);
     }
     for (int i = 0; i < 7; ++i) {
-        s.LongDayNames[std::size_t(i)] = QString::fromLatin1(days[i]);
-        s.ShortDayNames[std::size_t(i)] = s.LongDayNames[std::size_t(i)].left(3);
+        s.longDayNames[std::size_t(i)] = QString::fromLatin1(days[i]);
+        s.shortDayNames[std::size_t(i)] = s.longDayNames[std::size_t(i)].left(3);
     }
     return s;
 }
@@ -64,25 +64,25 @@ inline platform::FormatSettings settingsFrom(const QStringList &lines, qsizetype
             field = lines[n];
         ++n;
     };
-    take(s.ShortDateFormat);
-    take(s.LongTimeFormat);
+    take(s.shortDateFormat);
+    take(s.longTimeFormat);
     if (n < lines.size()) {
         const QString &separators = lines[n];
         if (separators.size() > 0)
-            s.DateSeparator = separators[0];
+            s.dateSeparator = separators[0];
         if (separators.size() > 1)
-            s.TimeSeparator = separators[1];
+            s.timeSeparator = separators[1];
     }
     ++n;
-    take(s.TimeAMString);
-    take(s.TimePMString);
-    for (auto &name : s.ShortMonthNames)
+    take(s.timeAmString);
+    take(s.timePmString);
+    for (auto &name : s.shortMonthNames)
         take(name);
-    for (auto &name : s.LongMonthNames)
+    for (auto &name : s.longMonthNames)
         take(name);
-    for (auto &name : s.ShortDayNames)
+    for (auto &name : s.shortDayNames)
         take(name);
-    for (auto &name : s.LongDayNames)
+    for (auto &name : s.longDayNames)
         take(name);
     return s;
 }

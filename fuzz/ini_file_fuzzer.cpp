@@ -57,23 +57,23 @@ QString expectedDefault(const QString &defaultValue)
     qsizetype end = defaultValue.size();
     while (end > 0 && defaultValue.at(end - 1) == u' ')
         --end;
-    return defaultValue.left(qMin<qsizetype>(end, IniFile::MaxValueLength));
+    return defaultValue.left(qMin<qsizetype>(end, IniFile::kMaxValueLength));
 }
 
 void checkLookup(const IniFile &ini, const QString &section, const QString &key, const QString &defaultValue)
 {
-    const QString value = ini.ReadString(section, key, defaultValue);
+    const QString value = ini.readString(section, key, defaultValue);
     const auto where = [&] { return section + u'/' + key + QStringLiteral(" -> ") + value; };
-    FUZZ_CHECK(value.size() <= IniFile::MaxValueLength, "value longer than the buffer", where());
-    FUZZ_CHECK(ini.ReadString(section, key, defaultValue) == value, "same lookup, different value", where());
+    FUZZ_CHECK(value.size() <= IniFile::kMaxValueLength, "value longer than the buffer", where());
+    FUZZ_CHECK(ini.readString(section, key, defaultValue) == value, "same lookup, different value", where());
     // Blanks around the names never count.
-    FUZZ_CHECK(ini.ReadString(QStringLiteral(" \t") + section + u' ', key + u'\t', defaultValue) == value,
+    FUZZ_CHECK(ini.readString(QStringLiteral(" \t") + section + u' ', key + u'\t', defaultValue) == value,
                "blanks around the names changed the value", where());
     // Names match without regard to case; ASCII case changes keep the case fold of any name.
-    FUZZ_CHECK(ini.ReadString(swapAsciiCase(section), swapAsciiCase(key), defaultValue) == value,
+    FUZZ_CHECK(ini.readString(swapAsciiCase(section), swapAsciiCase(key), defaultValue) == value,
                "the case of the names changed the value", where());
     // A key name ends at the first '=', so a name holding one is never found.
-    FUZZ_CHECK(ini.ReadString(section, key + QStringLiteral("=x"), defaultValue) == expectedDefault(defaultValue),
+    FUZZ_CHECK(ini.readString(section, key + QStringLiteral("=x"), defaultValue) == expectedDefault(defaultValue),
                "a key that cannot exist did not give the default", where());
 }
 

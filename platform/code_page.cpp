@@ -7,11 +7,11 @@
 namespace platform {
 namespace {
 
-constexpr char Unmappable = '?';
+constexpr char kUnmappable = '?';
 
 // 0x80-0x9F of Windows-1252. The five bytes the code page leaves undefined
 // stand for the C1 control of the same number, as the system decodes them.
-constexpr std::array<char16_t, 32> HighControlRange = {
+constexpr std::array<char16_t, 32> kHighControlRange = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -24,11 +24,11 @@ constexpr std::array<char16_t, 256> makeDecodeTable()
     for (int byte = 0; byte < 256; ++byte)
         table[byte] = static_cast<char16_t>(byte);
     for (int i = 0; i < 32; ++i)
-        table[0x80 + i] = HighControlRange[i];
+        table[0x80 + i] = kHighControlRange[i];
     return table;
 }
 
-constexpr std::array<char16_t, 256> DecodeTable = makeDecodeTable();
+constexpr std::array<char16_t, 256> kDecodeTable = makeDecodeTable();
 
 // The byte of an exact equivalent, or 0 when there is none (U+0000 itself is
 // handled by the caller, being the only character that maps to byte 0).
@@ -37,7 +37,7 @@ unsigned char exactByte(char16_t c)
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<unsigned char>(c);
     for (int i = 0; i < 32; ++i) {
-        if (HighControlRange[i] == c)
+        if (kHighControlRange[i] == c)
             return static_cast<unsigned char>(0x80 + i);
     }
     return 0;
@@ -76,21 +76,21 @@ unsigned char bestFitByte(char16_t c)
             return static_cast<unsigned char>(plain);
     for (int depth = 0; depth < 8; ++depth) {
         if (QChar::decompositionTag(c) == QChar::NoDecomposition)
-            return Unmappable;
+            return kUnmappable;
         const QString parts = QChar::decomposition(c);
         if (parts.isEmpty() || parts.at(0).isSurrogate())
-            return Unmappable;
+            return kUnmappable;
         for (qsizetype i = 1; i < parts.size(); ++i) {
             if (!isMark(parts.at(i).unicode()))
-                return Unmappable;
+                return kUnmappable;
         }
         c = parts.at(0).unicode();
         if (c == 0)
-            return Unmappable;
+            return kUnmappable;
         if (const unsigned char byte = exactByte(c))
             return byte;
     }
-    return Unmappable;
+    return kUnmappable;
 }
 
 // One byte per UTF-16 unit, built once on first use so that encoding a text
@@ -106,7 +106,7 @@ struct EncodeTable {
             const auto unit = static_cast<char16_t>(c);
             unsigned char byte = exactByte(unit);
             if (byte == 0)
-                byte = QChar::isSurrogate(unit) ? Unmappable : bestFitByte(unit);
+                byte = QChar::isSurrogate(unit) ? kUnmappable : bestFitByte(unit);
             bytes[c] = byte;
         }
     }
@@ -144,7 +144,7 @@ QString fromWindows1252(QByteArrayView bytes)
     QString result(bytes.size(), Qt::Uninitialized);
     auto *out = reinterpret_cast<char16_t *>(result.data());
     for (const char byte : bytes)
-        *out++ = DecodeTable[static_cast<unsigned char>(byte)];
+        *out++ = kDecodeTable[static_cast<unsigned char>(byte)];
     return result;
 }
 

@@ -27,12 +27,12 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text, const
 
 void showErrorBox(QWidget *parent, const QString &message)
 {
-    showBox(parent, QMessageBox::Critical, withClosingPeriod(message), ErrorBoxObjectName);
+    showBox(parent, QMessageBox::Critical, withClosingPeriod(message), kErrorBoxObjectName);
 }
 
 void showMessage(QWidget *parent, const QString &message)
 {
-    showBox(parent, QMessageBox::NoIcon, message, MessageBoxObjectName);
+    showBox(parent, QMessageBox::NoIcon, message, kMessageBoxObjectName);
 }
 
 }  // namespace platform

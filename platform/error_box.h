@@ -7,8 +7,8 @@ class QWidget;
 namespace platform {
 
 // Object names of the open boxes, for code (and tests) that look for them.
-inline constexpr char ErrorBoxObjectName[] = "platformErrorBox";
-inline constexpr char MessageBoxObjectName[] = "platformMessageBox";
+inline constexpr char kErrorBoxObjectName[] = "platformErrorBox";
+inline constexpr char kMessageBoxObjectName[] = "platformMessageBox";
 
 // Modal error box with an OK button, captioned with the application title
 // (platform/application_title.h); the message gets its closing period

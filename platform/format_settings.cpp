@@ -8,9 +8,9 @@
 #include <mutex>
 
 // How the settings come from a locale:
-// - ShortDateFormat is the locale's short date pattern as it is; QLocale's
+// - shortDateFormat is the locale's short date pattern as it is; QLocale's
 //   letters (d, M, y, quotes) read the same in the date-time writer.
-// - LongTimeFormat is not the locale's pattern but rebuilt from what its clock
+// - longTimeFormat is not the locale's pattern but rebuilt from what its clock
 //   shows (leading zero of the hour, 12-hour clock, place of the AM/PM mark),
 //   so that only the tokens the date-time writer knows appear in it. QLocale's
 //   long time pattern carries extras such as the time zone ("t") and local
@@ -20,8 +20,8 @@
 namespace platform {
 namespace {
 
-constexpr QChar DefaultDateSeparator = u'/';
-constexpr QChar DefaultTimeSeparator = u':';
+constexpr QChar kDefaultDateSeparator = u'/';
+constexpr QChar kDefaultTimeSeparator = u':';
 
 // Invisible direction marks (as in Arabic patterns) sit next to the real
 // separator and are not separators themselves.
@@ -109,7 +109,7 @@ QChar dateSeparatorOf(QStringView pattern)
             return c;
         ++i;
     }
-    return DefaultDateSeparator;
+    return kDefaultDateSeparator;
 }
 
 LocalePatterns localePatterns(const QLocale &locale)
@@ -137,8 +137,8 @@ LocalePatterns localePatterns(const QLocale &locale)
 FormatSettings formatSettingsFromPatterns(const LocalePatterns &patterns)
 {
     FormatSettings settings;
-    settings.ShortDateFormat = patterns.shortDate;
-    settings.DateSeparator = dateSeparatorOf(settings.ShortDateFormat);
+    settings.shortDateFormat = patterns.shortDate;
+    settings.dateSeparator = dateSeparatorOf(settings.shortDateFormat);
 
     ClockPattern clock = analyseTimePattern(patterns.longTime);
     const ClockPattern shortClock = analyseTimePattern(patterns.shortTime);
@@ -146,28 +146,23 @@ FormatSettings formatSettingsFromPatterns(const LocalePatterns &patterns)
         clock = shortClock;
     if (!clock.hourFound)
         clock.leadingZeroHour = true;  // no clock to follow: the ISO form
-    settings.LongTimeFormat = longTimeFormatFor(clock);
+    settings.longTimeFormat = longTimeFormatFor(clock);
     if (!clock.separator.isNull())
-        settings.TimeSeparator = clock.separator;
+        settings.timeSeparator = clock.separator;
     else if (!shortClock.separator.isNull())
-        settings.TimeSeparator = shortClock.separator;
+        settings.timeSeparator = shortClock.separator;
     else
-        settings.TimeSeparator = DefaultTimeSeparator;
+        settings.timeSeparator = kDefaultTimeSeparator;
 
-    settings.TimeAMString = patterns.amText;
-    settings.TimePMString = patterns.pmText;
-    settings.ShortMonthNames = patterns.shortMonthNames;
-    settings.LongMonthNames = patterns.longMonthNames;
-    settings.ShortDayNames = patterns.shortDayNames;
-    settings.LongDayNames = patterns.longDayNames;
+    settings.timeAmString = patterns.amText;
+    settings.timePmString = patterns.pmText;
+    settings.shortMonthNames = patterns.shortMonthNames;
+    settings.longMonthNames = patterns.longMonthNames;
+    settings.shortDayNames = patterns.shortDayNames;
+    settings.longDayNames = patterns.longDayNames;
     if (!patterns.decimalPoint.isEmpty())
-        settings.DecimalSeparator = patterns.decimalPoint.front();
+        settings.decimalSeparator = patterns.decimalPoint.front();
     return settings;
-}
-
-FormatSettings formatSettingsFromLocale(const QLocale &locale)
-{
-    return formatSettingsFromPatterns(localePatterns(locale));
 }
 
 namespace {
@@ -180,8 +175,7 @@ struct CurrentSettings {
     std::mutex mutex;
     FormatSettings settings = formatSettingsFromPatterns(userLocalePatterns());
     bool separatorFixed = false;
-    std::atomic<char16_t> decimalSeparator{settings.DecimalSeparator.unicode()};
-    std::atomic<std::uint64_t> generation{0};
+    std::atomic<char16_t> decimalSeparator{settings.decimalSeparator.unicode()};
 };
 
 // Created on first use and never destroyed: a plain pointer has no destructor
@@ -211,18 +205,16 @@ void setCurrentFormatSettings(const FormatSettings &settings)
     CurrentSettings &c = current();
     std::lock_guard lock(c.mutex);
     c.settings = settings;
-    c.decimalSeparator.store(settings.DecimalSeparator.unicode(), std::memory_order_relaxed);
-    c.generation.fetch_add(1);
+    c.decimalSeparator.store(settings.decimalSeparator.unicode(), std::memory_order_relaxed);
 }
 
 void setDecimalSeparator(QChar separator)
 {
     CurrentSettings &c = current();
     std::lock_guard lock(c.mutex);
-    c.settings.DecimalSeparator = separator;
+    c.settings.decimalSeparator = separator;
     c.separatorFixed = true;
     c.decimalSeparator.store(separator.unicode(), std::memory_order_relaxed);
-    c.generation.fetch_add(1);
 }
 
 // Whether the user's patterns can have changed since the start is the
@@ -235,15 +227,9 @@ void reloadFormatSettings()
     CurrentSettings &c = current();
     std::lock_guard lock(c.mutex);
     if (c.separatorFixed)
-        reloaded.DecimalSeparator = c.settings.DecimalSeparator;
+        reloaded.decimalSeparator = c.settings.decimalSeparator;
     c.settings = std::move(reloaded);
-    c.decimalSeparator.store(c.settings.DecimalSeparator.unicode(), std::memory_order_relaxed);
-    c.generation.fetch_add(1);
-}
-
-std::uint64_t formatSettingsGeneration()
-{
-    return current().generation.load();
+    c.decimalSeparator.store(c.settings.decimalSeparator.unicode(), std::memory_order_relaxed);
 }
 
 }  // namespace platform

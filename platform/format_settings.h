@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <array>
-#include <cstdint>
 
 class QLocale;
 
@@ -14,19 +13,19 @@ namespace platform {
 // Mirrors the global format variables of the suite's original platform, so the
 // date check can be fed either the user's settings or a fixed set in tests.
 struct FormatSettings {
-    QString ShortDateFormat;
+    QString shortDateFormat;
     // Built from the regional clock: "hh" or "h", then ":mm:ss", with
     // " AMPM" appended or "AMPM " prepended on a 12-hour clock.
-    QString LongTimeFormat;
-    QChar DateSeparator = u'-';
-    QChar TimeSeparator = u':';
-    QString TimeAMString;
-    QString TimePMString;
-    std::array<QString, 12> ShortMonthNames;  // [0] = January
-    std::array<QString, 12> LongMonthNames;
-    std::array<QString, 7> ShortDayNames;     // [0] = Sunday
-    std::array<QString, 7> LongDayNames;
-    QChar DecimalSeparator = u'.';
+    QString longTimeFormat;
+    QChar dateSeparator = u'-';
+    QChar timeSeparator = u':';
+    QString timeAmString;
+    QString timePmString;
+    std::array<QString, 12> shortMonthNames;  // [0] = January
+    std::array<QString, 12> longMonthNames;
+    std::array<QString, 7> shortDayNames;     // [0] = Sunday
+    std::array<QString, 7> longDayNames;
+    QChar decimalSeparator = u'.';
 
     friend bool operator==(const FormatSettings &, const FormatSettings &) = default;
 };
@@ -68,7 +67,6 @@ LocalePatterns localePatterns(const QLocale &locale);
 // Builds the settings from a locale's patterns (see format_settings.cpp for how
 // each entry is derived).
 FormatSettings formatSettingsFromPatterns(const LocalePatterns &patterns);
-FormatSettings formatSettingsFromLocale(const QLocale &locale);
 
 // The process-wide settings, safe to use from any thread. They start as the
 // user's regional settings (userLocalePatterns() in regional_settings.h);
@@ -83,9 +81,5 @@ QChar decimalSeparator();
 // Reads the user's regional settings again (userLocalePatterns()), as when the
 // system announces a change of them; a separator fixed by setDecimalSeparator stays.
 void reloadFormatSettings();
-
-// Increases on every change of the process-wide settings, so that users that
-// cache something derived from them know when to build it again.
-std::uint64_t formatSettingsGeneration();
 
 }  // namespace platform

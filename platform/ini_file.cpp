@@ -14,7 +14,7 @@
 // - one pair of equal quote marks (" or ') around a value is dropped;
 // - lines whose first non-blank character is ';' are comments; a line inside a
 //   section without '=' is skipped; lines before the first section are ignored;
-// - a value is cut to MaxValueLength characters; a missing file, section or key
+// - a value is cut to kMaxValueLength characters; a missing file, section or key
 //   gives the default (trailing spaces cut, as the system does), a present empty
 //   value gives the empty text.
 // A line starting with '[' names a section up to the first ']'; without a ']'
@@ -81,7 +81,7 @@ QString unquoted(QStringView value)
         if ((first == u'"' || first == u'\'') && value.back() == first)
             value = value.sliced(1, value.size() - 2);
     }
-    return value.left(IniFile::MaxValueLength).toString();
+    return value.left(IniFile::kMaxValueLength).toString();
 }
 
 // Walks the lines of the decoded text without splitting it into a list, so
@@ -152,7 +152,7 @@ QString defaultResult(const QString &defaultValue)
     qsizetype end = defaultValue.size();
     while (end > 0 && defaultValue.at(end - 1) == u' ')
         --end;
-    return defaultValue.left(qMin<qsizetype>(end, IniFile::MaxValueLength));
+    return defaultValue.left(qMin<qsizetype>(end, IniFile::kMaxValueLength));
 }
 
 }  // namespace
@@ -162,7 +162,7 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {}
 // The file is read anew on every call, as the system does: the suite's other
 // programs may change it while this one runs, the file is small, and a reader
 // that keeps nothing cannot hand out stale values.
-QString IniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly))

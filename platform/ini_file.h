@@ -9,10 +9,10 @@ namespace platform {
 class IniFile {
 public:
     explicit IniFile(QString path);  // does not touch the file
-    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
+    QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
 
     // Longest value handed out, as with a 2048-character buffer.
-    static constexpr int MaxValueLength = 2047;
+    static constexpr int kMaxValueLength = 2047;
 
 private:
     QString path_;

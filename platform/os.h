@@ -23,9 +23,8 @@ QString systemErrorText(int code);
 // errno (Windows), an errno must be told by this one.
 QString errnoText(int error);
 
-// Database names and attachment parameters go to the client library in the
+// The client library's messages (which quote database names) come in the
 // system's 8-bit encoding (UTF-8 here, where file names are UTF-8 bytes).
-QByteArray toClientEncoding(const QString &text);
 QString fromClientEncoding(const QByteArray &bytes);
 
 // Whether a window can be shown: a desktop session (DISPLAY or

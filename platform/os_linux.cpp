@@ -66,11 +66,6 @@ QString errnoText(int error)
     return text;
 }
 
-QByteArray toClientEncoding(const QString &text)
-{
-    return QFile::encodeName(text);
-}
-
 QString fromClientEncoding(const QByteArray &bytes)
 {
     return QFile::decodeName(bytes);

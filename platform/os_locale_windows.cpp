@@ -2,8 +2,8 @@
 
 namespace platform {
 
-// The client library here takes file names in the ANSI code page, which
-// toClientEncoding gives; there is no C library locale to fix.
+// The client library here converts file names with the system's code page
+// functions, not through the C library's locale: there is nothing to fix.
 void useUtf8ForFileNames() {}
 
 }  // namespace platform

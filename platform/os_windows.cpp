@@ -67,13 +67,8 @@ QString errnoText(int error)
     return text;
 }
 
-// The client library takes names and parameters in the ANSI code page, which
-// is what Qt's local 8-bit encoding is on this system.
-QByteArray toClientEncoding(const QString &text)
-{
-    return text.toLocal8Bit();
-}
-
+// The client library writes its messages in the ANSI code page, which is
+// what Qt's local 8-bit encoding is on this system.
 QString fromClientEncoding(const QByteArray &bytes)
 {
     return QString::fromLocal8Bit(bytes);

@@ -65,8 +65,8 @@ QString localePattern(const QString &format)
 
 FormatSettings withShortDateFormat(FormatSettings settings, const QString &format)
 {
-    settings.ShortDateFormat = localePattern(format);
-    settings.DateSeparator = dateSeparatorOf(settings.ShortDateFormat);
+    settings.shortDateFormat = localePattern(format);
+    settings.dateSeparator = dateSeparatorOf(settings.shortDateFormat);
     return settings;
 }
 
@@ -75,9 +75,9 @@ FormatSettings withLongTimeFormat(FormatSettings settings, const QString &format
     const ClockPattern clock = analyseTimePattern(localePattern(format));
     if (!clock.hourFound)
         return settings;
-    settings.LongTimeFormat = longTimeFormatFor(clock);
+    settings.longTimeFormat = longTimeFormatFor(clock);
     if (!clock.separator.isNull() && clock.separator != u':')
-        settings.TimeSeparator = clock.separator;
+        settings.timeSeparator = clock.separator;
     return settings;
 }
 

@@ -44,11 +44,11 @@ QString userLocaleInfo(LCTYPE type)
 // day written in front and cut off again; the plain name where that fails.
 QString userMonthName(int month, bool longName)
 {
-    static constexpr LCTYPE longNames[] = {LOCALE_SMONTHNAME1,  LOCALE_SMONTHNAME2,  LOCALE_SMONTHNAME3,
+    static constexpr LCTYPE kLongMonthNames[] = {LOCALE_SMONTHNAME1,  LOCALE_SMONTHNAME2,  LOCALE_SMONTHNAME3,
                                            LOCALE_SMONTHNAME4,  LOCALE_SMONTHNAME5,  LOCALE_SMONTHNAME6,
                                            LOCALE_SMONTHNAME7,  LOCALE_SMONTHNAME8,  LOCALE_SMONTHNAME9,
                                            LOCALE_SMONTHNAME10, LOCALE_SMONTHNAME11, LOCALE_SMONTHNAME12};
-    static constexpr LCTYPE shortNames[] = {
+    static constexpr LCTYPE kShortMonthNames[] = {
         LOCALE_SABBREVMONTHNAME1, LOCALE_SABBREVMONTHNAME2,  LOCALE_SABBREVMONTHNAME3,  LOCALE_SABBREVMONTHNAME4,
         LOCALE_SABBREVMONTHNAME5, LOCALE_SABBREVMONTHNAME6,  LOCALE_SABBREVMONTHNAME7,  LOCALE_SABBREVMONTHNAME8,
         LOCALE_SABBREVMONTHNAME9, LOCALE_SABBREVMONTHNAME10, LOCALE_SABBREVMONTHNAME11, LOCALE_SABBREVMONTHNAME12};
@@ -61,7 +61,7 @@ QString userMonthName(int month, bool longName)
                                        int(std::size(text)), nullptr);
     if (length > 3)
         return QString::fromWCharArray(text + 2, length - 3);
-    return userLocaleInfo((longName ? longNames : shortNames)[month - 1]);
+    return userLocaleInfo((longName ? kLongMonthNames : kShortMonthNames)[month - 1]);
 }
 
 // The system tells every top-level window WM_SETTINGCHANGE with "intl" when
@@ -90,9 +90,9 @@ private:
 LocalePatterns userLocalePatterns()
 {
     // Windows counts the days from Monday (LOCALE_SDAYNAME1); the arrays start on Sunday.
-    static constexpr LCTYPE longDays[] = {LOCALE_SDAYNAME7, LOCALE_SDAYNAME1, LOCALE_SDAYNAME2, LOCALE_SDAYNAME3,
+    static constexpr LCTYPE kLongDayNames[] = {LOCALE_SDAYNAME7, LOCALE_SDAYNAME1, LOCALE_SDAYNAME2, LOCALE_SDAYNAME3,
                                           LOCALE_SDAYNAME4, LOCALE_SDAYNAME5, LOCALE_SDAYNAME6};
-    static constexpr LCTYPE shortDays[] = {LOCALE_SABBREVDAYNAME7, LOCALE_SABBREVDAYNAME1, LOCALE_SABBREVDAYNAME2,
+    static constexpr LCTYPE kShortDayNames[] = {LOCALE_SABBREVDAYNAME7, LOCALE_SABBREVDAYNAME1, LOCALE_SABBREVDAYNAME2,
                                            LOCALE_SABBREVDAYNAME3, LOCALE_SABBREVDAYNAME4, LOCALE_SABBREVDAYNAME5,
                                            LOCALE_SABBREVDAYNAME6};
     LocalePatterns patterns;
@@ -106,8 +106,8 @@ LocalePatterns userLocalePatterns()
         patterns.longMonthNames[month - 1] = userMonthName(month, true);
     }
     for (int day = 0; day < 7; ++day) {
-        patterns.shortDayNames[day] = userLocaleInfo(shortDays[day]);
-        patterns.longDayNames[day] = userLocaleInfo(longDays[day]);
+        patterns.shortDayNames[day] = userLocaleInfo(kShortDayNames[day]);
+        patterns.longDayNames[day] = userLocaleInfo(kLongDayNames[day]);
     }
     patterns.decimalPoint = userLocaleInfo(LOCALE_SDECIMAL);
     return patterns;

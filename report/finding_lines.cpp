@@ -64,11 +64,6 @@ bool FindingLines::beginsTable(const check::Finding &finding)
     return true;
 }
 
-int FindingLines::count(const check::Finding &finding)
-{
-    return beginsTable(finding) ? 2 : 1;
-}
-
 void FindingLines::append(const check::Finding &finding, QStringList &lines)
 {
     if (beginsTable(finding))

@@ -33,10 +33,6 @@ class FindingLines {
 public:
     void append(const check::Finding &finding, QStringList &lines);
     void append(const QList<check::Finding> &findings, QStringList &lines);
-    // The number of lines append() adds for the finding, 2 where it is the
-    // first of its table and else 1, with the finding taken as appended:
-    // for counting a log's lines without making them.
-    int count(const check::Finding &finding);
 
 private:
     bool beginsTable(const check::Finding &finding);

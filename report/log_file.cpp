@@ -207,11 +207,4 @@ void LogFileWriter::commit()
     committed_ = true;
 }
 
-void saveLogFile(const QString &fileName, const QStringList &lines)
-{
-    LogFileWriter writer(fileName, LogFileWriter::WhenNoNewFile::WriteInPlace);
-    writer.writeLines(lines);
-    writer.commit();
-}
-
 }  // namespace report

@@ -44,8 +44,6 @@ public:
     // Puts the new file in place; throws StreamWriteError when it cannot.
     void commit();
 
-    const QString &nativePath() const { return nativePath_; }
-
 private:
     void writeAll(const char *data, qsizetype size);
     void flushBuffer();
@@ -59,9 +57,5 @@ private:
     QByteArray buffer_;
     qsizetype used_ = 0;
 };
-
-// Writes the log file in one go (see LogFileWriter), in place where no new
-// file can be made beside it.
-void saveLogFile(const QString &fileName, const QStringList &lines);
 
 }  // namespace report

@@ -157,8 +157,8 @@ void RunController::finish(const check::RunOutcome &outcome)
     phase_ = Phase::Idle;
     report::RunSummary summary;
     summary.database = session_.databaseName();
-    summary.dateFormat = outcome.dateFormat.isEmpty() ? formats_.ShortDateFormat : outcome.dateFormat;
-    summary.timeFormat = outcome.timeFormat.isEmpty() ? formats_.LongTimeFormat : outcome.timeFormat;
+    summary.dateFormat = outcome.dateFormat.isEmpty() ? formats_.shortDateFormat : outcome.dateFormat;
+    summary.timeFormat = outcome.timeFormat.isEmpty() ? formats_.longTimeFormat : outcome.timeFormat;
     summary.tableCount = outcome.tableCount;
     summary.tablesRead = outcome.tablesRead;
     summary.rows = outcome.rows;

@@ -54,14 +54,14 @@ bool Session::readSettings()
         connection_ = makeConnection();
     platform::setDecimalSeparator(u'.');
     const platform::IniFile ini(options_.settingsFile);
-    connection_->databaseName = ini.ReadString(QStringLiteral("COMMON"), QStringLiteral("DatabaseName"), QString());
+    connection_->databaseName = ini.readString(QStringLiteral("COMMON"), QStringLiteral("DatabaseName"), QString());
     if (!options_.databaseName.isEmpty())
         connection_->databaseName = options_.databaseName;
     // An entry for the user overrides the default password; an empty entry
     // leaves the connection without one.
     const QString password = connection_->connectParams.password();
     const QString userName = connection_->connectParams.userName();
-    connection_->connectParams.setPassword(ini.ReadString(QStringLiteral("PASSWORD"), userName, password));
+    connection_->connectParams.setPassword(ini.readString(QStringLiteral("PASSWORD"), userName, password));
     databaseName_ = connection_->databaseName;
     parameters_ = connection_->parameters;
     return !connection_->databaseName.isEmpty();

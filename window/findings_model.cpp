@@ -270,7 +270,6 @@ void FindingsModel::appendFindings(const QList<check::Finding> &findings)
                 longestValueText_ = f.text.size();
                 widest_[ReasonColumn] = report::findingReason(longestValueText_).size();
             }
-            findingLines_ += lineCounter_.count(f);
         }
     } catch (const std::bad_alloc &) {
         throw LogFullError();
@@ -306,19 +305,12 @@ void FindingsModel::clear()
     blockFree_ = nullptr;
     blockLeft_ = 0;
     shown_ = 0;
-    findingLines_ = 0;
-    lineCounter_ = {};
     otherLines_.clear();
     widest_ = {};
     longestValueText_ = 0;
     for (std::vector<quint32> &ranks : ranks_)
         ranks = {};
     endResetModel();
-}
-
-qsizetype FindingsModel::logLineCount() const
-{
-    return findingLines_ + qsizetype(otherLines_.size());
 }
 
 void FindingsModel::forEachLogChunk(const std::function<void(const QStringList &)> &take, int chunkLines) const
@@ -349,14 +341,6 @@ void FindingsModel::forEachLogChunk(const std::function<void(const QStringList &
     othersBefore(std::numeric_limits<qsizetype>::max());
     if (!chunk.isEmpty())
         take(chunk);
-}
-
-QStringList FindingsModel::logLines() const
-{
-    QStringList lines;
-    lines.reserve(logLineCount());
-    forEachLogChunk([&lines](const QStringList &chunk) { lines += chunk; });
-    return lines;
 }
 
 int FindingsModel::compare(int left, int right, int column) const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "check/finding.h"
-#include "report/finding_lines.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -42,7 +41,6 @@ public:
     // Lines of the log that belong to no finding, kept as they are after
     // the lines of the findings appended so far.
     void appendLines(const QStringList &lines);
-    void appendLine(const QString &line) { appendLines(QStringList{line}); }
     // Shows the findings appended since the last flush.
     void flush();
     void clear();
@@ -65,8 +63,6 @@ public:
     // The log of the findings and lines appended so far, line by line, in
     // chunks of up to chunkLines lines.
     void forEachLogChunk(const std::function<void(const QStringList &)> &take, int chunkLines = 8192) const;
-    QStringList logLines() const;
-    qsizetype logLineCount() const;
 
     // The order of two rows by a column: numbers as numbers, before texts;
     // texts without regard to case. Ranks worked out once per column make
@@ -122,9 +118,6 @@ private:
     char16_t *blockFree_ = nullptr;
     qsizetype blockLeft_ = 0;
     int shown_ = 0;
-    // Lines the findings make, counted as they come.
-    qsizetype findingLines_ = 0;
-    report::FindingLines lineCounter_;
     // Lines of no finding, each with the number of findings before it.
     std::vector<std::pair<qsizetype, QString>> otherLines_;
     // Sort ranks by column, for the rows there were when they were made.

@@ -121,16 +121,6 @@ void FindingsView::flushPending()
     emit countsChanged();
 }
 
-QStringList FindingsView::logLines() const
-{
-    return findings_->logLines();
-}
-
-qsizetype FindingsView::logLineCount() const
-{
-    return findings_->logLineCount();
-}
-
 void FindingsView::setFilterText(const QString &text)
 {
     proxy_->setFilterText(text);

@@ -25,20 +25,14 @@ public:
     explicit FindingsView(QWidget *parent = nullptr);
 
     FindingsModel *findings() const { return findings_; }
-    FindingsProxyModel *proxy() const { return proxy_; }
 
     void clear();
     // Throws LogFullError when the model cannot take them.
     void appendFindings(const QList<check::Finding> &findings);
     // Lines of the log that belong to no finding (see FindingsModel::appendLines).
     void appendLines(const QStringList &lines);
-    void appendLine(const QString &line) { appendLines(QStringList{line}); }
     // Shows the findings appended since the last flush now.
     void flushPending();
-
-    // The log as the run wrote it so far.
-    QStringList logLines() const;
-    qsizetype logLineCount() const;
 
     void setFilterText(const QString &text);
     // Rows shown (after the filter) and findings in all.
@@ -49,7 +43,6 @@ public:
     // header row of the columns shown; what Ctrl+C puts on the clipboard.
     QString selectedRowsText() const;
     void copySelection();
-    QAction *copyAction() const { return copyAction_; }
 
     // Gives the columns widths that show the finding's column and text
     // within the view where it can: the table and key columns give way.

@@ -88,7 +88,7 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
     connect(trial, &FormatTrialBox::regionalSettingsRequested, this, &MainWindow::openRegionalSettings);
     trial->regionalSettingsButton->setVisible(platform::hasRegionalSettingsPage());
     const platform::FormatSettings userFormats = platform::currentFormatSettings();
-    trial->setUserFormats(userFormats.ShortDateFormat, userFormats.LongTimeFormat);
+    trial->setUserFormats(userFormats.shortDateFormat, userFormats.longTimeFormat);
     connect(findingsView, &FindingsView::countsChanged, this, &MainWindow::showCounts);
 
     using session::RunController;
@@ -445,7 +445,7 @@ void MainWindow::saveClicked()
         return;
     findingsView->flushPending();
     const FindingsModel &findings = *findingsView->findings();
-    report::LogFileWriter writer(saveDialog.fileName);
+    report::LogFileWriter writer(saveDialog.fileName, report::LogFileWriter::WhenNoNewFile::WriteInPlace);
     if (saveDialog.csvChosen()) {
         // The command line's CSV, from the same encoder.
         const std::unique_ptr<report::LogEncoder> encoder = report::makeLogEncoder(report::OutputFormat::Csv);
@@ -473,7 +473,7 @@ void MainWindow::changeEvent(QEvent *event)
         const platform::FormatSettings formats = platform::currentFormatSettings();
         if (!startedFormats_)
             controller_.setFormats(formats);
-        summaryView->formatTrial->setUserFormats(formats.ShortDateFormat, formats.LongTimeFormat);
+        summaryView->formatTrial->setUserFormats(formats.shortDateFormat, formats.longTimeFormat);
         if (controller_.isRunning())
             settingsChangedDuringRun_ = true;
         else

@@ -66,9 +66,6 @@ public:
     void runWithFormats(const QString &shortDate, const QString &longTime);
     // The formats the log shown was made with, where they are not the user's.
     const std::optional<report::TriedFormats> &triedFormats() const { return shownFormats_; }
-    // The diagnosis of the last run's findings.
-    check::Diagnosis diagnosis() const { return controller_.diagnosis(); }
-
     // The runs the window shows; the program closes its attachment where
     // the window system goes away under it.
     session::RunController &controller() { return controller_; }

@@ -80,14 +80,14 @@ TEST(Application, RegionalSettingsAreReloadedWhenTheSystemAnnouncesAChange)
     apptest::ensureProgramApplication();
     const platform::FormatSettings before = platform::currentFormatSettings();
     platform::FormatSettings changed = before;
-    changed.ShortDateFormat = QStringLiteral("d#M#yyyy");
+    changed.shortDateFormat = QStringLiteral("d#M#yyyy");
     platform::setCurrentFormatSettings(changed);
 
     QEvent localeChange(QEvent::LocaleChange);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &localeChange);
 
     const platform::FormatSettings after = platform::currentFormatSettings();
-    EXPECT_EQ(after.ShortDateFormat, platform::formatSettingsFromLocale(QLocale::system()).ShortDateFormat);
+    EXPECT_EQ(after.shortDateFormat, platform::formatSettingsFromPatterns(platform::localePatterns(QLocale::system())).shortDateFormat);
     platform::setCurrentFormatSettings(before);
 }
 

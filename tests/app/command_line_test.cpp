@@ -114,7 +114,7 @@ QByteArray savedByTheWindow(const QString &databasePath, const platform::FormatS
     if (!form.controller().isConnected())
         return "<not connected>";
     platform::FormatSettings withPoint = formats;
-    withPoint.DecimalSeparator = u'.';
+    withPoint.decimalSeparator = u'.';
     platform::setCurrentFormatSettings(withPoint);
     if (!guitest::runToEnd(form))
         return "<run did not end>";
@@ -140,7 +140,7 @@ TEST_F(CommandLine, TextIsByteForByteWhatSparaLoggSavesUnderTheSameRegionalSetti
         QProcessEnvironment environment = withoutDesktop();
         environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(row.environment));
         const Ran ran = runProgram(kProgram, check(), environment);
-        const QByteArray window = savedByTheWindow(database.path(), platform::formatSettingsFromLocale(row.locale));
+        const QByteArray window = savedByTheWindow(database.path(), platform::formatSettingsFromPatterns(platform::localePatterns(row.locale)));
         EXPECT_EQ(ran.status, row.findings ? 1 : 0) << row.name << ": " << ran.err.toStdString();
         EXPECT_EQ(ran.err, "") << row.name;
         EXPECT_EQ(ran.out, window) << row.name;

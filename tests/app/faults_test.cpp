@@ -5,6 +5,7 @@
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
 #include "tests/window/form_fixture.h"
+#include "window/findings_model.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,7 +60,7 @@ TEST(Faults, ServerKilledInTheMiddleOfAScan)
     QTimer killer;
     bool killed = false;
     QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (!killed && form.findingsView->logLineCount() >= 3) {
+        if (!killed && form.findingsView->findings()->findingCount() >= 2) {
             server.kill();
             killed = true;
         }
@@ -74,7 +75,7 @@ TEST(Faults, ServerKilledInTheMiddleOfAScan)
     EXPECT_EQ(boxes.front().objectName, "platformErrorBox");
     EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("connection"), Qt::CaseInsensitive))
         << boxes.front().text.toStdString();
-    const QStringList lines = form.findingsView->logLines();
+    const QStringList lines = guitest::logLines(*form.findingsView);
     EXPECT_GE(lines.size(), 3);
     EXPECT_TRUE(lines.front().startsWith(u"BIG "));
     EXPECT_FALSE(lines.contains(QStringLiteral("Klar.")));
@@ -87,7 +88,7 @@ TEST(Faults, ServerKilledInTheMiddleOfAScan)
     EXPECT_LT(clock.elapsed(), 10000);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(boxes.front().text.isEmpty());
-    EXPECT_EQ(form.findingsView->logLines(), lines);
+    EXPECT_EQ(guitest::logLines(*form.findingsView), lines);
     EXPECT_TRUE(form.runButton->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -163,7 +164,7 @@ TEST(Faults, TheSettingsFileIsNeverWritten)
     MainWindow &form = fixture.create();
     ASSERT_TRUE(form.controller().isConnected());
     guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
-    EXPECT_EQ(form.findingsView->logLines(), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
+    EXPECT_EQ(guitest::logLines(*form.findingsView), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
     fixture.form.reset();
     EXPECT_EQ(guitest::readFile(path), ini);
     EXPECT_EQ(QFileInfo(path).lastModified(), modified);

@@ -80,7 +80,7 @@ TEST_F(PasswordOverServer, NotInErrorsLogOrSavedFile)
     const QByteArray file = guitest::readFile(saved);
     ASSERT_FALSE(file.isEmpty());
     expectNoTraceOf(server.password, file, "saved log");
-    expectNoTraceOf(server.password, form.findingsView->logLines().join(u'\n').toUtf8(), "log");
+    expectNoTraceOf(server.password, guitest::logLines(*form.findingsView).join(u'\n').toUtf8(), "log");
     expectNoTraceOf(server.password, form.statementLabel->text().toUtf8(), "progress label");
 }
 

@@ -108,7 +108,7 @@ TEST(Startup, FailedAttachIsShownBeforeTheWindowWhichThenRunsWithoutAConnection)
 
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.findingsView->logLineCount(), 0);
+    EXPECT_TRUE(guitest::logLines(*form.findingsView).isEmpty());
     EXPECT_EQ(form.statementLabel->text(), "");
 }
 
@@ -119,7 +119,7 @@ TEST(Startup, ConnectsToTheNamedDatabaseWithThePointAsDecimalSeparator)
     StartupFixture fixture;
     fixture.options.clientLibraryName = platform::defaultClientLibraryName();
     platform::FormatSettings comma = platform::currentFormatSettings();
-    comma.DecimalSeparator = u',';
+    comma.decimalSeparator = u',';
     platform::setCurrentFormatSettings(comma);
 
     fixture.writeSettings("; the suite's settings\r\n[COMMON]\r\nDatabaseName=" + database.path().toUtf8() +
@@ -129,7 +129,7 @@ TEST(Startup, ConnectsToTheNamedDatabaseWithThePointAsDecimalSeparator)
     EXPECT_TRUE(fixture.startupBoxes.empty());
     EXPECT_TRUE(form.controller().isConnected());
     EXPECT_EQ(form.controller().databaseName(), database.path());
-    EXPECT_EQ(platform::currentFormatSettings().DecimalSeparator, u'.');
+    EXPECT_EQ(platform::currentFormatSettings().decimalSeparator, u'.');
     EXPECT_EQ(platform::decimalSeparator(), u'.');
     EXPECT_FALSE(form.terminateRequested());
     // As the engine sees it from an attachment of the test's own: the

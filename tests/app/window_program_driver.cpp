@@ -5,6 +5,7 @@
 // first findings) and "ended" (a run has ended and the window shows how).
 
 #include "app/program_main.h"
+#include "window/findings_model.h"
 #include "window/main_window.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ void watchTheWindow()
             }
             break;
         case Phase::WaitingForFindings:
-            if (shown->runInProgress() && shown->findingsView->logLineCount() > 0) {
+            if (shown->runInProgress() && shown->findingsView->findings()->findingCount() > 0) {
                 say("reading");
                 phase = Phase::Watching;
             }

@@ -419,7 +419,7 @@ TEST(RunnerWhileAttaching, AStopEndsTheRunAtOnce)
         std::printf("%s stopped in %lld ms\n", name, static_cast<long long>(stopMs));
         EXPECT_LT(stopMs, 1000) << name;
         EXPECT_EQ(received.outcome.status, Status::Stopped) << name;
-        EXPECT_FALSE(received.outcome.started) << name;
+        EXPECT_TRUE(received.events.filter(u"started ").isEmpty()) << name;  // the run never began
         EXPECT_FALSE(runner.isRunning()) << name;
         EXPECT_EQ(runner.takeConnection(), nullptr) << name;
         EXPECT_EQ(check::CheckRunner::attachesLeftBehind(), 1) << name;

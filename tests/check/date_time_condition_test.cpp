@@ -1,6 +1,7 @@
 #include "check/date_time_condition.h"
 #include "tests/check/timestamp_table.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/stored_date.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +157,7 @@ TEST(DateTimeConditionTest, TimeOfDayFactoredOutSaysTheSameWithTheHourFirst)
                   DateTimeCondition::comparisons(row.condition.sql(u"D")))
             << row.name;
         // The same answer for every time of day, to the second and below it.
-        db::DateTimeValue value = db::decodeDate(db::encodeDate(2014, 3, 10));
+        db::DateTimeValue value = db::decodeDate(fbtest::storedDays(2014, 3, 10));
         for (value.hour = 0; value.hour < 24; ++value.hour)
             for (const int minute : {0, 1, 59})
                 for (const int second : {0, 1, 59})
@@ -172,7 +173,7 @@ TEST(DateTimeConditionTest, TimeOfDayFactoredOutSaysTheSameWithTheHourFirst)
 
 TEST(DateTimeConditionTest, HoldsForTheValueAsTheEngineStoresIt)
 {
-    db::DateTimeValue value = db::decodeDate(db::encodeDate(2014, 6, 8));  // a Sunday
+    db::DateTimeValue value = db::decodeDate(fbtest::storedDays(2014, 6, 8));  // a Sunday
     value.millisecond = 500;
     // A fraction of a second alone is no time of day.
     EXPECT_FALSE(kTimeOfDay.holdsFor(value));

@@ -4,6 +4,7 @@
 #include "tests/check/date_time_values.h"
 #include "tests/support/growth.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/stored_date.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ TEST_P(FormatTokens, WritesTheValueAndKnowsItsLength)
 {
     const FormatCase &c = GetParam();
     platform::FormatSettings settings = checktest::swedishFormats();
-    settings.DateSeparator = u'.';
-    settings.TimeSeparator = u'.';
+    settings.dateSeparator = u'.';
+    settings.timeSeparator = u'.';
     const check::DateTimeFormat format(QString::fromUtf8(c.format), settings);
     const QString text = format.text(c.value);
     EXPECT_EQ(text, QString::fromUtf8(c.expected));
@@ -112,7 +113,7 @@ TEST(DateTimeText, DateAloneWhenHourMinuteAndSecondAreZero)
 TEST(DateTimeText, FiveDigitYearsFromARawStoredDayCount)
 {
     const check::DateTimeText text(checktest::swedishFormats());
-    const std::int32_t stored = db::encodeDate(12345, 6, 7);
+    const std::int32_t stored = fbtest::storedDays(12345, 6, 7);
     EXPECT_EQ(stored, 3830135);
     const db::DateTimeValue date = db::decodeTimestamp(stored, 0);
     EXPECT_EQ(text.dateTimeText(date), "12345-06-07");
@@ -139,8 +140,8 @@ TEST(DateTimeText, LengthAgreesWithTextAcrossFormatsAndValues)
     for (const char *dateFormat : dateFormats) {
         for (const char *timeFormat : timeFormats) {
             platform::FormatSettings settings = checktest::swedishFormats();
-            settings.ShortDateFormat = QString::fromUtf8(dateFormat);
-            settings.LongTimeFormat = QString::fromUtf8(timeFormat);
+            settings.shortDateFormat = QString::fromUtf8(dateFormat);
+            settings.longTimeFormat = QString::fromUtf8(timeFormat);
             const check::DateTimeText text(settings);
             for (std::int32_t day = -678575; day < 4000000; day += 7919) {
                 for (std::uint32_t time : {0u, 5000u, 10000u, 333333333u, 863999999u}) {
@@ -172,8 +173,8 @@ TEST(DateTimeText, StoredLengthIsTheLengthOfTheText)
     };
     for (const Formats &formats : cases) {
         platform::FormatSettings settings = checktest::swedishFormats();
-        settings.ShortDateFormat = QString::fromUtf8(formats.date);
-        settings.LongTimeFormat = QString::fromUtf8(formats.time);
+        settings.shortDateFormat = QString::fromUtf8(formats.date);
+        settings.longTimeFormat = QString::fromUtf8(formats.time);
         check::DateTimeText text(settings);
         const std::uint32_t times[] = {0u,         9999u,      10000u,     (9 * 3600 + 30 * 60) * 10000u + 420u,
                                        11 * 36000000u + 5u, 12 * 36000000u, 23 * 36000000u + 59 * 600000u + 590000u + 9999u,
@@ -200,8 +201,8 @@ TEST(DateTimeText, StoredLengthIsTheLengthOfTheText)
 TEST(DateTimeFormat, FormatsNamingThemselvesOverAndOverStayBounded)
 {
     platform::FormatSettings settings = checktest::swedishFormats();
-    settings.ShortDateFormat = QString(100, u'c') + QStringLiteral("yyyy");
-    settings.LongTimeFormat = QStringLiteral("h");
+    settings.shortDateFormat = QString(100, u'c') + QStringLiteral("yyyy");
+    settings.longTimeFormat = QStringLiteral("h");
     const check::DateTimeFormat repeated(QString(100, u'c'), settings);
     const QString text = repeated.text(kMorning);
     // Expanding every "c" twice over would write 60,600 characters.
@@ -214,8 +215,8 @@ TEST(DateTimeFormat, FormatsNamingThemselvesOverAndOverStayBounded)
     std::vector<bool> measuresAsItWrites;
     const double growth = fbtest::growthFromNTo4N(
         [&](int letters) {
-            settings.ShortDateFormat = QString(letters, u'c');
-            settings.LongTimeFormat = QString(letters, u'\'');
+            settings.shortDateFormat = QString(letters, u'c');
+            settings.longTimeFormat = QString(letters, u'\'');
             const check::DateTimeFormat silent(QString(letters, u'c'), settings);
             measuresAsItWrites.push_back(silent.length(kMorning) == silent.text(kMorning).size());
         },

@@ -6,8 +6,10 @@
 #include "tests/check/timestamp_table.h"
 #include "tests/check/date_time_values.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/stored_date.h"
 #include "tests/support/swedish_formats.h"
 
+#include <QDate>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -33,13 +35,13 @@ const char *kindName(ConditionKind kind)
 
 platform::FormatSettings localeFormats(const char *name)
 {
-    return platform::formatSettingsFromLocale(QLocale(QString::fromLatin1(name)));
+    return platform::formatSettingsFromPatterns(platform::localePatterns(QLocale(QString::fromLatin1(name))));
 }
 
 platform::FormatSettings withFormats(platform::FormatSettings settings, const char *date, const char *time)
 {
-    settings.ShortDateFormat = QString::fromUtf8(date);
-    settings.LongTimeFormat = QString::fromUtf8(time);
+    settings.shortDateFormat = QString::fromUtf8(date);
+    settings.longTimeFormat = QString::fromUtf8(time);
     return settings;
 }
 
@@ -61,7 +63,7 @@ void forEachGridValue(const std::function<void(const db::DateTimeValue &)> &visi
                     for (const int minute : {0, 9, 10, 59})
                         for (const int second : {0, 10})
                             for (const int ms : {0, 7, 70, 700}) {
-                                if (db::decodeDate(db::encodeDate(year, month, day)).day != day)
+                                if (!QDate(year, month, day).isValid())
                                     continue;
                                 visit(at(year, month, day, hour, minute, second, ms));
                             }
@@ -186,8 +188,8 @@ TEST(FindingConditionTest, AdmitsValuesTheEngineCannotStore)
     const check::DateTimeText text(fbtest::swedishFormats(true));
     int findings = 0;
     for (const db::DateTimeValue &value :
-         {db::decodeTimestamp(db::encodeDate(10000, 1, 1), 0), db::decodeTimestamp(db::encodeDate(0, 12, 31), 0),
-          db::decodeTimestamp(db::encodeDate(-5, 1, 1), 0), db::decodeTimestamp(0, 100 * 36000000u)}) {
+         {db::decodeTimestamp(fbtest::storedDays(10000, 1, 1), 0), db::decodeTimestamp(fbtest::storedDays(0, 12, 31), 0),
+          db::decodeTimestamp(fbtest::storedDays(-5, 1, 1), 0), db::decodeTimestamp(0, 100 * 36000000u)}) {
         findings += isFinding(text, value);
         EXPECT_TRUE(never.admits(value)) << text.dateTimeText(value).toStdString();
     }
@@ -215,7 +217,7 @@ TEST_P(FindingConditionOnTheEngine, SelectsEveryFindingAndWhatTheConditionHoldsF
     for (const FormatPair &pair : kFormats) {
         const platform::FormatSettings settings =
             pair.date ? withFormats(regional, pair.date, pair.time) : regional;
-        SCOPED_TRACE((settings.ShortDateFormat + " | " + settings.LongTimeFormat).toStdString());
+        SCOPED_TRACE((settings.shortDateFormat + " | " + settings.longTimeFormat).toStdString());
         const FindingCondition condition = FindingCondition::compile(settings);
         const QString sql = condition.sql(column);
         EXPECT_LE(condition.sql(QString(FindingCondition::kLongestColumnName, u'X')).size(),
@@ -248,7 +250,7 @@ TEST_P(FindingConditionOnTheEngine, SelectsEveryFindingAndWhatTheConditionHoldsF
             ASSERT_EQ(returned, holds) << "the engine and the condition disagree, " << what();
         }
         std::printf("%-5s %-18s %-18s %-9s let through %5d of %5d values, %5d findings\n", GetParam(),
-                    settings.ShortDateFormat.toUtf8().constData(), settings.LongTimeFormat.toUtf8().constData(),
+                    settings.shortDateFormat.toUtf8().constData(), settings.longTimeFormat.toUtf8().constData(),
                     kindName(condition.kind()), letThrough, values, findings);
     }
 }

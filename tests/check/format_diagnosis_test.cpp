@@ -1,6 +1,7 @@
 #include "check/date_time_format.h"
 #include "check/format_diagnosis.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/stored_value.h"
 #include "tests/support/swedish_formats.h"
 
 #include <QRegularExpression>
@@ -22,8 +23,8 @@ check::StoredValue storedValue(const char *iso)
     const QRegularExpressionMatch match = pattern.match(QLatin1String(iso));
     EXPECT_TRUE(match.hasMatch()) << iso;
     auto part = [&match](int n) { return match.captured(n).toInt(); };
-    const check::StoredValue value = check::StoredValue::fromDateTime(
-        part(1), part(2), part(3), part(4), part(5), part(6), match.captured(7).leftJustified(4, u'0').toInt());
+    const check::StoredValue value = fbtest::storedValue(part(1), part(2), part(3), part(4), part(5), part(6),
+                                                         match.captured(7).leftJustified(4, u'0').toInt());
     EXPECT_EQ(value.isoText(), QLatin1String(iso));
     return value;
 }
@@ -46,11 +47,11 @@ TEST_P(Diagnosis, NamesTheTokensThatGiveAnotherWidthThanTheStandards)
 {
     const DiagnosisCase &c = GetParam();
     platform::FormatSettings formats = fbtest::swedishFormats();
-    formats.ShortDateFormat = QString::fromUtf8(c.date);
-    formats.LongTimeFormat = QString::fromUtf8(c.time);
-    formats.DateSeparator = u'/';
-    formats.TimeAMString = QStringLiteral("AM");
-    formats.TimePMString = QStringLiteral("PM");
+    formats.shortDateFormat = QString::fromUtf8(c.date);
+    formats.longTimeFormat = QString::fromUtf8(c.time);
+    formats.dateSeparator = u'/';
+    formats.timeAmString = QStringLiteral("AM");
+    formats.timePmString = QStringLiteral("PM");
     FormatDiagnosis diagnosis(formats);
     for (const char *stored : c.stored) {
         check::Finding finding;
@@ -121,10 +122,10 @@ TEST(Diagnosis, StoredValuesAreTakenApartAsTheirIsoTextReads)
         const char *text;
         int year, month, day, hour, minute, second, millisecond;
     } rows[] = {
-        {check::StoredValue::fromDateTime(2014, 6, 5, 9, 30), "2014-06-05T09:30:00", 2014, 6, 5, 9, 30, 0, 0},
-        {check::StoredValue::fromDateTime(2014, 6, 5, 0, 0, 0, 5000), "2014-06-05T00:00:00.5", 2014, 6, 5, 0, 0, 0, 500},
-        {check::StoredValue::fromDateTime(812, 1, 31, 23, 59, 59, 1), "0812-01-31T23:59:59.0001", 812, 1, 31, 23, 59, 59, 0},
-        {check::StoredValue::fromDateTime(10000, 2, 29), "+10000-02-29T00:00:00", 10000, 2, 29, 0, 0, 0, 0},
+        {fbtest::storedValue(2014, 6, 5, 9, 30), "2014-06-05T09:30:00", 2014, 6, 5, 9, 30, 0, 0},
+        {fbtest::storedValue(2014, 6, 5, 0, 0, 0, 5000), "2014-06-05T00:00:00.5", 2014, 6, 5, 0, 0, 0, 500},
+        {fbtest::storedValue(812, 1, 31, 23, 59, 59, 1), "0812-01-31T23:59:59.0001", 812, 1, 31, 23, 59, 59, 0},
+        {fbtest::storedValue(10000, 2, 29), "+10000-02-29T00:00:00", 10000, 2, 29, 0, 0, 0, 0},
     };
     for (const auto &row : rows) {
         EXPECT_EQ(row.stored.isoText(), row.text);
@@ -137,7 +138,7 @@ TEST(Diagnosis, StoredValuesAreTakenApartAsTheirIsoTextReads)
         EXPECT_EQ(value.second, row.second) << row.text;
         EXPECT_EQ(value.millisecond, row.millisecond) << row.text;
     }
-    EXPECT_LT(check::StoredValue::fromDateTime(2014, 6, 5, 23, 59, 59, 9999), check::StoredValue::fromDateTime(2014, 6, 6));
+    EXPECT_LT(fbtest::storedValue(2014, 6, 5, 23, 59, 59, 9999), fbtest::storedValue(2014, 6, 6));
 }
 
 // Each "c" and "t" is measured where it stands in the format, as the check
@@ -148,14 +149,14 @@ TEST(Diagnosis, StoredValuesAreTakenApartAsTheirIsoTextReads)
 TEST(Diagnosis, TokensGiveTheLengthsTheCheckWrites)
 {
     platform::FormatSettings formats = fbtest::swedishFormats();
-    formats.ShortDateFormat = QString(60, u'c');
-    formats.LongTimeFormat = QStringLiteral("HH:mm:ss");
+    formats.shortDateFormat = QString(60, u'c');
+    formats.longTimeFormat = QStringLiteral("HH:mm:ss");
     FormatDiagnosis diagnosis(formats);
     check::Finding finding;
-    finding.stored = check::StoredValue::fromDateTime(2014, 6, 5, 9, 30);
+    finding.stored = fbtest::storedValue(2014, 6, 5, 9, 30);
     diagnosis.add(finding);
 
-    const int written = check::DateTimeFormat(formats.ShortDateFormat, formats).length(finding.stored.parts());
+    const int written = check::DateTimeFormat(formats.shortDateFormat, formats).length(finding.stored.parts());
     int measured = 0;
     int blamed = 0;
     for (const check::Diagnosis::Cause &cause : diagnosis.result().causes) {
@@ -178,10 +179,10 @@ TEST(Diagnosis, TokensGiveTheLengthsTheCheckWrites)
 TEST(Diagnosis, EveryFindingCounts)
 {
     platform::FormatSettings formats = fbtest::swedishFormats();
-    formats.LongTimeFormat = QStringLiteral("h:mm:ss");
+    formats.longTimeFormat = QStringLiteral("h:mm:ss");
     FormatDiagnosis diagnosis(formats);
     check::Finding finding;
-    finding.stored = check::StoredValue::fromDateTime(2014, 6, 5, 9, 30);
+    finding.stored = fbtest::storedValue(2014, 6, 5, 9, 30);
     diagnosis.add(finding);
     finding.stored.time = 864000000u + 5u * 36000000u;  // "29:00:00"
     diagnosis.add(finding);

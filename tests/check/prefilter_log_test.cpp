@@ -77,15 +77,15 @@ std::unique_ptr<Tables> PrefilterLog::tables;
 // bytes "Spara logg" writes of them.
 TEST_P(PrefilterLog, IsTheSameWithAndWithoutReadingLess)
 {
-    platform::FormatSettings regional = platform::formatSettingsFromLocale(QLocale(QString::fromLatin1(GetParam())));
-    regional.DecimalSeparator = u'.';
+    platform::FormatSettings regional = platform::formatSettingsFromPatterns(platform::localePatterns(QLocale(QString::fromLatin1(GetParam()))));
+    regional.decimalSeparator = u'.';
     for (const FormatPair &pair : kFormats) {
         platform::FormatSettings formats = regional;
         if (pair.date) {
-            formats.ShortDateFormat = QString::fromUtf8(pair.date);
-            formats.LongTimeFormat = QString::fromUtf8(pair.time);
+            formats.shortDateFormat = QString::fromUtf8(pair.date);
+            formats.longTimeFormat = QString::fromUtf8(pair.time);
         }
-        SCOPED_TRACE((formats.ShortDateFormat + " | " + formats.LongTimeFormat).toStdString());
+        SCOPED_TRACE((formats.shortDateFormat + " | " + formats.longTimeFormat).toStdString());
         const QStringList everything = tables->log(formats, {false, false});
         const QStringList neededColumns = tables->log(formats, {true, false});
         const QStringList prefiltered = tables->log(formats, {true, true});
@@ -93,8 +93,8 @@ TEST_P(PrefilterLog, IsTheSameWithAndWithoutReadingLess)
         EXPECT_EQ(neededColumns, everything);
         EXPECT_EQ(prefiltered, everything);
         EXPECT_EQ(report::logFileBytes(prefiltered), report::logFileBytes(everything));
-        std::printf("%-5s %-18s %-18s %6lld lines\n", GetParam(), formats.ShortDateFormat.toUtf8().constData(),
-                    formats.LongTimeFormat.toUtf8().constData(), static_cast<long long>(everything.size()));
+        std::printf("%-5s %-18s %-18s %6lld lines\n", GetParam(), formats.shortDateFormat.toUtf8().constData(),
+                    formats.longTimeFormat.toUtf8().constData(), static_cast<long long>(everything.size()));
     }
 }
 

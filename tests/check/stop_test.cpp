@@ -357,7 +357,7 @@ TEST(Stop, ACacheWhoseQueryWasCancelledIsReadAgainByTheNextRun)
             connection->cancelOperation(db::Connection::Cancel::Disable);
             connection->cancelOperation(db::Connection::Cancel::Enable);
             waiting.rollbackQuietly();
-            held.rollback();
+            held.rollbackQuietly();
         }
         fbtest::RecordingListener log;
         check::CheckJob job(*connection, platform::currentFormatSettings(), log);

@@ -4,6 +4,7 @@
 #include "tests/db/db_fixture.h"
 #include "tests/support/test_database.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -42,7 +43,7 @@ public:
         for (const int year : {1, 9, 10, 99, 100, 999, 1000, 2024, 9999}) {
             for (int month = 1; month <= 12; ++month) {
                 for (const int day : {1, 2, 9, 10, 11, 28, 29, 30, 31}) {
-                    if (db::decodeDate(db::encodeDate(year, month, day)).day != day)
+                    if (!QDate(year, month, day).isValid())
                         continue;  // no such date
                     add(year, month, day, 0, 0, 0, 0);
                     add(year, month, day, 0, 0, 0, 5000);  // a fraction of a second alone
@@ -62,15 +63,15 @@ public:
 
         set_.connect();
         set_.open("select ID, D from T order by ID");
-        for (; !set_.qryKoll.atEnd(); set_.qryKoll.next()) {
+        for (; !set_.query.atEnd(); set_.query.next()) {
             Row row;
-            row.id = set_.qryKoll.field(0).asString().toInt();
-            row.isNull = set_.qryKoll.field(1).isNull();
+            row.id = set_.query.field(0).asString().toInt();
+            row.isNull = set_.query.field(1).isNull();
             if (!row.isNull)
-                row.value = set_.qryKoll.field(1).AsDateTimeValue();
+                row.value = set_.query.field(1).asDateTimeValue();
             rows_.push_back(row);
         }
-        set_.qryKoll.close();
+        set_.query.close();
     }
 
     const std::vector<Row> &rows() const { return rows_; }
@@ -81,9 +82,9 @@ public:
     {
         std::set<int> ids;
         set_.open("select ID from T where " + condition);
-        for (; !set_.qryKoll.atEnd(); set_.qryKoll.next())
-            ids.insert(set_.qryKoll.field(0).asString().toInt());
-        set_.qryKoll.close();
+        for (; !set_.query.atEnd(); set_.query.next())
+            ids.insert(set_.query.field(0).asString().toInt());
+        set_.query.close();
         return ids;
     }
 

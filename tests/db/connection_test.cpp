@@ -73,11 +73,11 @@ TEST(Attach, FailuresCarryTheClientsWholeText)
     };
     for (const Case &c : cases) {
         dbtest::ConnectionSet set(fbtest::attachName(c.name));
-        set.Database.connectParams.setPassword(fbtest::attachPassword());
+        set.connection.connectParams.setPassword(fbtest::attachPassword());
         const QString message = errorOf([&] { set.connect(); });
         for (const QString &line : c.expectedLines)
             EXPECT_TRUE(message.contains(line)) << message.toStdString();
-        EXPECT_FALSE(set.Database.isConnected());
+        EXPECT_FALSE(set.connection.isConnected());
     }
     QFile::remove(notADatabase);
 }
@@ -93,7 +93,7 @@ TEST(Attach, PathWithBlanksAndSwedishLetters)
     dbtest::ConnectionSet set(database);
     set.connect();
     QStringList names;
-    set.Database.listTableNames(names, false);
+    set.connection.listTableNames(names, false);
     EXPECT_EQ(names, QStringList{"KUND"});
 }
 
@@ -112,14 +112,14 @@ TEST(Attach, ThroughTheServerRightPasswordAttachesWrongOneIsRefusedWithoutLeakin
 
     {
         dbtest::ConnectionSet set(database.connectionName());
-        set.Database.connectParams.setPassword(server.password);
+        set.connection.connectParams.setPassword(server.password);
         set.connect();
         set.open("select A from T");
-        EXPECT_EQ(set.qryKoll.field(0).asString(), "7");
+        EXPECT_EQ(set.query.field(0).asString(), "7");
     }
     const QString wrong = QStringLiteral("Wrong-%1-pw").arg(server.password.left(3));
     dbtest::ConnectionSet set(database.connectionName());
-    set.Database.connectParams.setPassword(wrong);
+    set.connection.connectParams.setPassword(wrong);
     const QString message = errorOf([&] { set.connect(); });
     EXPECT_TRUE(message.contains("Your user name and password are not defined")) << message.toStdString();
     EXPECT_FALSE(message.contains(wrong));
@@ -170,21 +170,21 @@ TEST(Attach, ThroughTheServerUserNameAndPasswordWithSwedishLetters)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         dbtest::ConnectionSet set(database.connectionName());
-        QStringList &parameters = set.Database.parameters;
+        QStringList &parameters = set.connection.parameters;
         ASSERT_EQ(parameters.indexOf(QStringLiteral("user_name=SYSDBA")), 0) << parameters.join(u'|').toStdString();
         parameters[0] = QStringLiteral("user_name=") + c.user;
-        set.Database.connectParams.setPassword(c.password);
+        set.connection.connectParams.setPassword(c.password);
         if (c.attaches) {
             EXPECT_EQ(errorOf([&] { set.connect(); }), "<no error>");
-            if (!set.Database.isConnected())
+            if (!set.connection.isConnected())
                 continue;
             set.open("select current_user from rdb$database");
-            EXPECT_EQ(set.qryKoll.field(0).asString(), user);
+            EXPECT_EQ(set.query.field(0).asString(), user);
         } else {
             const QString message = errorOf([&] { set.connect(); });
             EXPECT_TRUE(message.contains("Your user name and password are not defined")) << message.toStdString();
             EXPECT_FALSE(message.contains(c.password)) << message.toStdString();
-            EXPECT_FALSE(set.Database.isConnected());
+            EXPECT_FALSE(set.connection.isConnected());
         }
     }
 }
@@ -198,11 +198,11 @@ protected:
 TEST_F(OpenDatabase, NotOpenErrorNamesTheComponent)
 {
     QStringList names{"kept"};
-    EXPECT_EQ(errorOf([&] { set.Database.listTableNames(names, false); }),
+    EXPECT_EQ(errorOf([&] { set.connection.listTableNames(names, false); }),
               "Form1.Database: Cannot perform operation -- DB is not open.");
     EXPECT_EQ(names, QStringList{"kept"});
-    set.qryKoll.selectSql = QStringList{"select * from rdb$database"};
-    EXPECT_EQ(errorOf([&] { set.qryKoll.open(); }), "Form1.qryKoll: Cannot perform operation -- DB is not open.");
+    set.query.selectSql = QStringList{"select * from rdb$database"};
+    EXPECT_EQ(errorOf([&] { set.query.open(); }), "Form1.qryKoll: Cannot perform operation -- DB is not open.");
 }
 
 TEST_F(OpenDatabase, ServerErrorsCarryEveryLineAndTheSqlCode)
@@ -218,7 +218,7 @@ TEST_F(OpenDatabase, ServerErrorsCarryEveryLineAndTheSqlCode)
         EXPECT_TRUE(lines.contains("Table unknown")) << error.what();
         EXPECT_TRUE(lines.contains("NOSUCH")) << error.what();
     }
-    EXPECT_FALSE(set.qryKoll.isActive());
+    EXPECT_FALSE(set.query.isActive());
 }
 
 TEST_F(OpenDatabase, StatementsArePreparedInDialectOne)
@@ -229,46 +229,53 @@ TEST_F(OpenDatabase, StatementsArePreparedInDialectOne)
     platform::setDecimalSeparator(u'.');
     set.connect();
     set.open("select 1/2 from rdb$database");  // integer division only from dialect 3 on
-    const QString text = set.qryKoll.field(0).asString();
+    const QString text = set.query.field(0).asString();
     platform::setCurrentFormatSettings(saved);
     EXPECT_EQ(text, "0.5");
 }
 
-TEST_F(OpenDatabase, TransactionTakesItsParametersAtEachStart)
+TEST_F(OpenDatabase, TransactionsStartWithTheirParameters)
 {
     set.connect();
     const QString sql = "select mon$read_only, mon$isolation_mode from mon$transactions "
                         "where mon$transaction_id = current_transaction";
     set.open(sql);
-    EXPECT_TRUE(set.Transaction.isActive());  // started by opening
-    EXPECT_EQ(set.qryKoll.field(0).asString(), "0");
-    EXPECT_EQ(set.qryKoll.field(1).asString(), "2");  // read committed, record versions
+    EXPECT_TRUE(set.transaction.isActive());  // started by opening
+    EXPECT_EQ(set.query.field(0).asString(), "1");
+    EXPECT_EQ(set.query.field(1).asString(), "2");  // read committed, record versions
 
-    set.qryKoll.close();
-    set.Transaction.commit();
-    set.Transaction.TRParams = QStringList{"read", "concurrency", "nowait"};
+    set.query.close();
+    db::DbTransaction concurrency(set.connection, {"read", "concurrency", "nowait"});
+    set.query.setTransaction(&concurrency);
     set.open(sql);
-    EXPECT_EQ(set.qryKoll.field(0).asString(), "1");
-    EXPECT_EQ(set.qryKoll.field(1).asString(), "1");
+    EXPECT_EQ(set.query.field(0).asString(), "1");
+    EXPECT_EQ(set.query.field(1).asString(), "1");
+
+    // A transaction started again takes its own parameters again.
+    set.query.close();
+    set.query.setTransaction(&set.transaction);
+    set.transaction.commit();
+    set.open(sql);
+    EXPECT_EQ(set.query.field(1).asString(), "2");
 }
 
 TEST_F(OpenDatabase, ClosingTheConnectionClosesDatasetAndRollsBack)
 {
     set.connect();
     set.open("select * from rdb$database");
-    ASSERT_TRUE(set.qryKoll.isActive());
-    set.Database.setConnected(false);
-    EXPECT_FALSE(set.qryKoll.isActive());
-    EXPECT_FALSE(set.Transaction.isActive());
+    ASSERT_TRUE(set.query.isActive());
+    set.connection.setConnected(false);
+    EXPECT_FALSE(set.query.isActive());
+    EXPECT_FALSE(set.transaction.isActive());
     set.connect();
     set.open("select 'again' from rdb$database");
-    EXPECT_EQ(set.qryKoll.field(0).asString(), "again");
+    EXPECT_EQ(set.query.field(0).asString(), "again");
 }
 
 TEST_F(OpenDatabase, SelectSqlReadsBackWithLineEnds)
 {
-    set.qryKoll.selectSql = QStringList{"select * from KUND"};
-    EXPECT_EQ(set.qryKoll.selectSqlText(), "select * from KUND\r\n");
+    set.query.selectSql = QStringList{"select * from KUND"};
+    EXPECT_EQ(set.query.selectSqlText(), "select * from KUND\r\n");
 }
 
 }  // namespace

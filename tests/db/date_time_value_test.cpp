@@ -32,7 +32,6 @@ TEST(DecodeDate, KnownDays)
         EXPECT_EQ(v.month, c.month) << c.stored;
         EXPECT_EQ(v.day, c.day) << c.stored;
         EXPECT_EQ(v.dayOfWeek, c.dayOfWeek) << c.stored;
-        EXPECT_EQ(db::encodeDate(c.year, c.month, c.day), c.stored);
     }
 }
 
@@ -54,7 +53,6 @@ TEST(DecodeDate, ExtremeCountsDoNotOverflow)
     EXPECT_EQ(high.year, 5881469);
     const db::DateTimeValue low = db::decodeDate(std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(low.year, -5877752);
-    EXPECT_EQ(db::encodeDate(high.year, high.month, high.day), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST(DecodeTime, PartsAndFractions)

@@ -10,19 +10,18 @@
 
 namespace dbtest {
 
-// A connection set wired like the program's: connection, transaction and one dataset.
+// A connection set wired like the program's: connection, a read-only
+// transaction and one dataset.
 struct ConnectionSet {
-    db::Connection Database{QStringLiteral("Form1.Database")};
-    db::DbTransaction Transaction{QStringLiteral("Form1.Transaction")};
-    db::Dataset qryKoll{QStringLiteral("Form1.qryKoll")};
+    db::Connection connection{QStringLiteral("Form1.Database")};
+    db::DbTransaction transaction{connection, db::readOnlyParameters()};
+    db::Dataset query{QStringLiteral("Form1.qryKoll")};
 
     explicit ConnectionSet(const QString &databaseName)
     {
-        Database.databaseName = databaseName;
-        Database.defaultTransaction = &Transaction;
-        Transaction.setDefaultDatabase(&Database);
-        qryKoll.setDatabase(&Database);
-        qryKoll.setTransaction(&Transaction);
+        connection.databaseName = databaseName;
+        query.setDatabase(&connection);
+        query.setTransaction(&transaction);
     }
 
     // Attached to the test's database as its own statements are: directly
@@ -30,16 +29,16 @@ struct ConnectionSet {
     explicit ConnectionSet(const fbtest::TestDatabase &database) : ConnectionSet(database.connectionName())
     {
         if (!database.password().isEmpty())
-            Database.connectParams.setPassword(database.password());
+            connection.connectParams.setPassword(database.password());
     }
 
-    void connect() { Database.setConnected(true); }
+    void connect() { connection.setConnected(true); }
 
     void open(const QString &sql)
     {
-        qryKoll.close();
-        qryKoll.selectSql = QStringList{sql};
-        qryKoll.open();
+        query.close();
+        query.selectSql = QStringList{sql};
+        query.open();
     }
 };
 

@@ -52,28 +52,28 @@ TEST_F(DialectOne, EveryColumnTypeAsText)
     dbtest::ConnectionSet set(database);
     set.connect();
     set.open("select * from T");
-    expectFields(set.qryKoll, {
-                                  {"S", db::ftSmallint, "-7"},
-                                  {"I", db::ftInteger, "2147483647"},
-                                  {"N92", db::ftBCD, "-1234567.5"},
-                                  {"N41", db::ftBCD, "12.5"},
-                                  {"N152", db::ftFloat, "100"},  // dialect 1 keeps wide numerics as doubles
-                                  {"F", db::ftFloat, "1.10000002384186"},
-                                  {"DP", db::ftFloat, "0.1"},
-                                  {"C", db::ftString, "abc"},
-                                  {"V", db::ftString, "Åsa Öberg"},
-                                  {"D", db::ftDateTime, "2014-06-05 13:45:07"},
-                                  {"B", db::ftBoolean, "True"},
-                                  {"B2", db::ftBoolean, "False"},
+    expectFields(set.query, {
+                                  {"S", db::FieldType::Smallint, "-7"},
+                                  {"I", db::FieldType::Integer, "2147483647"},
+                                  {"N92", db::FieldType::Bcd, "-1234567.5"},
+                                  {"N41", db::FieldType::Bcd, "12.5"},
+                                  {"N152", db::FieldType::Float, "100"},  // dialect 1 keeps wide numerics as doubles
+                                  {"F", db::FieldType::Float, "1.10000002384186"},
+                                  {"DP", db::FieldType::Float, "0.1"},
+                                  {"C", db::FieldType::String, "abc"},
+                                  {"V", db::FieldType::String, "Åsa Öberg"},
+                                  {"D", db::FieldType::DateTime, "2014-06-05 13:45:07"},
+                                  {"B", db::FieldType::Boolean, "True"},
+                                  {"B2", db::FieldType::Boolean, "False"},
                               });
-    set.qryKoll.next();
-    ASSERT_FALSE(set.qryKoll.atEnd());
-    for (int i = 0; i < set.qryKoll.fieldCount(); ++i) {
-        EXPECT_TRUE(set.qryKoll.field(i).isNull());
-        EXPECT_EQ(set.qryKoll.field(i).asString(), "") << set.qryKoll.fieldName(i).toStdString();
+    set.query.next();
+    ASSERT_FALSE(set.query.atEnd());
+    for (int i = 0; i < set.query.fieldCount(); ++i) {
+        EXPECT_TRUE(set.query.field(i).isNull());
+        EXPECT_EQ(set.query.field(i).asString(), "") << set.query.fieldName(i).toStdString();
     }
-    set.qryKoll.next();
-    EXPECT_TRUE(set.qryKoll.atEnd());
+    set.query.next();
+    EXPECT_TRUE(set.query.atEnd());
 }
 
 TEST_F(DialectOne, BlobsAreTypedButNotReadAsText)
@@ -83,10 +83,10 @@ TEST_F(DialectOne, BlobsAreTypedButNotReadAsText)
     dbtest::ConnectionSet set(database);
     set.connect();
     set.open("select * from T");
-    EXPECT_EQ(int(set.qryKoll.field(0).dataType()), int(db::ftMemo));
-    EXPECT_EQ(int(set.qryKoll.field(1).dataType()), int(db::ftBlob));
-    EXPECT_THROW(set.qryKoll.field(0).asString(), db::DatabaseError);
-    EXPECT_EQ(set.qryKoll.field(1).asString(), "");  // NULL
+    EXPECT_EQ(int(set.query.field(0).dataType()), int(db::FieldType::Memo));
+    EXPECT_EQ(int(set.query.field(1).dataType()), int(db::FieldType::Blob));
+    EXPECT_THROW(set.query.field(0).asString(), db::DatabaseError);
+    EXPECT_EQ(set.query.field(1).asString(), "");  // NULL
 }
 
 TEST_F(DecimalPoint, KeyValuesFollowTheProcessDecimalSeparator)
@@ -96,9 +96,9 @@ TEST_F(DecimalPoint, KeyValuesFollowTheProcessDecimalSeparator)
     dbtest::ConnectionSet set(database);
     set.connect();
     set.open("select * from T");
-    EXPECT_EQ(set.qryKoll.field(0).asString(), "12.5");
+    EXPECT_EQ(set.query.field(0).asString(), "12.5");
     platform::setDecimalSeparator(u',');
-    EXPECT_EQ(set.qryKoll.field(0).asString(), "12,5");
+    EXPECT_EQ(set.query.field(0).asString(), "12,5");
 }
 
 using DialectThree = DecimalPoint;
@@ -117,19 +117,19 @@ TEST_F(DialectThree, ReadThroughADialectOneConnection)
     dbtest::ConnectionSet set(database);
     set.connect();
     set.open("select * from T");
-    expectFields(set.qryKoll, {
-                                  {"BI", db::ftLargeint, "-9223372036854775808"},
-                                  {"N184", db::ftBCD, "12345678901234.6"},  // 15 significant digits
-                                  {"DE", db::ftBCD, "-0.5"},
-                                  {"D", db::ftDate, "2014-06-05"},
-                                  {"TI", db::ftTime, "13:45:07"},
-                                  {"TS", db::ftDateTime, "2014-06-05"},  // half a second past midnight
-                                  {"BO", db::ftBoolean, "True"},
-                                  {"C", db::ftString, "ö"},
+    expectFields(set.query, {
+                                  {"BI", db::FieldType::Largeint, "-9223372036854775808"},
+                                  {"N184", db::FieldType::Bcd, "12345678901234.6"},  // 15 significant digits
+                                  {"DE", db::FieldType::Bcd, "-0.5"},
+                                  {"D", db::FieldType::Date, "2014-06-05"},
+                                  {"TI", db::FieldType::Time, "13:45:07"},
+                                  {"TS", db::FieldType::DateTime, "2014-06-05"},  // half a second past midnight
+                                  {"BO", db::FieldType::Boolean, "True"},
+                                  {"C", db::FieldType::String, "ö"},
                               });
-    const db::DateTimeValue time = set.qryKoll.field(4).AsDateTimeValue();
+    const db::DateTimeValue time = set.query.field(4).asDateTimeValue();
     EXPECT_EQ(time.millisecond, 123);
-    const db::DateTimeValue stamp = set.qryKoll.field(5).AsDateTimeValue();
+    const db::DateTimeValue stamp = set.query.field(5).asDateTimeValue();
     EXPECT_EQ(stamp.millisecond, 500);
     EXPECT_FALSE(stamp.hasTimeOfDay());
 }
@@ -142,12 +142,12 @@ TEST_F(DialectOne, FieldLookupIgnoresCase)
     set.connect();
     set.open("select * from T");
     int index = -1;
-    EXPECT_TRUE(set.qryKoll.hasField("aktid", index));
+    EXPECT_TRUE(set.query.hasField("aktid", index));
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(set.qryKoll.fieldByName("OrderNo").asString(), "512");
-    EXPECT_FALSE(set.qryKoll.hasField("NOSUCH", index));
+    EXPECT_EQ(set.query.fieldByName("OrderNo").asString(), "512");
+    EXPECT_FALSE(set.query.hasField("NOSUCH", index));
     try {
-        set.qryKoll.fieldByName("NOSUCH");
+        set.query.fieldByName("NOSUCH");
         FAIL() << "no error";
     } catch (const db::DatabaseError &error) {
         EXPECT_EQ(error.message(), "Form1.qryKoll: Field 'NOSUCH' not found");

@@ -10,6 +10,7 @@
 #include <ibase.h>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -21,25 +22,27 @@ TEST(Lifetime, DatasetAndTransactionMayOutliveTheirConnection)
 {
     fbtest::TestDatabase database;
     database.disconnect();
-    db::DbTransaction transaction;
+    std::optional<db::DbTransaction> transaction;
     db::Dataset dataset;
     {
         db::Connection connection;
         connection.databaseName = database.connectionName();
         connection.connectParams.setPassword(database.password());
         connection.setConnected(true);
-        transaction.setDefaultDatabase(&connection);
+        transaction.emplace(connection, db::readOnlyParameters());
         dataset.setDatabase(&connection);
-        dataset.setTransaction(&transaction);
+        dataset.setTransaction(&*transaction);
         dataset.selectSql = QStringList{"select * from rdb$database"};
         dataset.open();
         ASSERT_TRUE(dataset.isActive());
-        ASSERT_TRUE(transaction.isActive());
+        ASSERT_TRUE(transaction->isActive());
     }
     EXPECT_FALSE(dataset.isActive());
-    EXPECT_FALSE(transaction.isActive());
-    EXPECT_EQ(dataset.database(), nullptr);
-    EXPECT_EQ(transaction.DefaultDatabase(), nullptr);
+    EXPECT_FALSE(transaction->isActive());
+    // Neither knows the connection any more: starting again says so.
+    dataset.selectSql = QStringList{"select * from rdb$database"};
+    EXPECT_THROW(dataset.open(), db::DatabaseError);
+    EXPECT_THROW(transaction->start(), db::DatabaseError);
 }
 
 // The renderer is shared with the dataset, so it lives as long as the
@@ -58,10 +61,10 @@ TEST(Lifetime, TheDatasetKeepsItsRendererAlive)
     set.connect();
     {
         auto renderer = std::make_shared<Marker>();
-        set.qryKoll.setDateTimeRenderer(renderer);
+        set.query.setDateTimeRenderer(renderer);
     }
     set.open("select * from T");
-    EXPECT_EQ(set.qryKoll.field(0).asString(), "marked");
+    EXPECT_EQ(set.query.field(0).asString(), "marked");
 }
 
 // Text over an ISO8859_1 connection is the suite's Windows-1252: its bytes
@@ -82,13 +85,13 @@ TEST(Text, CharacterSetsOfTheSuiteAreReadAsWindows1252)
     } rows[] = {{"iso8859_1", "L"}, {"WIN1252", "W"}};
     for (const auto &row : rows) {
         dbtest::ConnectionSet set(database);
-        set.Database.parameters = QStringList{"user_name=SYSDBA", QStringLiteral("lc_ctype=%1").arg(row.characterSet)};
-        set.Database.connectParams.setPassword(database.password());
+        set.connection.parameters = QStringList{"user_name=SYSDBA", QStringLiteral("lc_ctype=%1").arg(row.characterSet)};
+        set.connection.connectParams.setPassword(database.password());
         set.connect();
         // The text goes back in the same bytes, or the row is not found.
         set.open(QStringLiteral("select %1 from T where %1 = '%2'").arg(row.column, expected));
-        ASSERT_FALSE(set.qryKoll.atEnd()) << row.characterSet;
-        EXPECT_EQ(set.qryKoll.field(0).asString(), expected) << row.characterSet;
+        ASSERT_FALSE(set.query.atEnd()) << row.characterSet;
+        EXPECT_EQ(set.query.field(0).asString(), expected) << row.characterSet;
     }
 }
 
@@ -128,7 +131,7 @@ TEST_P(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
 {
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        set->Database.cancelOperation(db::Connection::Cancel::Raise);
+        set->connection.cancelOperation(db::Connection::Cancel::Raise);
     });
     QElapsedTimer clock;
     clock.start();
@@ -142,19 +145,19 @@ TEST_P(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
     canceller.join();
     EXPECT_EQ(code, isc_cancelled);
     EXPECT_LT(clock.elapsed(), 1300);
-    EXPECT_FALSE(set->Database.isLost());
-    set->Transaction.rollbackQuietly();
+    EXPECT_FALSE(set->connection.isLost());
+    set->transaction.rollbackQuietly();
     set->open("select 'still here' from rdb$database");
-    EXPECT_EQ(set->qryKoll.field(0).asString(), "still here");
+    EXPECT_EQ(set->query.field(0).asString(), "still here");
 }
 
 TEST_P(LongStatement, ACancelNobodyTookIsDroppedByDisablingAndEnabling)
 {
-    set->Database.cancelOperation(db::Connection::Cancel::Raise);
-    set->Database.cancelOperation(db::Connection::Cancel::Disable);
-    set->Database.cancelOperation(db::Connection::Cancel::Enable);
+    set->connection.cancelOperation(db::Connection::Cancel::Raise);
+    set->connection.cancelOperation(db::Connection::Cancel::Disable);
+    set->connection.cancelOperation(db::Connection::Cancel::Enable);
     set->open("select 'not cancelled' from rdb$database");
-    EXPECT_EQ(set->qryKoll.field(0).asString(), "not cancelled");
+    EXPECT_EQ(set->query.field(0).asString(), "not cancelled");
 }
 
 // What a stop falls back on when the server does not answer: tried through
@@ -167,7 +170,7 @@ TEST_P(LongStatementOnAServer, AbortCutsTheAttachment)
 {
     std::thread aborter([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        set->Database.cancelOperation(db::Connection::Cancel::Abort);
+        set->connection.cancelOperation(db::Connection::Cancel::Abort);
     });
     bool lost = false;
     try {
@@ -176,14 +179,14 @@ TEST_P(LongStatementOnAServer, AbortCutsTheAttachment)
         lost = error.connectionLost();
     }
     aborter.join();
-    EXPECT_TRUE(set->Database.isLost());
+    EXPECT_TRUE(set->connection.isLost());
     EXPECT_TRUE(lost);
     // Given back and made anew, it works again.
-    set->Database.setConnected(false);
+    set->connection.setConnected(false);
     set->connect();
-    EXPECT_FALSE(set->Database.isLost());
+    EXPECT_FALSE(set->connection.isLost());
     set->open("select 'again' from rdb$database");
-    EXPECT_EQ(set->qryKoll.field(0).asString(), "again");
+    EXPECT_EQ(set->query.field(0).asString(), "again");
 }
 
 TEST(Cancel, DoesNothingWithoutAnAttachment)

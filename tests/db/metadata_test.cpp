@@ -20,10 +20,10 @@ TEST_F(Metadata, TableNamesAreUserTablesSortedAndTrimmed)
     });
     set.connect();
     QStringList names{"stale entry"};
-    set.Database.listTableNames(names, false);
+    set.connection.listTableNames(names, false);
     EXPECT_EQ(names, (QStringList{"A", "B", "X$Y"}));
 
-    set.Database.listTableNames(names, true);
+    set.connection.listTableNames(names, true);
     EXPECT_TRUE(names.contains("RDB$RELATIONS"));
     EXPECT_TRUE(names.contains("A"));
     EXPECT_FALSE(names.contains("V"));
@@ -43,7 +43,7 @@ TEST(MetadataDialect3, QuotedNamesKeepTheirSpellingAndSortAsTheServerDoes)
     dbtest::ConnectionSet set(database);
     set.connect();
     QStringList names;
-    set.Database.listTableNames(names, false);
+    set.connection.listTableNames(names, false);
     EXPECT_EQ(names, (QStringList{"A", "A B", "lower", "ÅÄÖ"}));
 }
 
@@ -73,7 +73,7 @@ TEST_F(Metadata, PrimaryKeyFieldsInKeyOrderNamedAsTheDatasetsFields)
     };
     for (const Case &c : cases) {
         set.open(c.sql);
-        EXPECT_EQ(set.qryKoll.primaryKeyFields(c.table), c.expected) << c.sql.toStdString();
+        EXPECT_EQ(set.query.primaryKeyFields(c.table), c.expected) << c.sql.toStdString();
     }
 }
 
@@ -85,7 +85,7 @@ TEST_F(Metadata, KeyColumnsFoundOnceAreKeptForTheLifeOfTheProgram)
         dbtest::ConnectionSet first(database);
         first.connect();
         first.open("select * from KEYED");
-        ASSERT_EQ(first.qryKoll.primaryKeyFields("KEYED"), "A");
+        ASSERT_EQ(first.query.primaryKeyFields("KEYED"), "A");
     }
     database.execute({
         "alter table KEYED drop constraint PK_KEYED",
@@ -93,10 +93,10 @@ TEST_F(Metadata, KeyColumnsFoundOnceAreKeptForTheLifeOfTheProgram)
     });
     set.connect();
     set.open("select * from KEYED");
-    EXPECT_EQ(set.qryKoll.primaryKeyFields("KEYED"), "A");
+    EXPECT_EQ(set.query.primaryKeyFields("KEYED"), "A");
     // Matched anew to the fields at every call: without field A there is no key.
     set.open("select B from KEYED");
-    EXPECT_EQ(set.qryKoll.primaryKeyFields("KEYED"), "");
+    EXPECT_EQ(set.query.primaryKeyFields("KEYED"), "");
 }
 
 }  // namespace

@@ -27,13 +27,13 @@ TEST(Streaming, MemoryStaysFlatOverAMillionRows)
     long rows = 0;
     long afterWarmUp = 0;
     long peak = 0;
-    while (!set.qryKoll.atEnd()) {
+    while (!set.query.atEnd()) {
         ++rows;
         if (rows == kRows / 5)
             afterWarmUp = fbtest::residentKb();
         if (rows % 50000 == 0)
             peak = std::max(peak, fbtest::residentKb());
-        set.qryKoll.next();
+        set.query.next();
     }
     const double seconds = timer.elapsed() / 1000.0;
     EXPECT_EQ(rows, kRows);

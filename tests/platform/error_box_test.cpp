@@ -132,9 +132,9 @@ TEST(ErrorBox, BoxesShowTitleTextAndOneOkButton)
         QString text;
         QMessageBox::Icon icon;
     } rows[] = {
-        {"error box", [&] { platform::showErrorBox(nullptr, markup); }, platform::ErrorBoxObjectName,
+        {"error box", [&] { platform::showErrorBox(nullptr, markup); }, platform::kErrorBoxObjectName,
          markup + u'.', QMessageBox::Critical},
-        {"message", [&] { platform::showMessage(nullptr, markup); }, platform::MessageBoxObjectName, markup,
+        {"message", [&] { platform::showMessage(nullptr, markup); }, platform::kMessageBoxObjectName, markup,
          QMessageBox::NoIcon},
     };
     for (const auto &row : rows) {

@@ -141,24 +141,24 @@ class LocaleTable : public testing::TestWithParam<LocaleCase> {};
 TEST_P(LocaleTable, BuildsTheSettings)
 {
     const LocaleCase &row = GetParam();
-    const FormatSettings settings = platform::formatSettingsFromLocale(row.locale);
-    EXPECT_EQ(settings.ShortDateFormat, row.shortDateFormat);
-    EXPECT_EQ(settings.LongTimeFormat, row.longTimeFormat);
-    EXPECT_EQ(settings.DateSeparator, row.dateSeparator);
-    EXPECT_EQ(settings.TimeSeparator, row.timeSeparator);
-    EXPECT_EQ(settings.TimeAMString, row.am);
-    EXPECT_EQ(settings.TimePMString, row.pm);
-    EXPECT_EQ(settings.DecimalSeparator, row.decimalSeparator);
-    EXPECT_EQ(settings.ShortMonthNames[0], row.shortJanuary);
-    EXPECT_EQ(settings.LongMonthNames[0], row.longJanuary);
-    EXPECT_EQ(settings.LongMonthNames[11], row.longDecember);
-    EXPECT_EQ(settings.ShortDayNames[0], row.shortSunday);
-    EXPECT_EQ(settings.LongDayNames[0], row.longSunday);
-    EXPECT_EQ(settings.LongDayNames[1], row.longMonday);
-    EXPECT_EQ(settings.LongDayNames[6], row.longSaturday);
-    for (const QString &name : settings.ShortMonthNames)
+    const FormatSettings settings = platform::formatSettingsFromPatterns(platform::localePatterns(row.locale));
+    EXPECT_EQ(settings.shortDateFormat, row.shortDateFormat);
+    EXPECT_EQ(settings.longTimeFormat, row.longTimeFormat);
+    EXPECT_EQ(settings.dateSeparator, row.dateSeparator);
+    EXPECT_EQ(settings.timeSeparator, row.timeSeparator);
+    EXPECT_EQ(settings.timeAmString, row.am);
+    EXPECT_EQ(settings.timePmString, row.pm);
+    EXPECT_EQ(settings.decimalSeparator, row.decimalSeparator);
+    EXPECT_EQ(settings.shortMonthNames[0], row.shortJanuary);
+    EXPECT_EQ(settings.longMonthNames[0], row.longJanuary);
+    EXPECT_EQ(settings.longMonthNames[11], row.longDecember);
+    EXPECT_EQ(settings.shortDayNames[0], row.shortSunday);
+    EXPECT_EQ(settings.longDayNames[0], row.longSunday);
+    EXPECT_EQ(settings.longDayNames[1], row.longMonday);
+    EXPECT_EQ(settings.longDayNames[6], row.longSaturday);
+    for (const QString &name : settings.shortMonthNames)
         EXPECT_FALSE(name.isEmpty());
-    for (const QString &name : settings.ShortDayNames)
+    for (const QString &name : settings.shortDayNames)
         EXPECT_FALSE(name.isEmpty());
 }
 
@@ -169,66 +169,59 @@ INSTANTIATE_TEST_SUITE_P(Rows, LocaleTable, testing::ValuesIn(localeCases()),
 FormatSettings unusualSettings()
 {
     FormatSettings settings;
-    settings.ShortDateFormat = QStringLiteral("dd#MM#yyyy");
-    settings.LongTimeFormat = QStringLiteral("AMPM h:mm:ss");
-    settings.DateSeparator = u'#';
-    settings.TimeSeparator = u'!';
-    settings.TimeAMString = QStringLiteral("before");
-    settings.TimePMString = QStringLiteral("after");
-    settings.LongMonthNames[0] = QStringLiteral("First");
-    settings.DecimalSeparator = u'~';
+    settings.shortDateFormat = QStringLiteral("dd#MM#yyyy");
+    settings.longTimeFormat = QStringLiteral("AMPM h:mm:ss");
+    settings.dateSeparator = u'#';
+    settings.timeSeparator = u'!';
+    settings.timeAmString = QStringLiteral("before");
+    settings.timePmString = QStringLiteral("after");
+    settings.longMonthNames[0] = QStringLiteral("First");
+    settings.decimalSeparator = u'~';
     return settings;
 }
 
+// Nothing has changed the settings before this test: ctest gives each test a
+// process of its own, and in a run of the whole program it comes before the
+// tests that change them.
 TEST(CurrentFormatSettings, StartAsTheSystemLocale)
 {
-    if (platform::formatSettingsGeneration() != 0)
-        GTEST_SKIP() << "an earlier test in this process changed the settings";
-    EXPECT_EQ(platform::currentFormatSettings(), platform::formatSettingsFromLocale(QLocale::system()));
-    EXPECT_EQ(platform::formatSettingsGeneration(), 0u) << "reading is no change";
+    EXPECT_EQ(platform::currentFormatSettings(), platform::formatSettingsFromPatterns(platform::localePatterns(QLocale::system())));
 }
 
-TEST(CurrentFormatSettings, EveryChangeCountsAndReloadKeepsAFixedSeparator)
+TEST(CurrentFormatSettings, ReloadKeepsAFixedSeparator)
 {
-    const FormatSettings system = platform::formatSettingsFromLocale(QLocale::system());
+    const FormatSettings system = platform::formatSettingsFromPatterns(platform::localePatterns(QLocale::system()));
     const FormatSettings unusual = unusualSettings();
     ASSERT_NE(system, unusual);
-    const std::uint64_t start = platform::formatSettingsGeneration();
 
     platform::setCurrentFormatSettings(unusual);
     EXPECT_EQ(platform::currentFormatSettings(), unusual);
-    EXPECT_EQ(platform::formatSettingsGeneration(), start + 1);
 
     platform::setDecimalSeparator(u'.');
     FormatSettings expected = unusual;
-    expected.DecimalSeparator = u'.';
+    expected.decimalSeparator = u'.';
     EXPECT_EQ(platform::currentFormatSettings(), expected) << "only the decimal separator changes";
-    EXPECT_EQ(platform::formatSettingsGeneration(), start + 2);
 
     platform::reloadFormatSettings();
     FormatSettings systemWithPoint = system;
-    systemWithPoint.DecimalSeparator = u'.';
+    systemWithPoint.decimalSeparator = u'.';
     EXPECT_EQ(platform::currentFormatSettings(), systemWithPoint);
-    EXPECT_EQ(platform::formatSettingsGeneration(), start + 3);
 
     platform::setDecimalSeparator(u'~');
     platform::reloadFormatSettings();
     FormatSettings systemWithFixedSeparator = system;
-    systemWithFixedSeparator.DecimalSeparator = u'~';
+    systemWithFixedSeparator.decimalSeparator = u'~';
     EXPECT_EQ(platform::currentFormatSettings(), systemWithFixedSeparator)
         << "a reload brings the system's formats back and keeps the separator start-up fixed";
     EXPECT_EQ(platform::decimalSeparator(), u'~');
-    EXPECT_EQ(platform::formatSettingsGeneration(), start + 5);
 }
 
 TEST(CurrentFormatSettings, DecimalSeparatorBeforeFirstReadKeepsTheRest)
 {
-    const FormatSettings system = platform::formatSettingsFromLocale(QLocale::system());
-    if (platform::formatSettingsGeneration() != 0)
-        platform::reloadFormatSettings();  // undo what earlier tests in this process set
+    const FormatSettings system = platform::formatSettingsFromPatterns(platform::localePatterns(QLocale::system()));
     platform::setDecimalSeparator(u'~');
     FormatSettings expected = system;
-    expected.DecimalSeparator = u'~';
+    expected.decimalSeparator = u'~';
     EXPECT_EQ(platform::currentFormatSettings(), expected);
 }
 
@@ -242,8 +235,8 @@ TEST(CurrentFormatSettings, ReadersOnOtherThreadsSeeWholeSettings)
 {
     const FormatSettings saved = platform::currentFormatSettings();
     const FormatSettings first = unusualSettings();
-    FormatSettings second = platform::formatSettingsFromLocale(QLocale(QLocale::Swedish, QLocale::Sweden));
-    second.DecimalSeparator = u'.';
+    FormatSettings second = platform::formatSettingsFromPatterns(platform::localePatterns(QLocale(QLocale::Swedish, QLocale::Sweden)));
+    second.decimalSeparator = u'.';
     platform::setCurrentFormatSettings(first);
     std::atomic<bool> done{false};
     std::atomic<int> torn{0};
@@ -256,7 +249,7 @@ TEST(CurrentFormatSettings, ReadersOnOtherThreadsSeeWholeSettings)
                 if (seen != first && seen != second)
                     ++torn;
                 const QChar separator = platform::decimalSeparator();
-                if (separator != first.DecimalSeparator && separator != second.DecimalSeparator)
+                if (separator != first.decimalSeparator && separator != second.decimalSeparator)
                     ++torn;
                 ++reads;
             }

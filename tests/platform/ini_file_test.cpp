@@ -47,99 +47,99 @@ std::ostream &operator<<(std::ostream &out, const IniCase &row)
     return out << row.name;
 }
 
-const QString Common = QStringLiteral("COMMON");
-const QString DatabaseName = QStringLiteral("DatabaseName");
-const QString Fallback = QStringLiteral("fallback");
+const QString kCommon = QStringLiteral("COMMON");
+const QString kDatabaseName = QStringLiteral("DatabaseName");
+const QString kFallback = QStringLiteral("fallback");
 
 // Typical content with characters that differ between the encodings.
-const QString SwedishProfile = QStringLiteral("[COMMON]\r\nDatabaseName=server:C:\\Data\\Åre_ö.fdb\r\n");
-const QString SwedishValue = QStringLiteral("server:C:\\Data\\Åre_ö.fdb");
+const QString kSwedishProfile = QStringLiteral("[COMMON]\r\nDatabaseName=server:C:\\Data\\Åre_ö.fdb\r\n");
+const QString kSwedishValue = QStringLiteral("server:C:\\Data\\Åre_ö.fdb");
 
 std::vector<IniCase> iniCases()
 {
     return {
-        {"EmptyFile", QByteArray(), Common, DatabaseName, Fallback, Fallback},
-        {"MissingSection", bytes("[OTHER]\nDatabaseName=x\n"), Common, DatabaseName, Fallback, Fallback},
-        {"MissingKey", bytes("[COMMON]\nOther=1\n"), Common, DatabaseName, Fallback, Fallback},
-        {"KeyInOtherSection", bytes("[COMMON]\nA=1\n[PASSWORD]\nDatabaseName=x\n"), Common, DatabaseName,
-         Fallback, Fallback},
-        {"EmptyValueIsNotDefault", bytes("[COMMON]\nDatabaseName=\n"), Common, DatabaseName, Fallback, ""},
-        {"BlankValueIsEmpty", bytes("[COMMON]\nDatabaseName=  \t \n"), Common, DatabaseName, Fallback, ""},
-        {"DefaultLosesTrailingSpaces", bytes("[COMMON]\n"), Common, DatabaseName, "  pass word  ",
+        {"EmptyFile", QByteArray(), kCommon, kDatabaseName, kFallback, kFallback},
+        {"MissingSection", bytes("[OTHER]\nDatabaseName=x\n"), kCommon, kDatabaseName, kFallback, kFallback},
+        {"MissingKey", bytes("[COMMON]\nOther=1\n"), kCommon, kDatabaseName, kFallback, kFallback},
+        {"KeyInOtherSection", bytes("[COMMON]\nA=1\n[PASSWORD]\nDatabaseName=x\n"), kCommon, kDatabaseName,
+         kFallback, kFallback},
+        {"EmptyValueIsNotDefault", bytes("[COMMON]\nDatabaseName=\n"), kCommon, kDatabaseName, kFallback, ""},
+        {"BlankValueIsEmpty", bytes("[COMMON]\nDatabaseName=  \t \n"), kCommon, kDatabaseName, kFallback, ""},
+        {"DefaultLosesTrailingSpaces", bytes("[COMMON]\n"), kCommon, kDatabaseName, "  pass word  ",
          "  pass word"},
-        {"PlainValue", bytes("[COMMON]\nDatabaseName=db.fdb\n"), Common, DatabaseName, Fallback, "db.fdb"},
-        {"SectionCaseIgnored", bytes("[common]\nDatabaseName=x\n"), Common, DatabaseName, Fallback, "x"},
-        {"KeyCaseIgnored", bytes("[COMMON]\nDATABASENAME=x\n"), Common, DatabaseName, Fallback, "x"},
-        {"NonAsciiCaseIgnored", utf8("[LÖSENORD]\nÅsa=1\n"), "lösenord", "åSA", Fallback, "1"},
+        {"PlainValue", bytes("[COMMON]\nDatabaseName=db.fdb\n"), kCommon, kDatabaseName, kFallback, "db.fdb"},
+        {"SectionCaseIgnored", bytes("[common]\nDatabaseName=x\n"), kCommon, kDatabaseName, kFallback, "x"},
+        {"KeyCaseIgnored", bytes("[COMMON]\nDATABASENAME=x\n"), kCommon, kDatabaseName, kFallback, "x"},
+        {"NonAsciiCaseIgnored", utf8("[LÖSENORD]\nÅsa=1\n"), "lösenord", "åSA", kFallback, "1"},
         {"CaseFoldingFinalSigma", utf8(QString::fromUtf16(u"[\u039F\u0394\u039F\u03A3]\nk=1\n")),
-         QString::fromUtf16(u"\u03BF\u03B4\u03BF\u03C2"), "K", Fallback, "1"},
-        {"FirstKeyWins", bytes("[COMMON]\nDatabaseName=first\ndatabasename=second\n"), Common, DatabaseName,
-         Fallback, "first"},
+         QString::fromUtf16(u"\u03BF\u03B4\u03BF\u03C2"), "K", kFallback, "1"},
+        {"FirstKeyWins", bytes("[COMMON]\nDatabaseName=first\ndatabasename=second\n"), kCommon, kDatabaseName,
+         kFallback, "first"},
         {"OnlyFirstSectionSearched", bytes("[COMMON]\nA=1\n[OTHER]\nB=2\n[common]\nDatabaseName=late\n"),
-         Common, DatabaseName, Fallback, Fallback},
+         kCommon, kDatabaseName, kFallback, kFallback},
         {"FirstOfDuplicateSectionsWins", bytes("[COMMON]\nDatabaseName=one\n[COMMON]\nDatabaseName=two\n"),
-         Common, DatabaseName, Fallback, "one"},
-        {"BlanksAroundKeyAndValue", bytes("  \t DatabaseName \t=  \t a b \t \n"), Common, DatabaseName,
-         Fallback, Fallback},
-        {"BlanksAroundKeyAndValueInSection", bytes("[COMMON]\n  \t DatabaseName \t=  \t a b \t \n"), Common,
-         DatabaseName, Fallback, "a b"},
-        {"BlanksAroundSectionName", bytes("  [ COMMON\t]  \nDatabaseName=x\n"), Common, DatabaseName,
-         Fallback, "x"},
-        {"TextAfterSectionBracket", bytes("[COMMON] ; main\nDatabaseName=x\n"), Common, DatabaseName,
-         Fallback, "x"},
-        {"BlankInsideKey", bytes("[COMMON]\nDatabase Name=x\n"), Common, "Database Name", Fallback, "x"},
-        {"EqualsInValue", bytes("[COMMON]\nDatabaseName=a=b\n"), Common, DatabaseName, Fallback, "a=b"},
-        {"DoubleQuotesRemoved", bytes("[COMMON]\nDatabaseName=\"  a b  \"\n"), Common, DatabaseName, Fallback,
+         kCommon, kDatabaseName, kFallback, "one"},
+        {"BlanksAroundKeyAndValue", bytes("  \t DatabaseName \t=  \t a b \t \n"), kCommon, kDatabaseName,
+         kFallback, kFallback},
+        {"BlanksAroundKeyAndValueInSection", bytes("[COMMON]\n  \t DatabaseName \t=  \t a b \t \n"), kCommon,
+         kDatabaseName, kFallback, "a b"},
+        {"BlanksAroundSectionName", bytes("  [ COMMON\t]  \nDatabaseName=x\n"), kCommon, kDatabaseName,
+         kFallback, "x"},
+        {"TextAfterSectionBracket", bytes("[COMMON] ; main\nDatabaseName=x\n"), kCommon, kDatabaseName,
+         kFallback, "x"},
+        {"BlankInsideKey", bytes("[COMMON]\nDatabase Name=x\n"), kCommon, "Database Name", kFallback, "x"},
+        {"EqualsInValue", bytes("[COMMON]\nDatabaseName=a=b\n"), kCommon, kDatabaseName, kFallback, "a=b"},
+        {"DoubleQuotesRemoved", bytes("[COMMON]\nDatabaseName=\"  a b  \"\n"), kCommon, kDatabaseName, kFallback,
          "  a b  "},
-        {"SingleQuotesRemoved", bytes("[COMMON]\nDatabaseName='x'\n"), Common, DatabaseName, Fallback, "x"},
-        {"QuotesAfterBlanksRemoved", bytes("[COMMON]\nDatabaseName= \"x\" \n"), Common, DatabaseName, Fallback,
+        {"SingleQuotesRemoved", bytes("[COMMON]\nDatabaseName='x'\n"), kCommon, kDatabaseName, kFallback, "x"},
+        {"QuotesAfterBlanksRemoved", bytes("[COMMON]\nDatabaseName= \"x\" \n"), kCommon, kDatabaseName, kFallback,
          "x"},
-        {"MixedQuotesKept", bytes("[COMMON]\nDatabaseName=\"x'\n"), Common, DatabaseName, Fallback, "\"x'"},
-        {"OnlyOnePairRemoved", bytes("[COMMON]\nDatabaseName=\"\"x\"\"\n"), Common, DatabaseName, Fallback,
+        {"MixedQuotesKept", bytes("[COMMON]\nDatabaseName=\"x'\n"), kCommon, kDatabaseName, kFallback, "\"x'"},
+        {"OnlyOnePairRemoved", bytes("[COMMON]\nDatabaseName=\"\"x\"\"\n"), kCommon, kDatabaseName, kFallback,
          "\"x\""},
-        {"LoneQuoteKept", bytes("[COMMON]\nDatabaseName=\"\n"), Common, DatabaseName, Fallback, "\""},
-        {"EmptyQuotes", bytes("[COMMON]\nDatabaseName=''\n"), Common, DatabaseName, Fallback, ""},
-        {"InnerQuoteKept", bytes("[COMMON]\nDatabaseName=a\"b\n"), Common, DatabaseName, Fallback, "a\"b"},
+        {"LoneQuoteKept", bytes("[COMMON]\nDatabaseName=\"\n"), kCommon, kDatabaseName, kFallback, "\""},
+        {"EmptyQuotes", bytes("[COMMON]\nDatabaseName=''\n"), kCommon, kDatabaseName, kFallback, ""},
+        {"InnerQuoteKept", bytes("[COMMON]\nDatabaseName=a\"b\n"), kCommon, kDatabaseName, kFallback, "a\"b"},
         {"CommentsIgnored", bytes("[COMMON]\n;DatabaseName=c1\n \t; DatabaseName=c2\nDatabaseName=real\n"),
-         Common, DatabaseName, Fallback, "real"},
-        {"CommentedSectionIgnored", bytes(";[COMMON]\nDatabaseName=x\n"), Common, DatabaseName, Fallback,
-         Fallback},
-        {"SemicolonInValueKept", bytes("[COMMON]\nDatabaseName=a;b\n"), Common, DatabaseName, Fallback, "a;b"},
-        {"LinesWithoutEqualsIgnored", bytes("[COMMON]\nDatabaseName\njust text\nDatabaseName=x\n"), Common,
-         DatabaseName, Fallback, "x"},
-        {"KeysBeforeFirstSectionIgnored", bytes("DatabaseName=early\n[COMMON]\nDatabaseName=x\n"), Common,
-         DatabaseName, Fallback, "x"},
-        {"UnclosedBracketIsNoSection", bytes("[COMMON]\n[OTHER\nDatabaseName=x\n"), Common, DatabaseName,
-         Fallback, "x"},
-        {"CrLfLineEnds", bytes("[COMMON]\r\nA=1\r\nDatabaseName=x\r\nB=2\r\n"), Common, DatabaseName, Fallback,
+         kCommon, kDatabaseName, kFallback, "real"},
+        {"CommentedSectionIgnored", bytes(";[COMMON]\nDatabaseName=x\n"), kCommon, kDatabaseName, kFallback,
+         kFallback},
+        {"SemicolonInValueKept", bytes("[COMMON]\nDatabaseName=a;b\n"), kCommon, kDatabaseName, kFallback, "a;b"},
+        {"LinesWithoutEqualsIgnored", bytes("[COMMON]\nDatabaseName\njust text\nDatabaseName=x\n"), kCommon,
+         kDatabaseName, kFallback, "x"},
+        {"KeysBeforeFirstSectionIgnored", bytes("DatabaseName=early\n[COMMON]\nDatabaseName=x\n"), kCommon,
+         kDatabaseName, kFallback, "x"},
+        {"UnclosedBracketIsNoSection", bytes("[COMMON]\n[OTHER\nDatabaseName=x\n"), kCommon, kDatabaseName,
+         kFallback, "x"},
+        {"CrLfLineEnds", bytes("[COMMON]\r\nA=1\r\nDatabaseName=x\r\nB=2\r\n"), kCommon, kDatabaseName, kFallback,
          "x"},
-        {"CrLineEnds", bytes("[COMMON]\rA=1\rDatabaseName=x\rB=2\r"), Common, DatabaseName, Fallback, "x"},
-        {"NoTrailingLineEnd", bytes("[COMMON]\nDatabaseName=last"), Common, DatabaseName, Fallback, "last"},
-        {"NulLinesSkipped", bytes("\0\0\n[COMMON]\n\0\nDatabaseName=x\n"), Common, DatabaseName, Fallback,
+        {"CrLineEnds", bytes("[COMMON]\rA=1\rDatabaseName=x\rB=2\r"), kCommon, kDatabaseName, kFallback, "x"},
+        {"NoTrailingLineEnd", bytes("[COMMON]\nDatabaseName=last"), kCommon, kDatabaseName, kFallback, "last"},
+        {"NulLinesSkipped", bytes("\0\0\n[COMMON]\n\0\nDatabaseName=x\n"), kCommon, kDatabaseName, kFallback,
          "x"},
-        {"NulInValueKept", bytes("[COMMON]\nDatabaseName=a\0b\n"), Common, DatabaseName, Fallback,
+        {"NulInValueKept", bytes("[COMMON]\nDatabaseName=a\0b\n"), kCommon, kDatabaseName, kFallback,
          QString::fromUtf16(u"a\0b", 3)},
-        {"Utf16LeWithBom", encoded(SwedishProfile, QStringConverter::Utf16LE), Common, DatabaseName, Fallback,
-         SwedishValue},
-        {"Utf16BeWithBom", encoded(SwedishProfile, QStringConverter::Utf16BE), Common, DatabaseName, Fallback,
-         SwedishValue},
-        {"Utf8WithBom", encoded(SwedishProfile, QStringConverter::Utf8), Common, DatabaseName, Fallback,
-         SwedishValue},
-        {"Utf8WithoutBom", utf8(SwedishProfile), Common, DatabaseName, Fallback, SwedishValue},
-        {"Windows1252Fallback", bytes("[COMMON]\r\nDatabaseName=server:C:\\Data\\\xC5re_\xF6.fdb\r\n"), Common,
-         DatabaseName, Fallback, SwedishValue},
-        {"Windows1252EuroAndUndefinedByte", bytes("[COMMON]\nDatabaseName=\x80\x81\xF6\n"), Common,
-         DatabaseName, Fallback, QString::fromUtf16(u"\u20AC\u0081\u00F6")},
+        {"Utf16LeWithBom", encoded(kSwedishProfile, QStringConverter::Utf16LE), kCommon, kDatabaseName, kFallback,
+         kSwedishValue},
+        {"Utf16BeWithBom", encoded(kSwedishProfile, QStringConverter::Utf16BE), kCommon, kDatabaseName, kFallback,
+         kSwedishValue},
+        {"Utf8WithBom", encoded(kSwedishProfile, QStringConverter::Utf8), kCommon, kDatabaseName, kFallback,
+         kSwedishValue},
+        {"Utf8WithoutBom", utf8(kSwedishProfile), kCommon, kDatabaseName, kFallback, kSwedishValue},
+        {"Windows1252Fallback", bytes("[COMMON]\r\nDatabaseName=server:C:\\Data\\\xC5re_\xF6.fdb\r\n"), kCommon,
+         kDatabaseName, kFallback, kSwedishValue},
+        {"Windows1252EuroAndUndefinedByte", bytes("[COMMON]\nDatabaseName=\x80\x81\xF6\n"), kCommon,
+         kDatabaseName, kFallback, QString::fromUtf16(u"\u20AC\u0081\u00F6")},
         {"Utf16LeOddLengthDropsLastByte",
-         encoded(QStringLiteral("[COMMON]\nDatabaseName=12"), QStringConverter::Utf16LE) + bytes("\x33"), Common,
-         DatabaseName, Fallback, "12"},
+         encoded(QStringLiteral("[COMMON]\nDatabaseName=12"), QStringConverter::Utf16LE) + bytes("\x33"), kCommon,
+         kDatabaseName, kFallback, "12"},
         {"Utf16BeOddLengthDropsLastByte",
-         encoded(QStringLiteral("[COMMON]\nDatabaseName=12"), QStringConverter::Utf16BE) + bytes("\x00"), Common,
-         DatabaseName, Fallback, "12"},
-        {"Utf16LeBomOnly", bytes("\xFF\xFE"), Common, DatabaseName, Fallback, Fallback},
+         encoded(QStringLiteral("[COMMON]\nDatabaseName=12"), QStringConverter::Utf16BE) + bytes("\x00"), kCommon,
+         kDatabaseName, kFallback, "12"},
+        {"Utf16LeBomOnly", bytes("\xFF\xFE"), kCommon, kDatabaseName, kFallback, kFallback},
         {"Utf16LeNonBmpValue", encoded(QStringLiteral("[COMMON]\nDatabaseName=a\U0001F600b\n"),
                                        QStringConverter::Utf16LE),
-         Common, DatabaseName, Fallback, QStringLiteral("a\U0001F600b")},
+         kCommon, kDatabaseName, kFallback, QStringLiteral("a\U0001F600b")},
     };
 }
 
@@ -153,7 +153,7 @@ TEST_P(IniTable, ReadsValueLikeTheSystem)
     const QString path = dir.filePath(QStringLiteral("tovek.ini"));
     ASSERT_TRUE(writeFile(path, row.file));
 
-    EXPECT_EQ(IniFile(path).ReadString(row.section, row.key, row.defaultValue), row.expected);
+    EXPECT_EQ(IniFile(path).readString(row.section, row.key, row.defaultValue), row.expected);
     EXPECT_EQ(readFile(path), row.file) << "the file must never be written";
 }
 
@@ -174,8 +174,8 @@ TEST(IniFile, MissingFileOrFolderGivesDefault)
         {"empty path", QString()},
     };
     for (const auto &row : rows) {
-        EXPECT_EQ(IniFile(row.path).ReadString(Common, DatabaseName, Fallback), Fallback) << row.name;
-        EXPECT_EQ(IniFile(row.path).ReadString(Common, DatabaseName, QString()), QString()) << row.name;
+        EXPECT_EQ(IniFile(row.path).readString(kCommon, kDatabaseName, kFallback), kFallback) << row.name;
+        EXPECT_EQ(IniFile(row.path).readString(kCommon, kDatabaseName, QString()), QString()) << row.name;
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("tovek.ini")))) << "reading must not create it";
 }
@@ -186,11 +186,11 @@ TEST(IniFile, ReadsTheFileAgainOnEveryCall)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("tovek.ini"));
     const IniFile ini(path);
-    EXPECT_EQ(ini.ReadString(Common, DatabaseName, Fallback), Fallback);
+    EXPECT_EQ(ini.readString(kCommon, kDatabaseName, kFallback), kFallback);
     ASSERT_TRUE(writeFile(path, "[COMMON]\nDatabaseName=one\n"));
-    EXPECT_EQ(ini.ReadString(Common, DatabaseName, Fallback), "one");
+    EXPECT_EQ(ini.readString(kCommon, kDatabaseName, kFallback), "one");
     ASSERT_TRUE(writeFile(path, "[COMMON]\nDatabaseName=two\n"));
-    EXPECT_EQ(ini.ReadString(Common, DatabaseName, Fallback), "two");
+    EXPECT_EQ(ini.readString(kCommon, kDatabaseName, kFallback), "two");
 }
 
 TEST(IniFile, LongValuesAreCutToTheBuffer)
@@ -202,7 +202,7 @@ TEST(IniFile, LongValuesAreCutToTheBuffer)
     for (int i = 0; i < 3000; ++i)
         value += QChar(u'a' + i % 26);
     const QString first2047 = value.left(2047);
-    ASSERT_EQ(IniFile::MaxValueLength, 2047);
+    ASSERT_EQ(IniFile::kMaxValueLength, 2047);
 
     const struct {
         const char *name;
@@ -210,15 +210,15 @@ TEST(IniFile, LongValuesAreCutToTheBuffer)
         QString defaultValue;
         QString expected;
     } rows[] = {
-        {"3000 characters", QStringLiteral("DatabaseName=") + value, Fallback, first2047},
-        {"3000 characters in quotes", QStringLiteral("DatabaseName=\"") + value + u'"', Fallback, first2047},
-        {"exactly 2047", QStringLiteral("DatabaseName=") + first2047, Fallback, first2047},
-        {"2048 non-ASCII", QStringLiteral("DatabaseName=") + QString(2048, u'ö'), Fallback, QString(2047, u'ö')},
+        {"3000 characters", QStringLiteral("DatabaseName=") + value, kFallback, first2047},
+        {"3000 characters in quotes", QStringLiteral("DatabaseName=\"") + value + u'"', kFallback, first2047},
+        {"exactly 2047", QStringLiteral("DatabaseName=") + first2047, kFallback, first2047},
+        {"2048 non-ASCII", QStringLiteral("DatabaseName=") + QString(2048, u'ö'), kFallback, QString(2047, u'ö')},
         {"long default", QStringLiteral("Other=1"), value, first2047},
     };
     for (const auto &row : rows) {
         ASSERT_TRUE(writeFile(path, (QStringLiteral("[COMMON]\r\n") + row.line + QStringLiteral("\r\n")).toUtf8()));
-        EXPECT_EQ(IniFile(path).ReadString(Common, DatabaseName, row.defaultValue), row.expected) << row.name;
+        EXPECT_EQ(IniFile(path).readString(kCommon, kDatabaseName, row.defaultValue), row.expected) << row.name;
     }
 }
 
@@ -236,14 +236,14 @@ TEST(IniFile, SurvivesRandomBytes)
             byte = static_cast<char>(random.bounded(256));
 
         ASSERT_TRUE(writeFile(path, garbage));
-        const QString anything = IniFile(path).ReadString(Common, DatabaseName, Fallback);
-        EXPECT_LE(anything.size(), IniFile::MaxValueLength) << "round " << round;
+        const QString anything = IniFile(path).readString(kCommon, kDatabaseName, kFallback);
+        EXPECT_LE(anything.size(), IniFile::kMaxValueLength) << "round " << round;
 
         // No byte order mark in front, and no section header among the garbage.
         garbage[0] = 'x';
         garbage.replace('[', '_');
         ASSERT_TRUE(writeFile(path, garbage + "\n[COMMON]\nDatabaseName=found\n"));
-        EXPECT_EQ(IniFile(path).ReadString(Common, DatabaseName, Fallback), "found") << "round " << round;
+        EXPECT_EQ(IniFile(path).readString(kCommon, kDatabaseName, kFallback), "found") << "round " << round;
     }
 }
 
@@ -273,7 +273,7 @@ TEST_P(IniBigFile, IsReadInTimeThatGrowsWithTheFile)
 
     QStringList values;
     const double growth = fbtest::growthFromNTo4N(
-        [&](int chunks) { values << IniFile(pathFor(chunks)).ReadString(Common, DatabaseName, Fallback); },
+        [&](int chunks) { values << IniFile(pathFor(chunks)).readString(kCommon, kDatabaseName, kFallback); },
         kChunks);
 
     ASSERT_FALSE(values.isEmpty());

@@ -236,7 +236,7 @@ TEST(Os, StartFailureIsOneLineOnStandardErrorNamingTheDisplay)
     }
 }
 
-TEST(Os, ClientEncodingIsUtf8FileNames)
+TEST(Os, ClientMessagesAreReadAsUtf8FileNames)
 {
     const struct {
         const char *name;
@@ -248,10 +248,8 @@ TEST(Os, ClientEncodingIsUtf8FileNames)
         {"outside the BMP", QStringLiteral("a\U0001F600"), "a\xF0\x9F\x98\x80"},
         {"empty", QString(), QByteArray()},
     };
-    for (const auto &row : rows) {
-        EXPECT_EQ(platform::toClientEncoding(row.text), row.bytes) << row.name;
+    for (const auto &row : rows)
         EXPECT_EQ(platform::fromClientEncoding(row.bytes), row.text) << row.name;
-    }
 }
 
 TEST(Os, AnsiCodePageIsWindows1252)

@@ -36,7 +36,7 @@ void PrintTo(const Formats &formats, std::ostream *out)
 
 Formats formatsOf(const FormatSettings &settings)
 {
-    return {settings.ShortDateFormat, settings.DateSeparator, settings.LongTimeFormat, settings.TimeSeparator};
+    return {settings.shortDateFormat, settings.dateSeparator, settings.longTimeFormat, settings.timeSeparator};
 }
 
 // Settings no locale has, with names of their own, so that what changes and
@@ -44,15 +44,15 @@ Formats formatsOf(const FormatSettings &settings)
 FormatSettings unusual(QChar timeSeparator = u'!')
 {
     FormatSettings settings;
-    settings.ShortDateFormat = QStringLiteral("dd#MM#yyyy");
-    settings.DateSeparator = u'#';
-    settings.LongTimeFormat = QStringLiteral("AMPM h:mm:ss");
-    settings.TimeSeparator = timeSeparator;
-    settings.TimeAMString = QStringLiteral("before");
-    settings.TimePMString = QStringLiteral("after");
-    settings.LongMonthNames[0] = QStringLiteral("First");
-    settings.ShortDayNames[0] = QStringLiteral("Sol");
-    settings.DecimalSeparator = u'~';
+    settings.shortDateFormat = QStringLiteral("dd#MM#yyyy");
+    settings.dateSeparator = u'#';
+    settings.longTimeFormat = QStringLiteral("AMPM h:mm:ss");
+    settings.timeSeparator = timeSeparator;
+    settings.timeAmString = QStringLiteral("before");
+    settings.timePmString = QStringLiteral("after");
+    settings.longMonthNames[0] = QStringLiteral("First");
+    settings.shortDayNames[0] = QStringLiteral("Sol");
+    settings.decimalSeparator = u'~';
     return settings;
 }
 
@@ -106,13 +106,13 @@ TEST(RegionalFormats, AGivenShortDateReplacesTheFormatAndItsSeparator)
         const QString format = QString::fromUtf16(row.format);
         const FormatSettings base = unusual();
         const FormatSettings given = platform::withShortDateFormat(base, format);
-        EXPECT_EQ(formatsOf(given), (Formats{QString::fromUtf16(row.shortDate), row.separator, base.LongTimeFormat,
-                                             base.TimeSeparator}))
+        EXPECT_EQ(formatsOf(given), (Formats{QString::fromUtf16(row.shortDate), row.separator, base.longTimeFormat,
+                                             base.timeSeparator}))
             << format.toStdString();
         // Names, AM/PM texts and the decimal separator stay the user's.
         FormatSettings rest = given;
-        rest.ShortDateFormat = base.ShortDateFormat;
-        rest.DateSeparator = base.DateSeparator;
+        rest.shortDateFormat = base.shortDateFormat;
+        rest.dateSeparator = base.dateSeparator;
         EXPECT_EQ(rest, base) << format.toStdString();
     }
 }
@@ -149,12 +149,12 @@ TEST(RegionalFormats, AGivenLongTimeIsBuiltFromItsClock)
         const QString format = QString::fromUtf16(row.format);
         const FormatSettings base = unusual(row.userSeparator);
         const FormatSettings given = platform::withLongTimeFormat(base, format);
-        EXPECT_EQ(formatsOf(given), (Formats{base.ShortDateFormat, base.DateSeparator,
+        EXPECT_EQ(formatsOf(given), (Formats{base.shortDateFormat, base.dateSeparator,
                                              QString::fromUtf16(row.longTime), row.separator}))
             << row.name;
         FormatSettings rest = given;
-        rest.LongTimeFormat = base.LongTimeFormat;
-        rest.TimeSeparator = base.TimeSeparator;
+        rest.longTimeFormat = base.longTimeFormat;
+        rest.timeSeparator = base.timeSeparator;
         EXPECT_EQ(rest, base) << row.name;
     }
     EXPECT_EQ(platform::withLongTimeFormat(unusual(), QStringLiteral("mm:ss")), unusual()) << "no hour, no change";
@@ -184,20 +184,20 @@ TEST(RegionalFormats, EveryLocalesOwnFormatsGivenBackMakeItsSettings)
     ASSERT_GT(locales.size(), 100);
     int separatorsOtherThanColon = 0;
     for (const QLocale &locale : locales) {
-        const FormatSettings own = platform::formatSettingsFromLocale(locale);
+        const FormatSettings own = platform::formatSettingsFromPatterns(platform::localePatterns(locale));
         // Another locale's formats in place of the locale's, its time separator the user's.
         FormatSettings base = own;
-        base.ShortDateFormat = QStringLiteral("yyyy#MM#dd");
-        base.DateSeparator = u'#';
-        base.LongTimeFormat = own.LongTimeFormat == u"hh:mm:ss" ? QStringLiteral("AMPM h:mm:ss")
+        base.shortDateFormat = QStringLiteral("yyyy#MM#dd");
+        base.dateSeparator = u'#';
+        base.longTimeFormat = own.longTimeFormat == u"hh:mm:ss" ? QStringLiteral("AMPM h:mm:ss")
                                                                  : QStringLiteral("hh:mm:ss");
-        QString windowsTime = own.LongTimeFormat;
+        QString windowsTime = own.longTimeFormat;
         windowsTime.replace(QStringLiteral("AMPM"), QStringLiteral("tt"));
-        EXPECT_EQ(platform::withRegionalFormats(base, own.ShortDateFormat, own.LongTimeFormat), own)
+        EXPECT_EQ(platform::withRegionalFormats(base, own.shortDateFormat, own.longTimeFormat), own)
             << locale.name().toStdString();
-        EXPECT_EQ(platform::withRegionalFormats(base, own.ShortDateFormat, windowsTime), own)
+        EXPECT_EQ(platform::withRegionalFormats(base, own.shortDateFormat, windowsTime), own)
             << locale.name().toStdString();
-        if (own.TimeSeparator != u':')
+        if (own.timeSeparator != u':')
             ++separatorsOtherThanColon;
     }
     EXPECT_GT(separatorsOtherThanColon, 0) << "the table holds no locale whose separator ':' stands for";

@@ -1,5 +1,6 @@
 #include "report/finding_lines.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/stored_value.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ check::Finding finding(const QString &table, const check::KeyNames &keyNames, co
     f.keyValues = {keyValue, "", ""};
     f.column = column;
     f.text = "2014-06-05 9:30:00";
-    f.stored = check::StoredValue::fromDateTime(2014, 6, 5, 9, 30);
+    f.stored = fbtest::storedValue(2014, 6, 5, 9, 30);
     return f;
 }
 

@@ -74,7 +74,9 @@ TEST_F(LogFile, BytesAreTheCodePagesForEveryLineLengthAndPlace)
         manyBytes += platform::toAnsiCodePage(line) + "\r\n";
     ASSERT_GT(manyBytes.size(), 3 << 20);
     const QString path = file(QStringLiteral("lang.txt"));
-    report::saveLogFile(path, many);
+    report::LogFileWriter writer(path);
+    writer.writeLines(many);
+    writer.commit();
     EXPECT_EQ(read(path), manyBytes);
 }
 
@@ -93,8 +95,8 @@ TEST_F(LogFile, TargetsThatAreNoRegularFileAreRefusedWithoutOpeningThem)
         QElapsedTimer clock;
         clock.start();
         try {
-            report::saveLogFile(row.path, {"Klar."});
-            ADD_FAILURE() << row.name << ": saved";
+            report::LogFileWriter writer(row.path);
+            ADD_FAILURE() << row.name << ": opened";
         } catch (const report::FileCreateError &error) {
             EXPECT_EQ(error.message(), QStringLiteral("Cannot create file \"%1\". Not a regular file").arg(row.path))
                 << row.name;
@@ -109,8 +111,8 @@ TEST_F(LogFile, ErrorsNameTheFileAndTheSystemsReason)
 {
     const QString missing = file(QStringLiteral("saknas/x.txt"));
     try {
-        report::saveLogFile(missing, {"a"});
-        ADD_FAILURE() << "saved";
+        report::LogFileWriter writer(missing);
+        ADD_FAILURE() << "opened";
     } catch (const report::FileCreateError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(missing));
     }
@@ -176,7 +178,10 @@ TEST_F(LogFile, WhereNoNewFileCanBeMadeTheOutputFailsAndSparaLoggWritesInPlace)
                           .arg(existing));
         }
         EXPECT_EQ(read(existing), "gammalt");
-        report::saveLogFile(existing, {"Klar."});
+        // As "Spara logg" writes.
+        report::LogFileWriter writer(existing, report::LogFileWriter::WhenNoNewFile::WriteInPlace);
+        writer.writeLines({"Klar."});
+        writer.commit();
     }
     EXPECT_EQ(read(existing), "Klar.\r\n");
     EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"logg.txt"});

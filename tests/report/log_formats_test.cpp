@@ -3,6 +3,7 @@
 #include "report/log_formats.h"
 #include "report/progress_text.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/stored_value.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,7 +20,7 @@ check::Finding sampleFinding()
     f.keyValues = {QStringLiteral("512"), QStringLiteral("77"), QString()};
     f.column = QStringLiteral("LEVERERAD");
     f.text = QStringLiteral("2014-06-05 9:30:00");
-    f.stored = check::StoredValue::fromDateTime(2014, 6, 5, 9, 30);
+    f.stored = fbtest::storedValue(2014, 6, 5, 9, 30);
     return f;
 }
 

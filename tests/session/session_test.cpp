@@ -89,7 +89,7 @@ TEST_F(SessionStart, DatabaseNameAndPasswordFromTheSettingsFile)
         options.defaultPassword = row.defaultPassword;
         session::Session session(options);
         platform::FormatSettings comma = platform::currentFormatSettings();
-        comma.DecimalSeparator = u',';
+        comma.decimalSeparator = u',';
         platform::setCurrentFormatSettings(comma);
         EXPECT_EQ(session.readSettings(), row.ready) << row.name;
         EXPECT_EQ(session.databaseName(), row.databaseName) << row.name;

@@ -10,18 +10,18 @@ namespace fbtest {
 inline platform::FormatSettings swedishFormats(bool leadingZeroHour = true)
 {
     platform::FormatSettings s;
-    s.ShortDateFormat = QStringLiteral("yyyy-MM-dd");
-    s.LongTimeFormat = leadingZeroHour ? QStringLiteral("hh:mm:ss") : QStringLiteral("h:mm:ss");
-    s.DateSeparator = u'-';
-    s.TimeSeparator = u':';
-    s.TimeAMString = QStringLiteral("fm");
-    s.TimePMString = QStringLiteral("em");
-    s.ShortMonthNames = {"jan", "feb", "mars", "apr", "maj", "juni", "juli", "aug", "sep", "okt", "nov", "dec"};
-    s.LongMonthNames = {"januari", "februari", "mars",      "april",   "maj",      "juni",
+    s.shortDateFormat = QStringLiteral("yyyy-MM-dd");
+    s.longTimeFormat = leadingZeroHour ? QStringLiteral("hh:mm:ss") : QStringLiteral("h:mm:ss");
+    s.dateSeparator = u'-';
+    s.timeSeparator = u':';
+    s.timeAmString = QStringLiteral("fm");
+    s.timePmString = QStringLiteral("em");
+    s.shortMonthNames = {"jan", "feb", "mars", "apr", "maj", "juni", "juli", "aug", "sep", "okt", "nov", "dec"};
+    s.longMonthNames = {"januari", "februari", "mars",      "april",   "maj",      "juni",
                         "juli",    "augusti",  "september", "oktober", "november", "december"};
-    s.ShortDayNames = {"sön", "mån", "tis", "ons", "tors", "fre", "lör"};
-    s.LongDayNames = {"söndag", "måndag", "tisdag", "onsdag", "torsdag", "fredag", "lördag"};
-    s.DecimalSeparator = u'.';
+    s.shortDayNames = {"sön", "mån", "tis", "ons", "tors", "fre", "lör"};
+    s.longDayNames = {"söndag", "måndag", "tisdag", "onsdag", "torsdag", "fredag", "lördag"};
+    s.decimalSeparator = u'.';
     return s;
 }
 

@@ -115,7 +115,7 @@ TEST(Connecting, KorAttachesAgainAndStoppaEndsThatAtOnce)
         << form.progressLabel->text().toStdString();
     EXPECT_EQ(form.runButton->text(), "Kör");
     // The log stays as it was: the run never began.
-    EXPECT_EQ(form.findingsView->logLines(), QStringList{QStringLiteral("kept from before")});
+    EXPECT_EQ(guitest::logLines(*form.findingsView), QStringList{QStringLiteral("kept from before")});
     EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, 60000));
 }
 

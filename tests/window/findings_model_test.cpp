@@ -1,5 +1,7 @@
 #include "report/finding_lines.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/stored_value.h"
+#include "tests/window/gui_support.h"
 #include "window/findings_model.h"
 #include "window/findings_proxy_model.h"
 #include "window/summary_model.h"
@@ -19,7 +21,7 @@ check::Finding finding(const QString &table, std::array<QString, 3> names, std::
     f.keyValues = values;
     f.column = column;
     f.text = text;
-    f.stored = check::StoredValue::fromDateTime(2014, 6, 5, 9, 30);
+    f.stored = fbtest::storedValue(2014, 6, 5, 9, 30);
     return f;
 }
 
@@ -52,23 +54,20 @@ TEST(FindingsModel, TheLogIsRebuiltFromTheFindings)
     for (qsizetype split = 0; split <= findings.size(); ++split) {
         FindingsModel model;
         model.appendFindings(findings.mid(0, split));
-        EXPECT_EQ(model.logLines(), findingLines(findings.mid(0, split))) << split;
+        EXPECT_EQ(guitest::logLines(model), findingLines(findings.mid(0, split))) << split;
         model.appendFindings(findings.mid(split));
-        EXPECT_EQ(model.logLines(), lines) << split;
-        EXPECT_EQ(model.logLineCount(), lines.size()) << split;
+        EXPECT_EQ(guitest::logLines(model), lines) << split;
     }
     // Lines of no finding keep their place: before, between and after.
     FindingsModel model;
-    model.appendLine(QStringLiteral("före"));
+    model.appendLines({QStringLiteral("före")});
     model.appendFindings(findings.mid(0, 2));
-    model.appendLine(QStringLiteral("mitt i"));
+    model.appendLines({QStringLiteral("mitt i")});
     model.appendFindings(findings.mid(2));
     model.appendLines({QStringLiteral("Klar."), QStringLiteral("sist")});
     const QStringList expected = QStringList{"före"} + lines.mid(0, 3) + QStringList{"mitt i"} + lines.mid(3) +
                                  QStringList{"Klar.", "sist"};
-    EXPECT_EQ(model.logLines(), expected);
-    EXPECT_EQ(model.logLineCount(), expected.size());
-    // In chunks, the same lines.
+    // In chunks of any size, these lines.
     for (const int chunkLines : {1, 2, 3, 100}) {
         QStringList chunked;
         model.forEachLogChunk([&](const QStringList &chunk) { chunked += chunk; }, chunkLines);
@@ -95,7 +94,7 @@ TEST(FindingsModel, EveryFindingComesBackWhole)
     }
     model.clear();
     EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_TRUE(model.logLines().isEmpty());
+    EXPECT_TRUE(guitest::logLines(model).isEmpty());
 }
 
 // Ranks made for a sort and the direct comparison of rows that came later
@@ -211,15 +210,15 @@ TEST(SummaryModel, EarliestAndLatestStoredValuesInTheOrderOfTime)
         const char *first;
         const char *last;
     } rows[] = {
-        {{StoredValue::fromDateTime(2014, 6, 5, 9, 30, 0, 2500), StoredValue::fromDateTime(2014, 6, 5, 9, 30, 0, 5000),
-          StoredValue::fromDateTime(2014, 6, 5, 9, 30)},
+        {{fbtest::storedValue(2014, 6, 5, 9, 30, 0, 2500), fbtest::storedValue(2014, 6, 5, 9, 30, 0, 5000),
+          fbtest::storedValue(2014, 6, 5, 9, 30)},
          "2014-06-05T09:30:00",
          "2014-06-05T09:30:00.5"},
-        {{StoredValue::fromDateTime(10000, 1, 1), StoredValue::fromDateTime(9999, 12, 31, 23, 59, 59),
-          StoredValue::fromDateTime(812, 1, 31)},
+        {{fbtest::storedValue(10000, 1, 1), fbtest::storedValue(9999, 12, 31, 23, 59, 59),
+          fbtest::storedValue(812, 1, 31)},
          "0812-01-31T00:00:00",
          "+10000-01-01T00:00:00"},
-        {{StoredValue::fromDateTime(-1, 1, 1), StoredValue::fromDateTime(-2, 1, 1), StoredValue::fromDateTime(1, 1, 1)},
+        {{fbtest::storedValue(-1, 1, 1), fbtest::storedValue(-2, 1, 1), fbtest::storedValue(1, 1, 1)},
          "-0002-01-01T00:00:00",
          "0001-01-01T00:00:00"},
     };

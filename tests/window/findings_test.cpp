@@ -99,7 +99,7 @@ TEST(Findings, TheTableShowsAFindingPerRowWithItsKeysAndWhy)
               "DELIVERED=2014-06-05 9:30:00\n" + kReason + "\nLagrat värde: 2014-06-05T09:30:00");
 
     // The log keeps every line: the header lines and "Klar.".
-    const QStringList lines = form.findingsView->logLines();
+    const QStringList lines = guitest::logLines(*form.findingsView);
     ASSERT_EQ(lines.size(), 8);
     EXPECT_TRUE(lines[0].startsWith(u"ORDERS "));
     EXPECT_TRUE(lines[5].startsWith(u"PRICELIST "));
@@ -130,8 +130,8 @@ TEST(Findings, AHeaderClickSortsNumbersAsNumbers)
         EXPECT_EQ(run.form->findingsView->horizontalHeader()->sortIndicatorSection(), row.column) << row.name;
     }
     // Sorting changes what is shown, never the log.
-    EXPECT_EQ(run.form->findingsView->logLines().last(), "Klar.");
-    EXPECT_TRUE(run.form->findingsView->logLines().at(1).startsWith(QString(21, u' ') + QStringLiteral("9 ")));
+    EXPECT_EQ(guitest::logLines(*run.form->findingsView).last(), "Klar.");
+    EXPECT_TRUE(guitest::logLines(*run.form->findingsView).at(1).startsWith(QString(21, u' ') + QStringLiteral("9 ")));
 }
 
 TEST(Findings, TheFilterKeepsMatchingRowsAndTheBandCountsThem)
@@ -240,7 +240,7 @@ TEST(Findings, TheSummaryCountsPerTableAndColumnMostFirst)
 TEST(Findings, TheDiagnosisNamesTheTokenUnderTwoFormatSets)
 {
     platform::FormatSettings shortYear = fbtest::swedishFormats(true);
-    shortYear.ShortDateFormat = QStringLiteral("yy-MM-dd");
+    shortYear.shortDateFormat = QStringLiteral("yy-MM-dd");
     const struct {
         const char *name;
         platform::FormatSettings formats;
@@ -322,8 +322,8 @@ TEST(FindingsSave, TheSavedLogIsByteForByteTheJobsLines)
     fillVaried(database);
     qint64 findingsInAll = 0;
     for (const char *locale : {"C", "en_US", "sv_SE"}) {
-        platform::FormatSettings formats = platform::formatSettingsFromLocale(QLocale(QString::fromLatin1(locale)));
-        formats.DecimalSeparator = u'.';
+        platform::FormatSettings formats = platform::formatSettingsFromPatterns(platform::localePatterns(QLocale(QString::fromLatin1(locale))));
+        formats.decimalSeparator = u'.';
         fbtest::ScopedFormats scoped(formats);
         const JobRun job = runJob(database.path(), formats);
 
@@ -338,10 +338,10 @@ TEST(FindingsSave, TheSavedLogIsByteForByteTheJobsLines)
         });
         EXPECT_TRUE(boxes.empty()) << locale;
         EXPECT_EQ(form.findingsView->model()->rowCount(), job.findings.size()) << locale;
-        EXPECT_EQ(form.findingsView->logLines(), job.lines) << locale;
+        EXPECT_EQ(guitest::logLines(*form.findingsView), job.lines) << locale;
         EXPECT_EQ(guitest::readFile(file), report::logFileBytes(job.lines)) << locale;
-        std::printf("%s: %s | %s, %lld findings\n", locale, formats.ShortDateFormat.toUtf8().constData(),
-                    formats.LongTimeFormat.toUtf8().constData(), static_cast<long long>(job.findings.size()));
+        std::printf("%s: %s | %s, %lld findings\n", locale, formats.shortDateFormat.toUtf8().constData(),
+                    formats.longTimeFormat.toUtf8().constData(), static_cast<long long>(job.findings.size()));
         findingsInAll += job.findings.size();
     }
     EXPECT_GT(findingsInAll, 0) << "no locale gave a finding: the comparison saw only \"Klar.\"";

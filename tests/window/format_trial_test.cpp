@@ -22,9 +22,7 @@ using window::MainWindow;
 
 QStringList logLines(const MainWindow &form)
 {
-    QStringList lines;
-    form.findingsView->findings()->forEachLogChunk([&](const QStringList &chunk) { lines << chunk; });
-    return lines;
+    return guitest::logLines(*form.findingsView);
 }
 
 // The window on ORDERS and PRICELIST under Swedish formats whose hours have
@@ -83,7 +81,7 @@ TEST(FormatTrial, OtherFormatsRunTheWholeCheckAndTheUsersComeBackWithOneClick)
     ASSERT_TRUE(f.form->triedFormats().has_value());
     EXPECT_EQ(f.form->triedFormats()->longTime, "HH:mm:ss");
     // The system's settings stay the user's.
-    EXPECT_EQ(platform::currentFormatSettings().LongTimeFormat, "h:mm:ss");
+    EXPECT_EQ(platform::currentFormatSettings().longTimeFormat, "h:mm:ss");
 
     // Back to the user's: the fields with one click, the log with "Kör".
     f.trial->ownFormatsButton->click();

@@ -1,6 +1,8 @@
 #include "tests/window/gui_support.h"
 
 #include "tests/support/test_database.h"
+#include "window/findings_model.h"
+#include "window/findings_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -135,6 +137,18 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList logLines(const window::FindingsModel &findings)
+{
+    QStringList lines;
+    findings.forEachLogChunk([&lines](const QStringList &chunk) { lines += chunk; });
+    return lines;
+}
+
+QStringList logLines(const window::FindingsView &view)
+{
+    return logLines(*view.findings());
 }
 
 }  // namespace guitest

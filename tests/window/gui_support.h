@@ -2,12 +2,18 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
 
 class QApplication;
 class QWidget;
+
+namespace window {
+class FindingsModel;
+class FindingsView;
+}  // namespace window
 
 namespace guitest {
 
@@ -53,5 +59,10 @@ private:
 
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+
+// The log as "Spara logg" writes it, line by line: what the findings and
+// the run's other lines make, built the way the save builds it.
+QStringList logLines(const window::FindingsModel &findings);
+QStringList logLines(const window::FindingsView &view);
 
 }  // namespace guitest

@@ -1,4 +1,5 @@
 #include "tests/support/qt_printers.h"
+#include "tests/support/stored_value.h"
 #include "tests/window/form_fixture.h"
 #include "window/findings_model.h"
 #include "window/format_trial_box.h"
@@ -137,7 +138,7 @@ TEST(Layout, ControlsHaveTheirTexts)
     EXPECT_EQ(form.progressLabel->text(), "");
     EXPECT_EQ(form.countLabel->text(), "0 av 0 visas");
     EXPECT_EQ(form.progressBar->value(), 0);
-    EXPECT_EQ(form.findingsView->logLineCount(), 0);
+    EXPECT_TRUE(guitest::logLines(*form.findingsView).isEmpty());
     EXPECT_EQ(form.findingsTabs->count(), 2);
     EXPECT_EQ(form.findingsTabs->tabText(0), "Felaktiga datum");
     EXPECT_EQ(form.findingsTabs->tabText(1), "Sammanfattning");
@@ -200,7 +201,7 @@ TEST(Layout, WideFindingsScrollSidewaysAndLongTextsAreElided)
     finding.keyValues = {QString(60, u'7'), QString(), QString()};
     finding.column = QString(200, u'W');
     finding.text = QStringLiteral("2014-06-05 9:30:00");
-    finding.stored = check::StoredValue::fromDateTime(2014, 6, 5, 9, 30);
+    finding.stored = fbtest::storedValue(2014, 6, 5, 9, 30);
     form.findingsView->appendFindings({finding, finding});
     form.findingsView->flushPending();
     form.show();

@@ -168,8 +168,8 @@ TEST(LiveRun, StoppaAndEscapeStopARunWithinASecond)
         EXPECT_TRUE(exactly("Stoppad efter 0:0[0-9]").match(form.progressLabel->text()).hasMatch())
             << how << ": " << form.progressLabel->text().toStdString();
         EXPECT_EQ(form.runButton->text(), "Kör") << how;
-        EXPECT_EQ(form.findingsView->logLineCount(), 3001) << how;  // A_SMALL's lines stay; no "Klar."
-        EXPECT_FALSE(form.findingsView->logLines().contains(QStringLiteral("Klar."))) << how;
+        EXPECT_EQ(guitest::logLines(*form.findingsView).size(), 3001) << how;  // A_SMALL's lines stay; no "Klar."
+        EXPECT_FALSE(guitest::logLines(*form.findingsView).contains(QStringLiteral("Klar."))) << how;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << how;
         // Escape outside a run does nothing.
         QTest::keyClick(&form, Qt::Key_Escape);
@@ -220,8 +220,8 @@ TEST(Reconnect, AfterTheDatabaseFileAppears)
     boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
     EXPECT_TRUE(form.controller().isConnected());
-    EXPECT_EQ(form.findingsView->logLineCount(), 3);
-    EXPECT_EQ(form.findingsView->logLines().last(), "Klar.");
+    EXPECT_EQ(guitest::logLines(*form.findingsView).size(), 3);
+    EXPECT_EQ(guitest::logLines(*form.findingsView).last(), "Klar.");
 }
 
 TEST(Reconnect, AfterTheServerWasRestarted)
@@ -244,7 +244,7 @@ TEST(Reconnect, AfterTheServerWasRestarted)
     ASSERT_TRUE(fixture.startupBoxes.empty());
     auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     ASSERT_TRUE(boxes.empty());
-    ASSERT_EQ(form.findingsView->logLineCount(), 3);
+    ASSERT_EQ(guitest::logLines(*form.findingsView).size(), 3);
 
     ASSERT_TRUE(server.restart());
     form.findingsView->clear();
@@ -253,7 +253,7 @@ TEST(Reconnect, AfterTheServerWasRestarted)
     boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     std::printf("run after the restart: %lld ms\n", static_cast<long long>(clock.elapsed()));
     EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
-    EXPECT_EQ(form.findingsView->logLineCount(), 3);
+    EXPECT_EQ(guitest::logLines(*form.findingsView).size(), 3);
     EXPECT_TRUE(form.controller().isConnected());
 }
 

@@ -7,6 +7,7 @@
 #include "tests/window/form_fixture.h"
 #include "tests/window/run_support.h"
 #include "report/log_file.h"
+#include "window/findings_model.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -112,7 +113,7 @@ TEST(Run, KorRunsTheCheckOnTheDatabaseNamedBesideTheProgram)
             u' ' + QStringLiteral("DELIVERED=2014-06-05 9:30:00"),
         QStringLiteral("Klar."),
     };
-    EXPECT_EQ(form->findingsView->logLines(), expected);
+    EXPECT_EQ(guitest::logLines(*form->findingsView), expected);
     // One row per finding; "Klar." stands in the band, not in the table.
     QAbstractItemModel *table = form->findingsView->model();
     ASSERT_EQ(table->rowCount(), 1);
@@ -175,7 +176,7 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
         }
         MainWindow &form = fixture.create();
         ASSERT_EQ(form.controller().isConnected(), row.connected) << row.name;
-        form.findingsView->appendLine(QStringLiteral("kept from before"));
+        form.findingsView->appendLines({QStringLiteral("kept from before")});
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
@@ -195,13 +196,13 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
         EXPECT_FALSE(form.runInProgress()) << row.name;
         if (row.connected) {
             // The lines of AAA stay; the run did not reach "Klar.".
-            ASSERT_EQ(form.findingsView->logLineCount(), 2) << row.name;
-            EXPECT_TRUE(form.findingsView->logLines().at(0).startsWith(u"AAA ")) << row.name;
-            EXPECT_FALSE(form.findingsView->logLines().contains(QStringLiteral("Klar."))) << row.name;
+            ASSERT_EQ(guitest::logLines(*form.findingsView).size(), 2) << row.name;
+            EXPECT_TRUE(guitest::logLines(*form.findingsView).at(0).startsWith(u"AAA ")) << row.name;
+            EXPECT_FALSE(guitest::logLines(*form.findingsView).contains(QStringLiteral("Klar."))) << row.name;
             EXPECT_EQ(form.statementLabel->text(), "select * from AAB\r\n") << row.name;
             EXPECT_TRUE(watch.sawBusyCursor) << row.name;
         } else {
-            EXPECT_EQ(form.findingsView->logLines(), row.logAfter) << row.name;
+            EXPECT_EQ(guitest::logLines(*form.findingsView), row.logAfter) << row.name;
             EXPECT_FALSE(watch.sawBusyCursor) << row.name;  // it never started
         }
     }
@@ -229,7 +230,7 @@ TEST(Run, CleanRunSavesTheThirtySevenByteFile)
         form.saveButton->click();
     });
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(form.findingsView->logLines(), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
+    EXPECT_EQ(guitest::logLines(*form.findingsView), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
     // In the window the two lines are the band's end text; the table is empty.
     EXPECT_EQ(form.findingsView->model()->rowCount(), 0);
     EXPECT_TRUE(form.progressLabel->text().startsWith(u"Klar på ")) << form.progressLabel->text().toStdString();
@@ -259,17 +260,17 @@ TEST(Run, SavingDuringARunWritesTheLinesSoFar)
     QObject::connect(&saver, &QTimer::timeout, [&] {
         if (!form.runInProgress())
             return;
-        if (form.findingsView->logLineCount() < 50)
+        if (form.findingsView->findings()->findingCount() < 50)
             return;
         saver.stop();
-        linesAtSave = form.findingsView->logLineCount();
+        linesAtSave = int(guitest::logLines(*form.findingsView).size());
         form.saveButton->click();
     });
     saver.start();
     const auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     EXPECT_TRUE(boxes.empty());
     ASSERT_GE(linesAtSave, 50);
-    ASSERT_EQ(form.findingsView->logLineCount(), 100002);
+    ASSERT_EQ(guitest::logLines(*form.findingsView).size(), 100002);
     EXPECT_LT(linesAtSave, 100002);
 
     const QByteArray bytes = guitest::readFile(file);
@@ -277,7 +278,7 @@ TEST(Run, SavingDuringARunWritesTheLinesSoFar)
     EXPECT_EQ(saved.size(), linesAtSave + 1);  // the last CR LF leaves an empty rest
     EXPECT_TRUE(bytes.startsWith("BIG "));
     EXPECT_FALSE(bytes.contains("Klar."));
-    EXPECT_EQ(bytes, report::logFileBytes(form.findingsView->logLines().mid(0, linesAtSave)));
+    EXPECT_EQ(bytes, report::logFileBytes(guitest::logLines(*form.findingsView).mid(0, linesAtSave)));
 }
 
 // Many findings: every one reaches the list, in order, and the list shows them all at the end.
@@ -294,9 +295,9 @@ TEST(Run, ManyFindingsAllArriveInOrder)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
     ASSERT_TRUE(guitest::runToEnd(form));
-    ASSERT_EQ(form.findingsView->logLineCount(), 20002);
+    const QStringList lines = guitest::logLines(*form.findingsView);
+    ASSERT_EQ(lines.size(), 20002);
     EXPECT_EQ(form.findingsView->model()->rowCount(), 20000);
-    const QStringList &lines = form.findingsView->logLines();
     EXPECT_TRUE(lines.front().startsWith(u"BIG "));
     EXPECT_EQ(lines.back(), "Klar.");
     // Rows come in the server's order, which for this insert order is by ID.
@@ -323,7 +324,7 @@ TEST(Run, ClosingDuringARunStopsItAndEndsTheLoop)
     QTimer closer;
     closer.setInterval(20);
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (form.findingsView->logLineCount() < 100)
+        if (form.findingsView->findings()->findingCount() < 100)
             return;  // well into the run
         closer.stop();
         form.close();
@@ -337,9 +338,10 @@ TEST(Run, ClosingDuringARunStopsItAndEndsTheLoop)
     EXPECT_TRUE(closeRefusedWhileRunning);
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.runInProgress());
-    EXPECT_GE(form.findingsView->logLineCount(), 100);
-    EXPECT_LT(form.findingsView->logLineCount(), 200002);
-    EXPECT_FALSE(form.findingsView->logLines().contains(QStringLiteral("Klar.")));
+    const QStringList lines = guitest::logLines(*form.findingsView);
+    EXPECT_GE(lines.size(), 100);
+    EXPECT_LT(lines.size(), 200002);
+    EXPECT_FALSE(lines.contains(QStringLiteral("Klar.")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

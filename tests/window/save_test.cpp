@@ -88,8 +88,7 @@ struct SaveFixture : guitest::FormFixture {
     void setLog(const QStringList &lines)
     {
         form->findingsView->clear();
-        for (const QString &line : lines)
-            form->findingsView->appendLine(line);
+        form->findingsView->appendLines(lines);
     }
 
     // Saves through "Spara logg"; the message of an error box, if one came.
@@ -128,7 +127,7 @@ TEST(Save, BytesOfTheFile)
         const QString path = f.folder.file(QStringLiteral("logg.txt"));
         EXPECT_EQ(f.clickSave(path), "") << row.name;
         EXPECT_EQ(guitest::readFile(path), row.bytes) << row.name;
-        EXPECT_EQ(f.form->findingsView->logLines(), row.lines) << row.name;  // saving changes nothing
+        EXPECT_EQ(guitest::logLines(*f.form->findingsView), row.lines) << row.name;  // saving changes nothing
     }
     EXPECT_EQ(QByteArray("Klar.\r\nHittade inga felaktiga datum\r\n").size(), 37);
 }
@@ -233,7 +232,7 @@ TEST(Save, FilesThatCannotBeCreatedGiveTheCreationErrorWithTheSystemsText)
         EXPECT_EQ(f.clickSave(path), QStringLiteral("Cannot create file \"%1\". %2.").arg(path, row.systemText))
             << row.name;
         EXPECT_EQ(guitest::readFile(f.folder.file(QStringLiteral("fil.txt"))), "orörd") << row.name;
-        EXPECT_EQ(f.form->findingsView->logLines(), QStringList{"Klar."}) << row.name;
+        EXPECT_EQ(guitest::logLines(*f.form->findingsView), QStringList{"Klar."}) << row.name;
         // Saving to another name at once works.
         EXPECT_EQ(f.clickSave(f.folder.file(QStringLiteral("annan.txt"))), "") << row.name;
         EXPECT_EQ(guitest::readFile(f.folder.file(QStringLiteral("annan.txt"))), "Klar.\r\n") << row.name;

@@ -172,8 +172,6 @@ TEST(WindowsOs, AnsiCodePageIsTheSystemsConversion)
               QByteArray("Tid \xE5\xE4\xF6 \xC5\xC4\xD6 \x80 \xE9"));
     // A character the code page lacks becomes something, never nothing.
     EXPECT_EQ(platform::toAnsiCodePage(QStringLiteral("a\u4E2Db")).size(), 3);
-    EXPECT_EQ(platform::toClientEncoding(QStringLiteral("C:\\Data\\Företag.fdb")),
-              QByteArray("C:\\Data\\F\xF6retag.fdb"));
     EXPECT_EQ(platform::fromClientEncoding(QByteArray("F\xF6retag")), QStringLiteral("Företag"));
 }
 
@@ -391,18 +389,18 @@ protected:
     // Windows' announcement of a change of the regional settings, handed to
     // the native filters as the window procedure of the program's window
     // hands it on; true once the event loop has had the formats read again.
-    static bool announce()
+    bool announce()
     {
-        const std::uint64_t before = platform::formatSettingsGeneration();
+        const int before = reload_.reloads;
         MSG message{};
         message.message = WM_SETTINGCHANGE;
         message.lParam = reinterpret_cast<LPARAM>(L"intl");
         QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("windows_generic_MSG"), &message,
                                                                 nullptr);
         const QDeadlineTimer deadline(20000);
-        while (platform::formatSettingsGeneration() == before && !deadline.hasExpired())
+        while (reload_.reloads == before && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return platform::formatSettingsGeneration() != before;
+        return reload_.reloads != before;
     }
 
     RegionalSettingsRestorer restorer_;
@@ -411,10 +409,13 @@ private:
     struct Reload : QObject {
         bool eventFilter(QObject *, QEvent *event) override
         {
-            if (event->type() == QEvent::LocaleChange)
+            if (event->type() == QEvent::LocaleChange) {
                 platform::reloadFormatSettings();
+                ++reloads;
+            }
             return false;
         }
+        int reloads = 0;
     } reload_;
     static inline int argc_ = 1;
     static inline char name_[] = "platform_tests_windows";
@@ -475,9 +476,9 @@ TEST_F(AnnouncedChanges, AChangedPatternIsReadAfterTheAnnouncement)
 
     ASSERT_TRUE(announce());
     const platform::FormatSettings after = platform::currentFormatSettings();
-    EXPECT_EQ(after.ShortDateFormat, "dd.MM.yyyy");
-    EXPECT_EQ(after.DateSeparator, u'.');
-    EXPECT_EQ(after.LongTimeFormat, "h:mm:ss AMPM");
+    EXPECT_EQ(after.shortDateFormat, "dd.MM.yyyy");
+    EXPECT_EQ(after.dateSeparator, u'.');
+    EXPECT_EQ(after.longTimeFormat, "h:mm:ss AMPM");
 }
 
 // Another Format chosen as a whole: Windows writes the locale's name and
@@ -522,12 +523,12 @@ TEST_F(AnnouncedChanges, AnotherFormatIsReadAfterTheAnnouncement)
         GTEST_SKIP() << "this system keeps the user locale the process started with (Wine takes it from the "
                         "environment at the start), so the switch of the whole Format shows on Windows only";
     const platform::FormatSettings after = platform::currentFormatSettings();
-    EXPECT_EQ(after.ShortDateFormat, chosen.shortDate);
-    EXPECT_EQ(after.DateSeparator, chosen.dateSeparator);
-    EXPECT_EQ(after.LongTimeFormat, chosen.longTime);
-    EXPECT_EQ(after.TimeAMString, QString::fromUtf8(chosen.am));
-    EXPECT_EQ(after.LongMonthNames[0], QString::fromUtf8(chosen.january));
-    EXPECT_EQ(after.LongDayNames[0], QString::fromUtf8(chosen.sunday));
+    EXPECT_EQ(after.shortDateFormat, chosen.shortDate);
+    EXPECT_EQ(after.dateSeparator, chosen.dateSeparator);
+    EXPECT_EQ(after.longTimeFormat, chosen.longTime);
+    EXPECT_EQ(after.timeAmString, QString::fromUtf8(chosen.am));
+    EXPECT_EQ(after.longMonthNames[0], QString::fromUtf8(chosen.january));
+    EXPECT_EQ(after.longDayNames[0], QString::fromUtf8(chosen.sunday));
 }
 
 }  // namespace
