@@ -259,7 +259,7 @@ TEST(Findings, TheDiagnosisNamesTheTokenUnderTwoFormatSets)
     };
     for (const auto &row : rows) {
         RunOnOrders run(row.formats);
-        const check::Diagnosis diagnosis = run.form->diagnosis();
+        const check::Diagnosis diagnosis = run.form->controller().diagnosis();
         EXPECT_EQ(diagnosis.findings, row.findings) << row.name;
         EXPECT_EQ(run.form->findingsView->model()->rowCount(), row.findings) << row.name;
         EXPECT_EQ(diagnosis.standardFindings, 0) << row.name;
