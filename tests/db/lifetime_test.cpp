@@ -1,6 +1,8 @@
 #include "db/database_error.h"
 #include "db/date_time_renderer.h"
 #include "tests/db/db_fixture.h"
+#include "tests/support/observed_client.h"
+#include "tests/support/run_events.h"
 #include "tests/support/test_server.h"
 
 #include <QElapsedTimer>
@@ -9,6 +11,8 @@
 
 #include <ibase.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -92,8 +96,9 @@ TEST(Text, CharacterSetsOfTheSuiteAreReadAsWindows1252)
     }
 }
 
-// A statement that takes the server long: the count joins a table with itself.
-// Embedded (false) and through the test run's server (true).
+// A statement that takes the server hours: the count joins a table with
+// itself. Embedded (false) and through the test run's server (true); the
+// client is observed, so that a test knows when the count is under way.
 class LongStatement : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override
@@ -113,12 +118,32 @@ protected:
             "insert into N values (:i); i = i + 1; end end",
         });
         set = std::make_unique<dbtest::ConnectionSet>(*database);
+        set->Database.libraryName = fbtest::ObservedClient::libraryName();
         set->connect();
     }
     static constexpr const char *kSlow = "select count(*) from N a, N b, N c";
 
+    // On a thread of its own, once the slow count's fetch is under way (or,
+    // should it never be, after a long wait, so that the test ends):
+    // whatHappens. inTime tells which; the clock starts with it.
+    std::thread whileTheCountRuns(std::function<void()> whatHappens)
+    {
+        return std::thread([this, whatHappens = std::move(whatHappens)] {
+            QElapsedTimer waited;
+            waited.start();
+            while (client.fetchesUnderWay(QStringLiteral("from N a")) == 0 && waited.elapsed() < fbtest::kEventWaitMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            inTime = client.fetchesUnderWay(QStringLiteral("from N a")) > 0;
+            sinceThen.start();
+            whatHappens();
+        });
+    }
+
+    fbtest::ObservedClient client;
     std::unique_ptr<fbtest::TestDatabase> database;
     std::unique_ptr<dbtest::ConnectionSet> set;
+    std::atomic<bool> inTime{false};
+    QElapsedTimer sinceThen;
 };
 
 INSTANTIATE_TEST_SUITE_P(Attachments, LongStatement, testing::Values(false, true),
@@ -126,12 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Attachments, LongStatement, testing::Values(false, true
 
 TEST_P(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
 {
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        set->Database.cancelOperation(db::Connection::Cancel::Raise);
-    });
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(client.usable());
+    std::thread canceller = whileTheCountRuns([&] { set->Database.cancelOperation(db::Connection::Cancel::Raise); });
     long code = 0;
     try {
         set->open(kSlow);
@@ -140,8 +161,11 @@ TEST_P(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
         EXPECT_FALSE(error.connectionLost());
     }
     canceller.join();
+    const qint64 sinceCancel = sinceThen.elapsed();
+    EXPECT_TRUE(inTime) << "the count's fetch was never seen under way";
     EXPECT_EQ(code, isc_cancelled);
-    EXPECT_LT(clock.elapsed(), 1300);
+    // What a stop within a second rests on (see kStopBoundMs).
+    EXPECT_LT(sinceCancel, fbtest::kStopBoundMs);
     EXPECT_FALSE(set->Database.isLost());
     set->Transaction.rollbackQuietly();
     set->open("select 'still here' from rdb$database");
@@ -165,10 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Attachments, LongStatementOnAServer, testing::Values(tr
 
 TEST_P(LongStatementOnAServer, AbortCutsTheAttachment)
 {
-    std::thread aborter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        set->Database.cancelOperation(db::Connection::Cancel::Abort);
-    });
+    ASSERT_TRUE(client.usable());
+    std::thread aborter = whileTheCountRuns([&] { set->Database.cancelOperation(db::Connection::Cancel::Abort); });
     bool lost = false;
     try {
         set->open(kSlow);
@@ -176,6 +198,7 @@ TEST_P(LongStatementOnAServer, AbortCutsTheAttachment)
         lost = error.connectionLost();
     }
     aborter.join();
+    EXPECT_TRUE(inTime) << "the count's fetch was never seen under way";
     EXPECT_TRUE(set->Database.isLost());
     EXPECT_TRUE(lost);
     // Given back and made anew, it works again.

@@ -24,6 +24,7 @@ namespace {
 
 std::atomic<int> delayMs{0};
 std::atomic<int> underWay{0};
+std::atomic<int> prepares{0};
 std::mutex mutex;
 std::vector<pthread_t> callers;
 
@@ -76,6 +77,7 @@ ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS *status, isc_tr_handle *transa
                                        XSQLDA *output)
 {
     static const PrepareEntry real = realEntry<PrepareEntry>("isc_dsql_prepare");
+    ++prepares;
     const ISC_STATUS result = real(status, transaction, statement, length, text, dialect, output);
     if (statement != nullptr && text != nullptr) {
         std::lock_guard lock(mutex);
@@ -113,6 +115,11 @@ ISC_STATUS ISC_EXPORT isc_dsql_free_statement(ISC_STATUS *status, isc_stmt_handl
     return result;
 }
 
+int dkObservedClientPrepares()
+{
+    return prepares.load();
+}
+
 int dkObservedClientFetchesUnderWay(const char *containing)
 {
     std::lock_guard lock(mutex);
@@ -125,6 +132,7 @@ void dkObservedClientReset(int cancelDelayMs)
     std::lock_guard lock(mutex);
     callers.clear();
     delayMs = cancelDelayMs;
+    prepares = 0;
 }
 
 int dkObservedClientCancels()

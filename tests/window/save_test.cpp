@@ -402,14 +402,16 @@ TEST(SaveFolder, AFolderThatIsGoneIsPassedOver)
         const QString saved = f.folder.file(QStringLiteral("sparat"));
         QDir().mkpath(saved);
         ASSERT_EQ(f.clickSave(saved + QStringLiteral("/logg.txt")), "") << row.name;
-        if (row.savedFolderGone)
+        if (row.savedFolderGone) {
             ASSERT_TRUE(QDir(saved).removeRecursively()) << row.name;
+        }
         if (row.restart)
             f.restart();
         const QString documents = UserFolders::documents();
         const QString hidden = documents + QStringLiteral(".undan");
-        if (row.documentsGone)
+        if (row.documentsGone) {
             ASSERT_TRUE(QDir().rename(documents, hidden)) << row.name;
+        }
         f.clickSave(QString());
         if (row.documentsGone)
             QDir().rename(hidden, documents);
