@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 
 #include <sys/syscall.h>
@@ -28,23 +29,34 @@ inline long currentThreadId()
     return long(::syscall(SYS_gettid));
 }
 
-// The system call the thread of this process waits in, from
-// /proc/self/task/ID/syscall; -1 while it runs, or when that cannot be read.
-inline long systemCallOf(long threadId)
+// What a thread waits for in the kernel: the system call and its first
+// argument, from /proc/PROCESS/task/THREAD/syscall. The number is -1 while
+// the thread runs, or when that cannot be read.
+struct SystemCall {
+    long number = -1;
+    qulonglong firstArgument = 0;
+};
+
+inline SystemCall systemCallOf(long thread, long process = long(::getpid()))
 {
-    QFile file(QStringLiteral("/proc/self/task/%1/syscall").arg(threadId));
+    QFile file(QStringLiteral("/proc/%1/task/%2/syscall").arg(process).arg(thread));
     if (!file.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
+    const QList<QByteArray> fields = file.readLine().trimmed().split(' ');
     bool number = false;
-    const long call = file.readLine().split(' ').value(0).trimmed().toLong(&number);
-    return number ? call : -1;
+    SystemCall call;
+    call.number = fields.value(0).toLong(&number);
+    if (!number)
+        return {};
+    call.firstArgument = fields.value(1).toULongLong(nullptr, 16);
+    return call;
 }
 
-// Whether the thread waits for data from a socket or a pipe: the client
-// waiting for a server's answer.
-inline bool waitsToReceive(long threadId)
+// Whether the thread of this process waits for data from a socket or a
+// pipe: the client waiting for a server's answer.
+inline bool waitsToReceive(long thread)
 {
-    switch (systemCallOf(threadId)) {
+    switch (systemCallOf(thread).number) {
     case SYS_read:
     case SYS_recvfrom:
     case SYS_recvmsg:
@@ -58,6 +70,27 @@ inline bool waitsToReceive(long threadId)
     default:
         return false;
     }
+}
+
+// Whether the main thread of the process waits in a write to the file
+// descriptor.
+inline bool waitsToWrite(long process, int descriptor)
+{
+    const SystemCall call = systemCallOf(process, process);
+    return (call.number == SYS_write || call.number == SYS_writev) && call.firstArgument == qulonglong(descriptor);
+}
+
+// Whether a signal sent to the process has not yet been taken by one of
+// its threads (/proc/PROCESS/status, ShdPnd).
+inline bool signalPending(long process, int signal)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(process));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine())
+        if (line.startsWith("ShdPnd:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1) & 1) != 0;
+    return false;
 }
 
 }  // namespace fbtest
