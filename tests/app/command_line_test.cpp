@@ -2,6 +2,7 @@
 #include "report/log_file.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/kernel_waits.h"
 #include "tests/support/run_events.h"
 #include "tests/support/silent_server.h"
 #include "tests/support/swedish_formats.h"

@@ -12,6 +12,7 @@
 #include "tests/support/own_server.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_listener.h"
+#include "tests/support/kernel_waits.h"
 #include "tests/support/run_events.h"
 #include "tests/support/slow_table.h"
 #include "tests/support/swedish_formats.h"

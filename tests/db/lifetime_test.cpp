@@ -1,7 +1,6 @@
 #include "db/database_error.h"
 #include "db/date_time_renderer.h"
 #include "tests/db/db_fixture.h"
-#include "tests/support/observed_client.h"
 #include "tests/support/run_events.h"
 #include "tests/support/test_server.h"
 
@@ -97,8 +96,9 @@ TEST(Text, CharacterSetsOfTheSuiteAreReadAsWindows1252)
 }
 
 // A statement that takes the server hours: the count joins a table with
-// itself. Embedded (false) and through the test run's server (true); the
-// client is observed, so that a test knows when the count is under way.
+// itself. Embedded (false) and through the test run's server (true). A
+// second attachment watches the engine's statements, so that a test knows
+// when the count runs.
 class LongStatement : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override
@@ -118,30 +118,49 @@ protected:
             "insert into N values (:i); i = i + 1; end end",
         });
         set = std::make_unique<dbtest::ConnectionSet>(*database);
-        set->Database.libraryName = fbtest::ObservedClient::libraryName();
         set->connect();
+        set->open("select current_connection from rdb$database");
+        attachmentId = set->qryKoll.field(0).asString();
+        set->qryKoll.close();
+        watcher = std::make_unique<dbtest::ConnectionSet>(*database);
+        watcher->connect();
+    }
+
+    // Whether a statement of the set's attachment runs in the engine now.
+    bool countRuns()
+    {
+        watcher->open(QStringLiteral("select count(*) from mon$statements where mon$attachment_id = %1 "
+                                     "and mon$state = 1")
+                          .arg(attachmentId));
+        const bool running = watcher->qryKoll.field(0).asString() != u"0";
+        // The engine's figures are those of the transaction's start.
+        watcher->qryKoll.close();
+        watcher->Transaction.rollbackQuietly();
+        return running;
     }
     static constexpr const char *kSlow = "select count(*) from N a, N b, N c";
 
-    // On a thread of its own, once the slow count's fetch is under way (or,
-    // should it never be, after a long wait, so that the test ends):
-    // whatHappens. inTime tells which; the clock starts with it.
+    // On a thread of its own, once the slow count runs (or, should it never,
+    // after a long wait, so that the test ends): whatHappens. inTime tells
+    // which; the clock starts with it.
     std::thread whileTheCountRuns(std::function<void()> whatHappens)
     {
         return std::thread([this, whatHappens = std::move(whatHappens)] {
             QElapsedTimer waited;
             waited.start();
-            while (client.fetchesUnderWay(QStringLiteral("from N a")) == 0 && waited.elapsed() < fbtest::kEventWaitMs)
+            bool runs = false;
+            while (!(runs = countRuns()) && waited.elapsed() < fbtest::kEventWaitMs)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            inTime = client.fetchesUnderWay(QStringLiteral("from N a")) > 0;
+            inTime = runs;
             sinceThen.start();
             whatHappens();
         });
     }
 
-    fbtest::ObservedClient client;
     std::unique_ptr<fbtest::TestDatabase> database;
     std::unique_ptr<dbtest::ConnectionSet> set;
+    std::unique_ptr<dbtest::ConnectionSet> watcher;
+    QString attachmentId;
     std::atomic<bool> inTime{false};
     QElapsedTimer sinceThen;
 };
@@ -151,7 +170,6 @@ INSTANTIATE_TEST_SUITE_P(Attachments, LongStatement, testing::Values(false, true
 
 TEST_P(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
 {
-    ASSERT_TRUE(client.usable());
     std::thread canceller = whileTheCountRuns([&] { set->Database.cancelOperation(db::Connection::Cancel::Raise); });
     long code = 0;
     try {
@@ -162,7 +180,7 @@ TEST_P(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
     }
     canceller.join();
     const qint64 sinceCancel = sinceThen.elapsed();
-    EXPECT_TRUE(inTime) << "the count's fetch was never seen under way";
+    EXPECT_TRUE(inTime) << "the count was never seen running";
     EXPECT_EQ(code, isc_cancelled);
     // What a stop within a second rests on (see kStopBoundMs).
     EXPECT_LT(sinceCancel, fbtest::kStopBoundMs);
@@ -189,7 +207,6 @@ INSTANTIATE_TEST_SUITE_P(Attachments, LongStatementOnAServer, testing::Values(tr
 
 TEST_P(LongStatementOnAServer, AbortCutsTheAttachment)
 {
-    ASSERT_TRUE(client.usable());
     std::thread aborter = whileTheCountRuns([&] { set->Database.cancelOperation(db::Connection::Cancel::Abort); });
     bool lost = false;
     try {
@@ -198,7 +215,7 @@ TEST_P(LongStatementOnAServer, AbortCutsTheAttachment)
         lost = error.connectionLost();
     }
     aborter.join();
-    EXPECT_TRUE(inTime) << "the count's fetch was never seen under way";
+    EXPECT_TRUE(inTime) << "the count was never seen running";
     EXPECT_TRUE(set->Database.isLost());
     EXPECT_TRUE(lost);
     // Given back and made anew, it works again.
