@@ -17,8 +17,10 @@ enum class RunPoint {
     // The table has been told (tableStarted), nothing of it sent to the
     // server yet.
     TableStart,
-    // Some rows of the table have been read and told, the next fetch is
-    // about to go out: held here, the run is as a run whose fetch waits.
+    // Some rows of the table have been read and told (rows the server hands
+    // out: with the prefilter, those that may hold a finding), the next
+    // fetch is about to go out: held here, the run is as one whose fetch
+    // waits.
     RowFetch,
     // Every table is read (or the run has failed or been stopped), its end
     // not yet told.
@@ -39,7 +41,8 @@ void wake();
 // read. Nothing in the program makes one: while none exists, a run passes a
 // point at the cost of one atomic load, and its row loop looks for them
 // only when it looks at the clock. Except at Attach, a stop of the held run
-// ends the hold as it ends a call that waits; the run then ends stopped.
+// ends the hold as it ends a call that waits, and the run goes on as a run
+// stopped there does.
 class RunHold {
 public:
     // table, when given, names the table of TableStart and RowFetch; rows is

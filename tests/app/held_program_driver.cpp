@@ -49,8 +49,8 @@ std::unique_ptr<check::RunHold> holdFromEnvironment()
 
 int main(int argc, char *argv[])
 {
-    // Never released: a run held at the attach stays there while the
-    // process ends, as an attach the client waits on.
-    [[maybe_unused]] static check::RunHold *const hold = holdFromEnvironment().release();
+    // Gone only once the program has ended every run: a run held at the
+    // attach makes it end without waiting, as an attach the client waits on.
+    const std::unique_ptr<check::RunHold> hold = holdFromEnvironment();
     return app::programMain(argc, argv);
 }
