@@ -15,7 +15,9 @@ struct State {
     QString table;
     qint64 rows;
     std::function<void()> reached;
-    // Guarded by the registry's mutex.
+    // Guarded by the registry's mutex. A run has taken the hold; it has been
+    // told (reached called) and waits, or has waited.
+    bool taken = false;
     bool wasReached = false;
     bool released = false;
 };
@@ -52,23 +54,26 @@ void pass(RunPoint point, const QString &table, qint64 rows, const std::atomic<b
     {
         std::lock_guard lock(r.mutex);
         for (const std::shared_ptr<State> &candidate : r.holds) {
-            if (candidate->point != point || candidate->wasReached || candidate->released)
+            if (candidate->point != point || candidate->taken || candidate->released)
                 continue;
             if (!candidate->table.isEmpty() && candidate->table != table)
                 continue;
             if (point == RunPoint::RowFetch && rows < candidate->rows)
                 continue;
             hold = candidate;
-            hold->wasReached = true;
+            hold->taken = true;
             break;
         }
     }
     if (!hold)
         return;
-    r.changed.notify_all();
+    // Told first, so that whoever hears that the run is there finds what
+    // the call did.
     if (hold->reached)
         hold->reached();
     std::unique_lock lock(r.mutex);
+    hold->wasReached = true;
+    r.changed.notify_all();
     r.changed.wait(lock, [&] { return hold->released || (stop && stop->load()); });
 }
 

@@ -48,8 +48,8 @@ public:
     // table, when given, names the table of TableStart and RowFetch; rows is
     // how many rows of it RowFetch waits for (it holds once at least that
     // many are read). reached, when given, is called on the run's thread as
-    // it stops there. A hold made during a table's rows applies to RowFetch
-    // from the next table on.
+    // it stops there, before reached() says so. A hold made during a
+    // table's rows applies to RowFetch from the next table on.
     explicit RunHold(RunPoint point, const QString &table = {}, qint64 rows = 1,
                      std::function<void()> reached = {});
     // Releases the run it holds.

@@ -157,15 +157,15 @@ TEST_F(Holds, AStopEndsAHoldExceptAtTheAttach)
 
 // A hold takes the first run that reaches it and no other; one released
 // before any run came lets every run pass. reached is called on the run's
-// thread, before the run waits.
+// thread, before the hold says that a run is there.
 TEST_F(Holds, OnlyTheFirstRunThatComesIsHeldAndItIsToldOnTheRunsThread)
 {
     QThread *toldOn = nullptr;
-    bool heldWhenTold = false;
+    bool reachedWhenTold = true;
     RunHold *self = nullptr;
     RunHold hold(RunPoint::TableStart, "A", 1, [&] {
         toldOn = QThread::currentThread();
-        heldWhenTold = self->reached();
+        reachedWhenTold = self->reached();
     });
     self = &hold;
     RunHold passed(RunPoint::TableStart, "B");
@@ -178,7 +178,7 @@ TEST_F(Holds, OnlyTheFirstRunThatComesIsHeldAndItIsToldOnTheRunsThread)
             ASSERT_TRUE(hold.waitUntilReached(kLongMs));
             EXPECT_NE(toldOn, nullptr);
             EXPECT_NE(toldOn, QThread::currentThread());
-            EXPECT_TRUE(heldWhenTold);
+            EXPECT_FALSE(reachedWhenTold);
             hold.release();
         }
         ASSERT_TRUE(fbtest::waitUntil([&] { return told.ended; }, kLongMs)) << run;
