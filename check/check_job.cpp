@@ -2,6 +2,7 @@
 
 #include "check/check_error.h"
 #include "check/key_fields.h"
+#include "check/run_hold.h"
 #include "check/table_name_rule.h"
 #include "db/connection.h"
 #include "db/database_error.h"
@@ -76,6 +77,7 @@ void CheckJob::takePendingFormats(db::Dataset &dataset)
 void CheckJob::requestStop()
 {
     stopRequested_.store(true);
+    wakeHeldRuns();
     std::lock_guard lock(mutex_);
     // The server cancels the call in progress only: one that comes between
     // two calls is lost, so whoever stops the run asks again until it has
@@ -111,6 +113,7 @@ void CheckJob::run()
     } catch (...) {
         failed(false);
     }
+    passRunPoint(RunPoint::RunEnd, {}, 0, &stopRequested_);
     endRun();
 }
 
@@ -210,6 +213,9 @@ void CheckJob::readTables()
 void CheckJob::readTable(db::Dataset &dataset, int number, const QString &tableName)
 {
     listener_.tableStarted(number, outcome_.tableCount, tableName);
+    passRunPoint(RunPoint::TableStart, tableName, 0, &stopRequested_);
+    if (stopRequested())
+        return;
     if (!isPlainTableName(tableName))
         throw TableNameNotPlainError(tableName);
     dataset.close();
@@ -337,6 +343,8 @@ void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
     const std::vector<int> dateTimeFields = dateTimeFieldIndexes(dataset);
 
     DateTimeText &text = *text_;
+    // A test that holds runs between fetches has every row looked at.
+    const unsigned rowsPerCheck = runHoldsExist() ? 1 : kRowsPerClockCheck;
     unsigned rowsSinceClock = 0;
     while (!dataset.atEnd()) {
         for (const int index : dateTimeFields) {
@@ -355,9 +363,10 @@ void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
         }
         // Counted as it is read, so that a fetch a stop cancels loses none.
         ++tableRowsFetched_;
-        if (++rowsSinceClock == kRowsPerClockCheck) {
+        if (++rowsSinceClock == rowsPerCheck) {
             rowsSinceClock = 0;
             tellRows();
+            passRunPoint(RunPoint::RowFetch, tableName, tableRowsFetched_, &stopRequested_);
             if (stopRequested())
                 return;
         }

@@ -3,6 +3,7 @@
 #include "check/check_error.h"
 #include "check/check_job.h"
 #include "check/check_listener.h"
+#include "check/run_hold.h"
 #include "db/connection.h"
 #include "platform/error.h"
 
@@ -296,6 +297,7 @@ private:
             std::lock_guard lock(mutex_);
             attaching_ = false;
         });
+        passRunPoint(RunPoint::Attach);
         connect_(*connection_);
         if (stopRequested())
             throw CheckError(QStringLiteral("stopped while attaching"));

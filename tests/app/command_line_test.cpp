@@ -2,38 +2,47 @@
 #include "report/log_file.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/kernel_waits.h"
+#include "tests/support/run_events.h"
 #include "tests/support/silent_server.h"
-#include "tests/support/slow_table.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_server.h"
 #include "tests/window/form_fixture.h"
 #include "tests/window/run_support.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// What the program did, run as a child.
+using fbtest::kEventWaitMs;
+using fbtest::kStopBoundMs;
+
+// What the program did, run as a child, and how long it lived.
 struct Ran {
     int status = -1;
     bool crashed = false;
     QByteArray out;
     QByteArray err;
+    qint64 ms = -1;
 };
 
 // The environment of a server or a script: no display, no Qt platform.
@@ -53,6 +62,8 @@ Ran runProgram(const QString &program, const QStringList &arguments, QProcessEnv
     child.setProcessEnvironment(environment);
     if (!standardOutput.isEmpty())
         child.setStandardOutputFile(standardOutput);
+    QElapsedTimer lived;
+    lived.start();
     child.start(program, arguments);
     Ran ran;
     if (!child.waitForStarted(10000))
@@ -63,6 +74,7 @@ Ran runProgram(const QString &program, const QStringList &arguments, QProcessEnv
         child.kill();
         child.waitForFinished();
     }
+    ran.ms = lived.elapsed();
     ran.crashed = child.exitStatus() == QProcess::CrashExit;
     ran.status = ran.crashed ? -1 : child.exitCode();
     ran.out = child.readAllStandardOutput();
@@ -71,6 +83,8 @@ Ran runProgram(const QString &program, const QStringList &arguments, QProcessEnv
 }
 
 const QString kProgram = QStringLiteral(DK_PROGRAM);
+// The same program, with its run held where its environment says (held_program_driver.cpp).
+const QString kHeldProgram = QStringLiteral(DK_HELD_PROGRAM);
 
 // A database with findings under some regional formats and none under
 // others, and key values that the suite's programs store in Windows-1252
@@ -184,7 +198,14 @@ TEST_F(CommandLine, CsvAndJsonLinesCarryEachFindingAndASummary)
     EXPECT_EQ(summary.value("rows").toInt(), 4);
     EXPECT_EQ(summary.value("findings").toInt(), lines.size() - 1);
     EXPECT_EQ(summary.value("outcome").toString(), "done");
-    EXPECT_GE(summary.value("seconds").toDouble(), 0.0);
+    // The run's time in seconds, to the millisecond: a number no greater
+    // than the time the whole program took.
+    ASSERT_TRUE(summary.value("seconds").isDouble()) << lines.last().toStdString();
+    EXPECT_LE(summary.value("seconds").toDouble(), jsonl.ms / 1000.0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\"seconds\":[0-9]+\\.[0-9]{3},"))
+                    .match(QString::fromUtf8(lines.last()))
+                    .hasMatch())
+        << lines.last().toStdString();
 
     // The diagnosis, as the window's summary gives it: under "M/d/yy" the
     // two-digit year shortens every finding, and the standard formats give none.
@@ -403,26 +424,39 @@ TEST(CommandLineWithoutDatabase, AWindowSystemThatCannotStartGivesOneLineAndStat
 }
 
 // Stopped by a signal, the program says so in its status; a file it was
-// writing is not left behind.
+// writing is not left behind. The run is held before its second table, with
+// the first one's findings written, until the signal stops it.
 TEST_F(CommandLine, SignalsStopTheRunWithTheirStatus)
 {
-    fbtest::addSlowTable(database);
     const QString output = folder.file(QStringLiteral("avbruten.txt"));
+    const QString reached = folder.file(QStringLiteral("hållen"));
+    QProcessEnvironment environment = withoutDesktop();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("DK_HOLD"), QStringLiteral("table-start"));
+    environment.insert(QStringLiteral("DK_HOLD_TABLE"), QStringLiteral("PRISLISTA"));
+    environment.insert(QStringLiteral("DK_HOLD_REACHED"), reached);
     // Three times each: the client's own handling of these signals once
     // raced the program's end and crashed it now and then.
     for (const int signal : {SIGINT, SIGTERM, SIGINT, SIGTERM, SIGINT, SIGTERM}) {
+        QFile::remove(reached);
+        bool held = false;
         QElapsedTimer sinceSignal;
-        const Ran ran = runProgram(kProgram, check({"--output", output}), withoutDesktop(), [&](QProcess &child) {
-            QTest::qWait(800);
+        const Ran ran = runProgram(kHeldProgram, check({"--output", output}), environment, [&](QProcess &child) {
+            held = QTest::qWaitFor(
+                [&] { return QFileInfo::exists(reached) || child.state() != QProcess::Running; }, kEventWaitMs);
+            held = held && QFileInfo::exists(reached);
             sinceSignal.start();
             // Never a signal to pid 0, which is this test's whole process group.
             if (child.state() == QProcess::Running && child.processId() > 0)
                 ::kill(pid_t(child.processId()), signal);
         });
-        EXPECT_LT(sinceSignal.elapsed(), 1500) << signal;
+        const qint64 endedMs = sinceSignal.elapsed();
+        ASSERT_TRUE(held) << signal << ": the run never got to the second table; " << ran.err.toStdString();
+        EXPECT_LT(endedMs, kStopBoundMs) << signal;
         EXPECT_FALSE(ran.crashed) << signal;
         EXPECT_EQ(ran.status, 128 + signal) << ran.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(output)) << signal;
+        EXPECT_EQ(QDir(folder.path()).entryList({"avbruten*"}, QDir::Files | QDir::Hidden), QStringList{}) << signal;
     }
 }
 
@@ -430,22 +464,25 @@ TEST_F(CommandLine, SignalsStopTheRunWithTheirStatus)
 // the attach ends the program at once with its status, and nothing is written.
 TEST_F(CommandLine, SignalsDuringTheAttachEndTheProgramAtOnce)
 {
-    fbtest::SilentServer server;
-    ASSERT_TRUE(server.listening());
     const QString output = folder.file(QStringLiteral("aldrig.txt"));
     for (const int signal : {SIGINT, SIGTERM}) {
+        // One for each run: the connection of the one before stays in its backlog.
+        fbtest::SilentServer server;
+        ASSERT_TRUE(server.listening());
         QElapsedTimer sinceSignal;
+        bool attaching = false;
         const Ran ran = runProgram(kProgram, check({"--database", server.databaseName(), "--output", output}),
                                    withoutDesktop(), [&](QProcess &child) {
-                                       // Well inside the attach, which takes the client 15 s to give up.
-                                       QTest::qWait(1500);
+                                       // Inside the attach, which takes the client 15 s to give up.
+                                       attaching = QTest::qWaitFor([&] { return server.hasClient(); }, kEventWaitMs);
                                        sinceSignal.start();
                                        if (child.state() == QProcess::Running && child.processId() > 0)
                                            ::kill(pid_t(child.processId()), signal);
                                    });
         const qint64 endedMs = sinceSignal.elapsed();
         std::printf("signal %d during the attach: ended after %lld ms\n", signal, static_cast<long long>(endedMs));
-        EXPECT_LT(endedMs, 1000) << signal;
+        ASSERT_TRUE(attaching) << signal << ": the program never connected";
+        EXPECT_LT(endedMs, kStopBoundMs) << signal;
         EXPECT_FALSE(ran.crashed) << signal;
         EXPECT_EQ(ran.status, 128 + signal) << ran.err.toStdString();
         EXPECT_EQ(ran.out, "") << signal;
@@ -459,10 +496,14 @@ TEST_F(CommandLine, SignalsDuringTheAttachEndTheProgramAtOnce)
 // write and cannot take the first SIGINT. The second ends it at once.
 TEST_F(CommandLine, ASecondSignalEndsTheProgramAtOnceWhateverItIsDoing)
 {
-    guitest::fillWithFindings(database, 50000);
+    guitest::fillWithFindings(database, 3000);
     int pipeEnds[2];
     ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
-    // Every row of BIG a finding, its lines far more than a pipe holds.
+    // Every row of BIG a finding, its lines (some 300 kB) far more than the
+    // pipe holds, made as small as the system allows.
+    ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
+    const int capacity = ::fcntl(pipeEnds[0], F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
     QProcessEnvironment environment = withoutDesktop();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
     std::vector<QByteArray> strings;
@@ -488,10 +529,24 @@ TEST_F(CommandLine, ASecondSignalEndsTheProgramAtOnceWhateverItIsDoing)
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     ASSERT_EQ(spawned, 0);
-    // Long enough for the pipe to fill; nothing here reads it.
-    QThread::msleep(3000);
+    // Until the pipe is full and the program's main thread waits in its
+    // write there; nothing here reads the pipe.
+    auto waitFor = [](const std::function<bool()> &done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < kEventWaitMs)
+            QThread::msleep(1);
+        return done();
+    };
+    const bool stuck = waitFor([&] {
+        int queued = 0;
+        return ::ioctl(pipeEnds[0], FIONREAD, &queued) == 0 && queued >= capacity &&
+               fbtest::waitsToWrite(pid, STDOUT_FILENO);
+    });
     ::kill(pid, SIGINT);
-    QThread::msleep(100);
+    // The first is taken (its handler notes it for the loop) before the
+    // second comes; two that arrive together would be one.
+    const bool taken = waitFor([&] { return !fbtest::signalPending(pid, SIGINT); });
     QElapsedTimer sinceSecond;
     sinceSecond.start();
     ::kill(pid, SIGINT);
@@ -506,9 +561,11 @@ TEST_F(CommandLine, ASecondSignalEndsTheProgramAtOnceWhateverItIsDoing)
         ::waitpid(pid, &status, 0);
     }
     ::close(pipeEnds[0]);
+    EXPECT_TRUE(stuck) << "the program never waited in a write to the full pipe";
+    EXPECT_TRUE(taken) << "the first SIGINT was never taken";
     ASSERT_EQ(ended, pid) << "still running after the second SIGINT";
     std::printf("second SIGINT: ended after %lld ms\n", static_cast<long long>(endedMs));
-    EXPECT_LT(endedMs, 1000);
+    EXPECT_LT(endedMs, kStopBoundMs);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
 }

@@ -1,7 +1,9 @@
+#include "check/run_hold.h"
 #include "platform/format_settings.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/own_server.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/run_events.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
 #include "tests/window/form_fixture.h"
@@ -42,9 +44,11 @@ TEST(Faults, ServerKilledInTheMiddleOfAScan)
     options.serverAddress = server.address();
     options.password = server.password();
     fbtest::TestDatabase database(options);
+    // Far more rows than the client fetches ahead of the run (a batch of a
+    // thousand rows at most), so that the run still needs the server.
     database.execute({
         "create table BIG (NR integer not null primary key, D date)",
-        "execute block as declare i integer = 0; begin while (i < 400000) do begin "
+        "execute block as declare i integer = 0; begin while (i < 10000) do begin "
         "insert into BIG values (:i, cast('2014-01-01' as date) + :i / 24.0); i = i + 1; end end",
     });
     database.disconnect();
@@ -56,13 +60,16 @@ TEST(Faults, ServerKilledInTheMiddleOfAScan)
     ASSERT_TRUE(form.controller().isConnected());
     form.show();
 
-    // Kill the server once the first findings are on screen.
+    // Kill the server while the run waits for its third row, once the first
+    // findings are on screen.
+    check::RunHold afterTwo(check::RunPoint::RowFetch, QStringLiteral("BIG"), 2);
     QTimer killer;
     bool killed = false;
     QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (!killed && form.findingsView->findings()->findingCount() >= 2) {
+        if (!killed && afterTwo.reached() && guitest::logLines(*form.findingsView).size() >= 3) {
             server.kill();
             killed = true;
+            afterTwo.release();
         }
     });
     killer.start(5);
@@ -76,7 +83,13 @@ TEST(Faults, ServerKilledInTheMiddleOfAScan)
     EXPECT_TRUE(boxes.front().text.contains(QStringLiteral("connection"), Qt::CaseInsensitive))
         << boxes.front().text.toStdString();
     const QStringList lines = guitest::logLines(*form.findingsView);
+    std::printf("%lld lines before the server went\n", static_cast<long long>(lines.size()));
     EXPECT_GE(lines.size(), 3);
+    // Rows at one to nine o'clock are findings: the run ended before it read them all.
+    int findingRows = 0;
+    for (int i = 0; i < 10000; ++i)
+        findingRows += i % 24 >= 1 && i % 24 <= 9 ? 1 : 0;
+    EXPECT_LT(lines.size(), 1 + findingRows);
     EXPECT_TRUE(lines.front().startsWith(u"BIG "));
     EXPECT_FALSE(lines.contains(QStringLiteral("Klar.")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -1,5 +1,6 @@
 #include "tests/app/app_test_support.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/run_events.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_server.h"
 #include "tests/window/form_fixture.h"
@@ -84,14 +85,16 @@ TEST_F(PasswordOverServer, NotInErrorsLogOrSavedFile)
     expectNoTraceOf(server.password, form.statementLabel->text().toUtf8(), "progress label");
 }
 
-// The real program, run as a child: its command line, standard output and
-// standard error hold no password, right or wrong.
+// The program, run as a child (with a hand on its window that says when
+// the window shows, its attach at start ended): its command line, standard
+// output and standard error hold no password, right or wrong.
 TEST_F(PasswordOverServer, NotOnTheCommandLineOrTheOutputOfTheProgram)
 {
     guitest::ScratchFolder folder;
     const QString program = folder.file(QStringLiteral("datumkontroll"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(DK_PROGRAM), program));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DK_DRIVER), program));
     for (const QString &password : {server.password, QStringLiteral("Fel-") + server.password.left(6) + "-xyz"}) {
+        const bool right = password == server.password;
         guitest::writeFile(folder.file(QStringLiteral("tovek.ini")), settings(password));
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -99,7 +102,15 @@ TEST_F(PasswordOverServer, NotOnTheCommandLineOrTheOutputOfTheProgram)
         child.setProcessEnvironment(environment);
         child.start(program, {});
         ASSERT_TRUE(child.waitForStarted());
-        QTest::qWait(1500);
+        // The window shows; with the wrong password, its start-up error box is open.
+        QByteArray said;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                said += child.readAllStandardOutput();
+                return said.contains("shown\n") || child.state() != QProcess::Running;
+            },
+            fbtest::kEventWaitMs);
+        EXPECT_TRUE(shown && said.contains("shown\n")) << (right ? "right" : "wrong") << " password";
         const QByteArray commandLine = guitest::readFile(QStringLiteral("/proc/%1/cmdline").arg(child.processId()));
         EXPECT_FALSE(commandLine.isEmpty());
         expectNoTraceOf(password, commandLine, "command line");
@@ -107,7 +118,7 @@ TEST_F(PasswordOverServer, NotOnTheCommandLineOrTheOutputOfTheProgram)
         // start-up error box (the wrong password's).
         ASSERT_GT(child.processId(), 0);
         ::kill(pid_t(child.processId()), SIGTERM);
-        const bool ended = child.waitForFinished(5000);
+        const bool ended = child.waitForFinished(fbtest::kEventWaitMs);
         EXPECT_TRUE(ended) << "SIGTERM did not end the program";
         if (!ended) {
             child.kill();
@@ -115,7 +126,7 @@ TEST_F(PasswordOverServer, NotOnTheCommandLineOrTheOutputOfTheProgram)
         }
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0);
-        expectNoTraceOf(password, child.readAllStandardOutput(), "standard output");
+        expectNoTraceOf(password, said + child.readAllStandardOutput(), "standard output");
         expectNoTraceOf(password, child.readAllStandardError(), "standard error");
     }
 }

@@ -1,15 +1,20 @@
 #include "check/finding_condition.h"
+#include "check/run_hold.h"
 #include "db/dataset.h"
 #include "db/transaction.h"
 #include "tests/check/check_fixture.h"
 #include "tests/support/log_text.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/run_events.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -369,8 +374,22 @@ TEST_F(CheckRun, RowsReadAreToldAtMostTenTimesASecond)
 {
     database.execute({
         "create table T (NR integer, D date)",
-        "execute block as declare i integer = 0; begin while (i < 400000) do begin "
+        "execute block as declare i integer = 0; begin while (i < 10) do begin "
         "insert into T values (:i, '2014-06-05'); i = i + 1; end end",
+    });
+    // The run waits after rows 3, 6 and 9 for longer than the interval, so
+    // that it lasts several intervals on any machine; with holds about, it
+    // looks at every row whether to tell.
+    std::vector<std::unique_ptr<check::RunHold>> holds;
+    for (const int rows : {3, 6, 9})
+        holds.push_back(std::make_unique<check::RunHold>(check::RunPoint::RowFetch, QStringLiteral("T"), rows));
+    std::thread releaser([&] {
+        for (const std::unique_ptr<check::RunHold> &hold : holds) {
+            if (!hold->waitUntilReached(fbtest::kEventWaitMs))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            hold->release();
+        }
     });
     QElapsedTimer clock;
     std::vector<qint64> told;
@@ -381,9 +400,11 @@ TEST_F(CheckRun, RowsReadAreToldAtMostTenTimesASecond)
     clock.start();
     // Every row handed out, so that rows are told while the table is read.
     const check::RunOutcome outcome = run({false, false});
+    releaser.join();
     EXPECT_EQ(log.lines, kNothingFound);
-    EXPECT_EQ(outcome.rows, 400000);
-    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(outcome.rows, 10);
+    // Once after each wait, and never twice within the interval.
+    ASSERT_GE(told.size(), 3u);
     for (std::size_t i = 1; i < told.size(); ++i)
         EXPECT_GE(told[i] - told[i - 1], 99) << "event " << i;
 }

@@ -1,9 +1,12 @@
 #include "check/check_job.h"
 #include "check/check_runner.h"
+#include "check/run_hold.h"
 #include "db/connection.h"
 #include "report/finding_lines.h"
 #include "tests/support/core_application.h"
+#include "tests/support/observed_client.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/run_events.h"
 #include "tests/support/slow_table.h"
 #include "tests/support/recording_listener.h"
 #include "tests/support/silent_server.h"
@@ -19,6 +22,10 @@
 
 namespace {
 
+using check::RunHold;
+using check::RunPoint;
+using fbtest::kEventWaitMs;
+using fbtest::kStopBoundMs;
 using Status = check::RunOutcome::Status;
 
 // What a runner's signals brought to the test's thread, in order, and the
@@ -95,7 +102,7 @@ protected:
     }
 
     // Takes the connection back from the run that ended.
-    bool waitForEnd(check::CheckRunner &runner, Received &received, int ms = 60000)
+    bool waitForEnd(check::CheckRunner &runner, Received &received, int ms = kEventWaitMs)
     {
         const bool ended = fbtest::waitUntil([&] { return received.ended; }, ms);
         if (ended)
@@ -121,7 +128,7 @@ TEST_F(Runner, RunsOffTheCallersThreadWhichStaysFreeAndHearsEverythingInOrder)
 {
     database.execute({
         "create table A_LONG (NR integer not null primary key, D date)",
-        "execute block as declare i integer = 0; begin while (i < 300000) do begin "
+        "execute block as declare i integer = 0; begin while (i < 5) do begin "
         "insert into A_LONG values (:i, '2014-06-05'); i = i + 1; end end",
         "create table B_FEW (NR integer not null primary key, AKTID integer, D date)",
         "insert into B_FEW values (1, 7, '2014-06-05 09:30:00')",
@@ -134,15 +141,34 @@ TEST_F(Runner, RunsOffTheCallersThreadWhichStaysFreeAndHearsEverythingInOrder)
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(10);
+    // The run waits between its tables until this thread lets it go; were
+    // it on this thread, it would not wait, and the test would say so.
+    QThread *const here = QThread::currentThread();
+    QThread *heldOn = nullptr;
+    RunHold *self = nullptr;
+    RunHold inTheMiddle(RunPoint::TableStart, QStringLiteral("B_FEW"), 1, [&] {
+        heldOn = QThread::currentThread();
+        if (heldOn == here)
+            self->release();
+    });
+    self = &inTheMiddle;
 
     ASSERT_TRUE(start(runner));
     EXPECT_TRUE(runner.isRunning());
     EXPECT_FALSE(received.ended) << "start() waited for the run";
+    // This thread's timers keep running while the run is in the middle.
+    ASSERT_TRUE(fbtest::waitUntil([&] { return inTheMiddle.reached(); }, kEventWaitMs));
+    const int ticksAtHold = ticks;
+    EXPECT_TRUE(fbtest::waitUntil([&] { return ticks >= ticksAtHold + 3; }, kEventWaitMs));
+    EXPECT_NE(heldOn, here);
+    EXPECT_TRUE(runner.isRunning());
+    EXPECT_FALSE(received.ended);
+    inTheMiddle.release();
     ASSERT_TRUE(waitForEnd(runner, received));
     EXPECT_FALSE(runner.isRunning());
 
     EXPECT_EQ(received.outcome.status, Status::Done);
-    EXPECT_EQ(received.outcome.rows, 300002);
+    EXPECT_EQ(received.outcome.rows, 7);
     EXPECT_EQ(received.outcome.tablesRead, 2);
     const QStringList events = received.eventsWithoutFindings();
     ASSERT_GE(events.size(), 6);
@@ -156,27 +182,30 @@ TEST_F(Runner, RunsOffTheCallersThreadWhichStaysFreeAndHearsEverythingInOrder)
     EXPECT_EQ(received.findings[0].keyNames[0], "NR");
     EXPECT_EQ(received.findings[0].keyValues[1], "7");
     EXPECT_EQ(received.findings[0].stored.isoText(), "2014-06-05T09:30:00");
-    // Every signal arrived on this thread, and this thread's timers kept running meanwhile.
+    // Every signal arrived on this thread.
     for (QThread *thread : std::as_const(received.threads))
         EXPECT_EQ(thread, QThread::currentThread());
-    EXPECT_GE(ticks, 3);
 }
 
 TEST_F(Runner, ASecondStartDuringARunIsRefused)
 {
     database.execute({
         "create table T (NR integer, D date)",
-        "execute block as declare i integer = 0; begin while (i < 100000) do begin "
-        "insert into T values (:i, '2014-06-05'); i = i + 1; end end",
+        "insert into T values (1, '2014-06-05')",
     });
     connect();
     check::CheckRunner runner;
     Received received(runner);
+    RunHold atT(RunPoint::TableStart, QStringLiteral("T"));
     ASSERT_TRUE(start(runner));
+    ASSERT_TRUE(fbtest::waitUntil([&] { return atT.reached(); }, kEventWaitMs));
     // Refused, the connection stays with the caller.
     auto another = std::make_unique<db::Connection>();
     EXPECT_FALSE(runner.start(std::move(another), platform::currentFormatSettings()));
     EXPECT_NE(another, nullptr);
+    EXPECT_FALSE(runner.attach(std::move(another), [](db::Connection &) {}));
+    EXPECT_NE(another, nullptr);
+    atT.release();
     ASSERT_TRUE(waitForEnd(runner, received));
     EXPECT_EQ(received.events.count(QStringLiteral("ended")), 1);
     EXPECT_EQ(received.lines, (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
@@ -190,72 +219,74 @@ TEST_F(Runner, ManyFindingsArriveInBatchesAndInOrder)
 {
     database.execute({
         "create table BIG (ID integer not null primary key, D date)",
-        "execute block as declare i integer = 0; begin while (i < 20000) do begin "
+        "execute block as declare i integer = 0; begin while (i < 500) do begin "
         "insert into BIG values (:i, '2014-06-05 09:30:00'); i = i + 1; end end",
     });
     connect();
     check::CheckRunner runner;
     Received received(runner);
-    // This thread is slow to take what comes, as a busy window would be.
-    QTimer busy;
-    QObject::connect(&busy, &QTimer::timeout, [] { QThread::msleep(20); });
-    busy.start(0);
+    int rowEvents = 0;
+    QObject::connect(&runner, &check::CheckRunner::rowsRead, [&] { ++rowEvents; });
+    // This thread takes nothing until the run has found everything, as a
+    // window too busy to look would.
+    RunHold atTheEnd(RunPoint::RunEnd);
     ASSERT_TRUE(start(runner));
+    ASSERT_TRUE(atTheEnd.waitUntilReached(kEventWaitMs));
+    atTheEnd.release();
     ASSERT_TRUE(waitForEnd(runner, received));
-    busy.stop();
-    ASSERT_EQ(received.lines.size(), 20002);
-    EXPECT_EQ(received.findings.size(), 20000);
-    EXPECT_LT(received.findingBatches, 2000) << "findings came one by one";
+    ASSERT_EQ(received.lines.size(), 502);
+    EXPECT_EQ(received.findings.size(), 500);
+    // Only another event between them splits the findings: the rows read.
+    EXPECT_LE(received.findingBatches, rowEvents + 1) << "findings came one by one";
     EXPECT_EQ(received.lines, linesOfAJobHere());
 }
 
 TEST_F(Runner, FormatsChangedDuringARunApplyFromTheNextTable)
 {
-    // A is long enough for this thread to hear of it before the job reaches B.
     database.execute({
         "create table A (D date)",
         "create table B (D date)",
         "insert into A values ('2014-06-05 09:30:00')",
-        "execute block as declare i integer = 0; begin while (i < 200000) do begin "
-        "insert into A values ('2014-06-05'); i = i + 1; end end",
         "insert into B values ('2014-06-05 09:30:00')",
     });
     connect();
     check::CheckRunner runner;
     Received received(runner);
-    platform::FormatSettings leadingZero = fbtest::swedishFormats(true);
-    QObject::connect(&runner, &check::CheckRunner::tableOpened, [&](const QString &statement) {
-        if (statement.contains(u"from A"))
-            runner.setFormats(leadingZero);  // 09:30:00: 19 characters, no finding
-    });
+    // Set while the run holds at A, whose formats it has taken.
+    RunHold atA(RunPoint::TableStart, QStringLiteral("A"));
     ASSERT_TRUE(start(runner));
+    ASSERT_TRUE(fbtest::waitUntil([&] { return atA.reached(); }, kEventWaitMs));
+    runner.setFormats(fbtest::swedishFormats(true));  // 09:30:00: 19 characters, no finding
+    atA.release();
     ASSERT_TRUE(waitForEnd(runner, received));
-    // The job may read A before this thread has set the formats; B is read with them.
-    EXPECT_EQ(received.lines.size(), 3);
+    // A's finding under the formats of the start, none in B.
+    ASSERT_EQ(received.lines.size(), 3);
     EXPECT_TRUE(received.lines[0].startsWith(u"A "));
+    EXPECT_TRUE(received.lines[1].endsWith(u" D=2014-06-05 9:30:00"));
+    EXPECT_EQ(received.lines[2], "Klar.");
     EXPECT_EQ(received.outcome.timeFormat, "hh:mm:ss");
 }
 
 TEST_F(Runner, StopEndsARunWithinASecondAlsoInTheMiddleOfAFetch)
 {
     fbtest::addSlowTable(database);
+    fbtest::ObservedClient client;
+    ASSERT_TRUE(client.usable());
+    connection->libraryName = fbtest::ObservedClient::libraryName();
     connect();
     check::CheckRunner runner;
     Received received(runner);
-    QElapsedTimer sinceStop;
-    QObject::connect(&runner, &check::CheckRunner::tableStarted, [&](int, int, const QString &name) {
-        if (name == u"B_SLOW")
-            QTimer::singleShot(300, &runner, [&] {
-                sinceStop.start();
-                runner.stop();
-            });
-    });
     ASSERT_TRUE(start(runner));
-    ASSERT_TRUE(waitForEnd(runner, received, 30000));
-    ASSERT_TRUE(sinceStop.isValid()) << "the run never reached the slow table";
+    ASSERT_TRUE(fbtest::waitUntil([&] { return client.fetchesUnderWay("from B_SLOW") > 0; }, kEventWaitMs))
+        << "the run never fetched from the slow table";
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    runner.stop();
+    ASSERT_TRUE(waitForEnd(runner, received));
     const qint64 stopMs = sinceStop.elapsed();
-    EXPECT_LT(stopMs, 1000);
+    EXPECT_LT(stopMs, kStopBoundMs);
     std::printf("stopped in %lld ms\n", static_cast<long long>(stopMs));
+    EXPECT_EQ(client.fetchesUnderWay("from B_SLOW"), 0);
     EXPECT_EQ(received.outcome.status, Status::Stopped);
     EXPECT_EQ(received.lines.size(), 3001);  // the small table's lines stay
     EXPECT_FALSE(received.lines.contains(QStringLiteral("Klar.")));
@@ -271,19 +302,20 @@ TEST_F(Runner, StopEndsARunWithinASecondAlsoInTheMiddleOfAFetch)
 TEST_F(Runner, DestroyedDuringARunItStopsTheRunFirst)
 {
     fbtest::addSlowTable(database);
+    fbtest::ObservedClient client;
+    ASSERT_TRUE(client.usable());
+    connection->libraryName = fbtest::ObservedClient::libraryName();
     connect();
-    QElapsedTimer clock;
     {
         check::CheckRunner runner;
         Received received(runner);
-        bool slow = false;
-        QObject::connect(&runner, &check::CheckRunner::tableStarted,
-                         [&](int, int, const QString &name) { slow = slow || name == u"B_SLOW"; });
         ASSERT_TRUE(start(runner));
-        ASSERT_TRUE(fbtest::waitUntil([&] { return slow; }, 30000));
-        clock.start();
+        ASSERT_TRUE(fbtest::waitUntil([&] { return client.fetchesUnderWay("from B_SLOW") > 0; }, kEventWaitMs));
     }
-    EXPECT_LT(clock.elapsed(), 1500);
+    // The slow table's fetch lasts hours: its run has ended only because
+    // the runner stopped it, and waited for it.
+    EXPECT_TRUE(check::CheckRunner::waitForEveryRun(0));
+    EXPECT_EQ(client.fetchesUnderWay("from B_SLOW"), 0);
     // The run gave its attachment back as it ended: the database takes the next one.
     check::CheckRunner again;
     Received received(again);
@@ -304,32 +336,43 @@ TEST_F(Runner, AReceiverThatTurnsTheEventLoopGetsNothingMoreUntilItReturns)
     database.execute({
         "create table A (NR integer not null primary key, D date)",
         "insert into A values (1, '2014-06-05 09:30:00')",
-        "create table H (N integer)",
-        "execute block as declare i integer = 0; begin while (i < 500) do begin "
-        "insert into H values (:i); i = i + 1; end end",
-        // Read after A, and slow to open (a second or so): the run goes on,
-        // and ends, while the slot waits.
-        "create table B (NR integer, "
-        "D computed by ((select max(cast('2014-06-05 09:30:00' as date)) from H x, H y)))",
-        "insert into B (NR) values (1)",
+        "create table B (NR integer not null primary key, D date)",
+        "insert into B values (1, '2014-06-05 09:30:00')",
     });
     connect();
     check::CheckRunner runner;
     Received received(runner);
+    // The run waits before B until the slot turns its loop; it then goes
+    // on, and ends, while the slot waits.
+    RunHold beforeB(RunPoint::TableStart, QStringLiteral("B"));
     bool waited = false;
+    bool runEndedWhileWaiting = false;
     qsizetype eventsWhileWaiting = -1;
     QObject::connect(&runner, &check::CheckRunner::findingsFound, [&](const QList<check::Finding> &) {
         if (std::exchange(waited, true))
             return;
         const qsizetype before = received.events.size();
         QEventLoop loop;
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!check::CheckRunner::waitForEveryRun(0))
+                return;
+            runEndedWhileWaiting = true;
+            poll.stop();
+            // Everything the run told is queued: the runner would hand it
+            // over within a batch's time, were it to do so now.
+            QTimer::singleShot(2 * check::CheckRunner::kBatchMs, &loop, &QEventLoop::quit);
+        });
+        poll.start(5);
+        QTimer::singleShot(kEventWaitMs, &loop, &QEventLoop::quit);
+        beforeB.release();
         loop.exec();
         eventsWhileWaiting = received.events.size() - before;
     });
     ASSERT_TRUE(start(runner));
     ASSERT_TRUE(waitForEnd(runner, received));
     ASSERT_TRUE(waited);
+    EXPECT_TRUE(runEndedWhileWaiting);
     EXPECT_EQ(eventsWhileWaiting, 0) << received.events.join(" | ").toStdString();
     EXPECT_EQ(received.events.count(QStringLiteral("ended")), 1);
     EXPECT_EQ(received.events.last(), "ended") << received.events.join(" | ").toStdString();
@@ -346,32 +389,32 @@ TEST_F(Runner, AStopThatCancelsAFetchKeepsTheRowsOfTheTableReadSoFar)
 {
     database.execute({
         "create table H (N integer)",
-        "execute block as declare i integer = 0; begin while (i < 400) do begin "
+        "execute block as declare i integer = 0; begin while (i < 3000) do begin "
         "insert into H values (:i); i = i + 1; end end",
-        // Every row a finding, each computed by a join: the engine works
-        // inside each fetch, where the stop finds the run.
-        "create table S (NR integer, "
-        "D computed by ((select max(cast('2014-06-05 09:30:00' as date)) from H x, H y where x.N <> NR)))",
-        "execute block as declare i integer = 0; begin while (i < 2000) do begin "
+        // Every row a finding; the first five at once, the sixth computed by
+        // a join that takes the engine hours: the fetch of that row is where
+        // the stop finds the run.
+        "create table S (NR integer, D computed by (iif(NR < 5, cast('2014-06-05 09:30:00' as date), "
+        "(select max(cast('2014-06-05 09:30:00' as date)) from H x, H y, H z))))",
+        "execute block as declare i integer = 0; begin while (i < 10) do begin "
         "insert into S (NR) values (:i); i = i + 1; end end",
     });
+    fbtest::ObservedClient client;
+    ASSERT_TRUE(client.usable());
+    connection->libraryName = fbtest::ObservedClient::libraryName();
     connect();
     check::CheckRunner runner;
     Received received(runner);
-    qsizetype findingsAtStop = -1;
-    QObject::connect(&runner, &check::CheckRunner::findingsFound, [&](const QList<check::Finding> &) {
-        if (findingsAtStop < 0 && received.findings.size() >= 5) {
-            findingsAtStop = received.findings.size();
-            runner.stop();
-        }
-    });
     ASSERT_TRUE(start(runner));
+    ASSERT_TRUE(fbtest::waitUntil([&] { return received.findings.size() == 5 && client.fetchesUnderWay("from S") > 0; },
+                                  kEventWaitMs))
+        << received.findings.size() << " findings";
+    runner.stop();
     ASSERT_TRUE(waitForEnd(runner, received));
-    ASSERT_GE(findingsAtStop, 5) << "the run ended before the stop";
     EXPECT_EQ(received.outcome.status, Status::Stopped);
-    EXPECT_LT(received.findings.size(), 2000);
-    // Each finding is a row of S that the run read.
-    EXPECT_GE(received.outcome.rows, received.findings.size());
+    EXPECT_EQ(received.findings.size(), 5);
+    // The five rows the run read of S.
+    EXPECT_EQ(received.outcome.rows, 5);
 }
 
 // A connection to a server that takes the connection and never answers;
@@ -408,16 +451,16 @@ TEST(RunnerWhileAttaching, AStopEndsTheRunAtOnce)
         ASSERT_TRUE(attachAlone ? runner.attach(connectionTo(server), attachHere)
                                 : runner.start(connectionTo(server), platform::currentFormatSettings(), attachHere))
             << name;
-        ASSERT_TRUE(fbtest::waitUntil([&] { return attaching; }, 10000)) << name;
-        // The client is well inside its attach.
-        QThread::msleep(300);
+        ASSERT_TRUE(fbtest::waitUntil([&] { return attaching; }, kEventWaitMs)) << name;
+        // The client has connected and waits for the server's answer.
+        ASSERT_TRUE(fbtest::waitUntil([&] { return server.hasClient(); }, kEventWaitMs)) << name;
         QElapsedTimer sinceStop;
         sinceStop.start();
         runner.stop();
-        ASSERT_TRUE(fbtest::waitUntil([&] { return received.ended; }, 30000)) << name;
+        ASSERT_TRUE(fbtest::waitUntil([&] { return received.ended; }, kEventWaitMs)) << name;
         const qint64 stopMs = sinceStop.elapsed();
         std::printf("%s stopped in %lld ms\n", name, static_cast<long long>(stopMs));
-        EXPECT_LT(stopMs, 1000) << name;
+        EXPECT_LT(stopMs, kStopBoundMs) << name;
         EXPECT_EQ(received.outcome.status, Status::Stopped) << name;
         EXPECT_TRUE(received.events.filter(u"started ").isEmpty()) << name;  // the run never began
         EXPECT_FALSE(runner.isRunning()) << name;
@@ -425,7 +468,7 @@ TEST(RunnerWhileAttaching, AStopEndsTheRunAtOnce)
         EXPECT_EQ(check::CheckRunner::attachesLeftBehind(), 1) << name;
         // The process's end would find the attach's thread in the client.
         EXPECT_FALSE(check::CheckRunner::waitForEveryRun(0)) << name;
-        EXPECT_TRUE(fbtest::waitUntil([] { return check::CheckRunner::attachesLeftBehind() == 0; }, 30000))
+        EXPECT_TRUE(fbtest::waitUntil([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs))
             << name << ": the attach left behind never ended";
         EXPECT_TRUE(check::CheckRunner::waitForEveryRun(check::CheckRunner::kEndWaitMs)) << name;
         EXPECT_EQ(received.events.count(QStringLiteral("ended")), 1) << name;
@@ -442,16 +485,14 @@ TEST(RunnerWhileAttaching, DestroyedItDoesNotWait)
     QElapsedTimer clock;
     {
         check::CheckRunner runner;
-        bool attaching = false;
-        QObject::connect(&runner, &check::CheckRunner::attaching, [&] { attaching = true; });
         ASSERT_TRUE(runner.start(connectionTo(server), platform::currentFormatSettings(), attachHere));
-        ASSERT_TRUE(fbtest::waitUntil([&] { return attaching; }, 10000));
-        QThread::msleep(300);
+        ASSERT_TRUE(fbtest::waitUntil([&] { return server.hasClient(); }, kEventWaitMs));
         clock.start();
     }
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), kStopBoundMs);
+    // The client still waits: the runner went without it.
     EXPECT_EQ(check::CheckRunner::attachesLeftBehind(), 1);
-    EXPECT_TRUE(fbtest::waitUntil([] { return check::CheckRunner::attachesLeftBehind() == 0; }, 30000));
+    EXPECT_TRUE(fbtest::waitUntil([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs));
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "tests/check/check_fixture.h"
 #include "tests/support/log_text.h"
+#include "tests/support/observed_client.h"
 #include "tests/support/qt_printers.h"
-
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -65,27 +64,48 @@ TEST_F(CheckRun, TableNamesOfTheLongestLength)
     EXPECT_EQ(log.statements, QStringList{"select * from " + name + "\r\n"});
 }
 
-// Many small tables: the cost of a table itself (statements, metadata) must
-// stay small next to reading rows.
+// Many small tables: the cost of a table itself must stay small next to
+// reading rows (the benchmark's small tables time it). What it costs is
+// counted here: each table is one statement the server prepares, and what
+// the run asks of the server besides (the table list, the keys, the
+// engine's counters) is the same as for a database of one table.
 TEST_F(CheckRun, TwoThousandSmallTables)
 {
     constexpr int kTables = 2000;
+    const QString table = QStringLiteral("(ID integer not null primary key, AKTID integer, D date, N numeric(9,2))");
     database.execute(QStringLiteral(
                          "execute block as declare i integer = 0; begin while (i < %1) do begin "
-                         "execute statement 'create table T' || lpad(i, 4, '0') || "
-                         "' (ID integer not null primary key, AKTID integer, D date, N numeric(9,2))'; "
+                         "execute statement 'create table T' || lpad(i, 4, '0') || ' %2'; "
                          "i = i + 1; end end")
-                         .arg(kTables));
+                         .arg(kTables)
+                         .arg(table));
     database.execute("insert into T1999 values (1, 2, '2014-06-05 00:00:00.5', 1.5)");
-    QElapsedTimer timer;
-    timer.start();
+    connection.libraryName = fbtest::ObservedClient::libraryName();
+
+    fbtest::TestDatabase single;
+    single.execute("create table T0000 " + table);
+    single.disconnect();
+    db::Connection toSingle(QStringLiteral("Form1.Database"));
+    toSingle.libraryName = fbtest::ObservedClient::libraryName();
+    toSingle.databaseName = single.path();
+    toSingle.setConnected(true);
+    int besidesTheTableOfOne = -1;
+    {
+        const fbtest::ObservedClient client;
+        ASSERT_TRUE(client.usable());
+        fbtest::RecordingListener told;
+        check::CheckJob(toSingle, platform::currentFormatSettings(), told).run();
+        ASSERT_EQ(told.statements.size(), 1);
+        besidesTheTableOfOne = client.prepares() - 1;
+    }
+
+    const fbtest::ObservedClient client;
     run();
-    const double perTableMs = double(timer.elapsed()) / kTables;
     EXPECT_EQ(log.lines, (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
     EXPECT_EQ(log.statements.size(), kTables);
-    EXPECT_LT(perTableMs, 20.0);
-    RecordProperty("per_table_ms_x100", int(perTableMs * 100));
-    std::printf("%d tables checked, %.2f ms per table\n", kTables, perTableMs);
+    std::printf("%d tables checked with %d statements prepared, %d for one table\n", kTables, client.prepares(),
+                besidesTheTableOfOne + 1);
+    EXPECT_EQ(client.prepares() - kTables, besidesTheTableOfOne);
 }
 
 }  // namespace

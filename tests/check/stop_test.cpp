@@ -1,5 +1,6 @@
 #include "check/check_job.h"
 #include "check/check_runner.h"
+#include "check/run_hold.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/statement.h"
@@ -11,6 +12,8 @@
 #include "tests/support/own_server.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_listener.h"
+#include "tests/support/kernel_waits.h"
+#include "tests/support/run_events.h"
 #include "tests/support/slow_table.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
@@ -19,7 +22,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
-#include <QTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -32,6 +34,11 @@
 
 namespace {
 
+using check::RunHold;
+using check::RunPoint;
+using fbtest::kEventWaitMs;
+using fbtest::kStopBoundMs;
+
 QString firstValue(db::Connection &connection, const QString &sql)
 {
     db::DbTransaction transaction(connection, {"read", "read_committed", "rec_version", "nowait"});
@@ -43,11 +50,11 @@ QString firstValue(db::Connection &connection, const QString &sql)
     return dataset.atEnd() ? QString() : dataset.field(0).asString();
 }
 
-// A server that stops answering in the middle of a table: the client waits
-// inside a fetch for bytes that never come. A stop still ends the run within
-// a second, the attachment is cut, and the server ends the attachment and its
-// transaction once it runs again.
-TEST(Stop, AServerFrozenInTheMiddleOfATable)
+// A server that stops answering in the middle of a run: the client waits
+// for bytes that never come. A stop still ends the run within a second, the
+// attachment is cut, and the server ends the attachment and its transaction
+// once it runs again.
+TEST(Stop, AServerFrozenInTheMiddleOfARun)
 {
     fbtest::ensureCoreApplication();
     const QString state = QDir(fbtest::scratchFolder()).filePath(
@@ -63,10 +70,8 @@ TEST(Stop, AServerFrozenInTheMiddleOfATable)
     database.execute({
         "create table A_FEW (NR integer not null primary key, D date)",
         "insert into A_FEW values (1, '2014-06-05 09:30:00')",
-        // Every row a finding, so that rows stream to the client all the time.
-        "create table B_BIG (NR integer not null primary key, D date, TEXT varchar(40))",
-        "execute block as declare i integer = 0; begin while (i < 300000) do begin "
-        "insert into B_BIG values (:i, '2014-06-05 09:30:00', 'row ' || :i); i = i + 1; end end",
+        "create table B_NEXT (NR integer not null primary key, D date)",
+        "insert into B_NEXT values (1, '2014-06-05 09:30:00')",
     });
     database.disconnect();
 
@@ -81,7 +86,6 @@ TEST(Stop, AServerFrozenInTheMiddleOfATable)
     report::FindingLines findingLines;
     check::RunOutcome outcome;
     bool ended = false;
-    QElapsedTimer sinceStop;
     QObject::connect(&runner, &check::CheckRunner::findingsFound,
                      [&](const QList<check::Finding> &batch) { findingLines.append(batch, lines); });
     QObject::connect(&runner, &check::CheckRunner::runEnded, [&](const check::RunOutcome &result) {
@@ -89,29 +93,30 @@ TEST(Stop, AServerFrozenInTheMiddleOfATable)
         lines << report::closingLines(result);
         ended = true;
     });
-    QObject::connect(&runner, &check::CheckRunner::tableOpened, [&](const QString &statement) {
-        if (!statement.contains(u"B_BIG"))
-            return;
-        server.freeze();
-        // Time for the client to use up the rows it holds and wait on the socket.
-        QTimer::singleShot(500, &runner, [&] {
-            sinceStop.start();
-            runner.stop();
-        });
-    });
+    // The server freezes once A_FEW is read: whatever the run sends next
+    // waits for an answer.
+    std::atomic<long> runThread{0};
+    RunHold beforeB(RunPoint::TableStart, QStringLiteral("B_NEXT"), 1,
+                    [&] { runThread = fbtest::currentThreadId(); });
     ASSERT_TRUE(runner.start(std::move(connection), platform::currentFormatSettings()));
-    const bool endedInTime = fbtest::waitUntil([&] { return ended; }, 60000);
-    const qint64 stopMs = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+    ASSERT_TRUE(fbtest::waitUntil([&] { return beforeB.reached(); }, kEventWaitMs));
+    server.freeze();
+    beforeB.release();
+    const bool waiting = fbtest::waitUntil([&] { return fbtest::waitsToReceive(runThread); }, kEventWaitMs);
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    runner.stop();
+    const bool endedInTime = fbtest::waitUntil([&] { return ended; }, kEventWaitMs);
+    const qint64 stopMs = sinceStop.elapsed();
     server.thaw();
+    ASSERT_TRUE(waiting) << "the run's thread never waited for the server";
     ASSERT_TRUE(endedInTime);
-    ASSERT_GE(stopMs, 0) << "the run ended before the stop";
     std::printf("stopped in %lld ms against a frozen server\n", static_cast<long long>(stopMs));
-    EXPECT_LT(stopMs, 1000);
+    EXPECT_LT(stopMs, kStopBoundMs);
     EXPECT_EQ(outcome.status, check::RunOutcome::Status::Stopped);
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith(u"A_FEW "));  // A_FEW's finding, then what B_BIG gave before the freeze
-    EXPECT_LT(lines.size(), 300000);
-    EXPECT_FALSE(lines.contains(QStringLiteral("Klar.")));
+    // A_FEW's header and finding; nothing of B_NEXT, no "Klar.".
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"A_FEW "));
     connection = runner.takeConnection();
     ASSERT_NE(connection, nullptr);
     EXPECT_TRUE(connection->isLost());
@@ -124,7 +129,7 @@ TEST(Stop, AServerFrozenInTheMiddleOfATable)
     const QString left = QStringLiteral(
         "select count(*) from mon$transactions where mon$attachment_id = %1").arg(attachmentId);
     const bool gone = fbtest::waitUntil(
-        [&] { return firstValue(observer, left) == u"0"; }, 10000);
+        [&] { return firstValue(observer, left) == u"0"; }, kEventWaitMs);
     EXPECT_TRUE(gone) << "the frozen run's transaction is still open on the server";
 }
 
@@ -182,7 +187,9 @@ TEST(Stop, ARunnerDestroyedDuringARunLeavesNothingInTheClient)
             continue;
         }
         fbtest::addSlowTable(*database);
-        std::unique_ptr<db::Connection> connection = connectionTo(*database);
+        fbtest::ObservedClient client;
+        ASSERT_TRUE(client.usable());
+        std::unique_ptr<db::Connection> connection = connectionTo(*database, fbtest::ObservedClient::libraryName());
         const QString attachmentId = firstValue(*connection, "select current_connection from rdb$database");
         const std::unique_ptr<db::Connection> observer = connectionTo(*database);
         const QString stillThere =
@@ -190,13 +197,10 @@ TEST(Stop, ARunnerDestroyedDuringARunLeavesNothingInTheClient)
         ASSERT_EQ(firstValue(*observer, stillThere), "1") << attachment.name;
         {
             check::CheckRunner runner;
-            bool slow = false;
-            QObject::connect(&runner, &check::CheckRunner::tableStarted,
-                             [&](int, int, const QString &name) { slow = slow || name == u"B_SLOW"; });
             ASSERT_TRUE(runner.start(std::move(connection), platform::currentFormatSettings())) << attachment.name;
-            ASSERT_TRUE(fbtest::waitUntil([&] { return slow; }, 60000)) << attachment.name;
-            // Well inside the slow table's fetch.
-            QThread::msleep(300);
+            // Inside the slow table's fetch, which lasts hours.
+            ASSERT_TRUE(fbtest::waitUntil([&] { return client.fetchesUnderWay("from B_SLOW") > 0; }, kEventWaitMs))
+                << attachment.name;
         }
         EXPECT_TRUE(check::CheckRunner::waitForEveryRun(0)) << attachment.name;
         EXPECT_EQ(firstValue(*observer, stillThere), "0") << attachment.name << ": the run's attachment outlived it";
@@ -220,37 +224,31 @@ TEST(Stop, TheRunnersThreadNeitherSendsNorWaitsOnACancel)
     check::CheckRunner runner;
     check::RunOutcome outcome;
     bool ended = false;
-    qint64 stopMs = -1;
-    qint64 formatsMs = -1;
-    bool cancelWaited = false;
     QObject::connect(&runner, &check::CheckRunner::runEnded, [&](const check::RunOutcome &result) {
         outcome = result;
         ended = true;
     });
-    QObject::connect(&runner, &check::CheckRunner::tableStarted, [&](int, int, const QString &name) {
-        if (name != u"B_SLOW")
-            return;
-        QTimer::singleShot(300, &runner, [&] {
-            QElapsedTimer clock;
-            clock.start();
-            runner.stop();
-            stopMs = clock.elapsed();
-            cancelWaited = fbtest::waitUntil([&] { return client.cancelsUnderWay() > 0; }, 10000);
-            clock.restart();
-            runner.setFormats(fbtest::swedishFormats(true));
-            runner.stop();
-            formatsMs = clock.elapsed();
-        });
-    });
     ASSERT_TRUE(runner.start(connectionTo(database, fbtest::ObservedClient::libraryName()),
                              platform::currentFormatSettings()));
-    ASSERT_TRUE(fbtest::waitUntil([&] { return ended; }, 60000));
-    ASSERT_GE(stopMs, 0) << "the run never reached the slow table";
+    ASSERT_TRUE(fbtest::waitUntil([&] { return client.fetchesUnderWay("from B_SLOW") > 0; }, kEventWaitMs))
+        << "the run never fetched from the slow table";
+    QElapsedTimer clock;
+    clock.start();
+    runner.stop();
+    const qint64 stopMs = clock.elapsed();
+    const bool cancelWaited = fbtest::waitUntil([&] { return client.cancelsUnderWay() > 0; }, kEventWaitMs);
+    clock.restart();
+    runner.setFormats(fbtest::swedishFormats(true));
+    runner.stop();
+    const qint64 formatsMs = clock.elapsed();
+    ASSERT_TRUE(fbtest::waitUntil([&] { return ended; }, kEventWaitMs));
     std::printf("stop returned in %lld ms, formats and a second stop in %lld ms\n",
                 static_cast<long long>(stopMs), static_cast<long long>(formatsMs));
-    EXPECT_LT(stopMs, kCancelMs / 6);
+    // Each would take the cancel's three seconds, were it to wait on one;
+    // half of that leaves a loaded machine its time.
+    EXPECT_LT(stopMs, kCancelMs / 2);
     EXPECT_TRUE(cancelWaited) << "no cancel reached the client";
-    EXPECT_LT(formatsMs, kCancelMs / 6);
+    EXPECT_LT(formatsMs, kCancelMs / 2);
     EXPECT_EQ(outcome.status, Status::Stopped);
     EXPECT_GT(client.cancels(), 0);
     EXPECT_EQ(client.cancelsFromThisThread(), 0);
@@ -276,14 +274,10 @@ TEST(Stop, AnEndWithoutTheEventLoopWaitsForEveryRunWithinABound)
         QStringLiteral("select count(*) from mon$attachments where mon$attachment_id = %1").arg(attachmentId);
 
     check::CheckRunner runner;
-    bool slow = false;
     bool ended = false;
-    QObject::connect(&runner, &check::CheckRunner::tableStarted,
-                     [&](int, int, const QString &name) { slow = slow || name == u"B_SLOW"; });
     QObject::connect(&runner, &check::CheckRunner::runEnded, [&] { ended = true; });
     ASSERT_TRUE(runner.start(std::move(connection), platform::currentFormatSettings()));
-    ASSERT_TRUE(fbtest::waitUntil([&] { return slow; }, 60000));
-    QThread::msleep(300);
+    ASSERT_TRUE(fbtest::waitUntil([&] { return client.fetchesUnderWay("from B_SLOW") > 0; }, kEventWaitMs));
     // No turn of the event loop from here until the end is checked.
     EXPECT_FALSE(check::CheckRunner::endEveryRun(500)) << "the run cannot have ended yet";
     EXPECT_EQ(firstValue(*observer, stillThere), "1");
@@ -291,7 +285,7 @@ TEST(Stop, AnEndWithoutTheEventLoopWaitsForEveryRunWithinABound)
     EXPECT_FALSE(ended);
     EXPECT_EQ(firstValue(*observer, stillThere), "0") << "the ended run's attachment is still open";
     // The end still arrives, without the connection.
-    ASSERT_TRUE(fbtest::waitUntil([&] { return ended; }, 10000));
+    ASSERT_TRUE(fbtest::waitUntil([&] { return ended; }, kEventWaitMs));
     EXPECT_EQ(runner.takeConnection(), nullptr);
     EXPECT_GT(client.cancels(), 0);
 }

@@ -1,6 +1,7 @@
 #include "db/database_error.h"
 #include "db/date_time_renderer.h"
 #include "tests/db/db_fixture.h"
+#include "tests/support/run_events.h"
 #include "tests/support/test_server.h"
 
 #include <QElapsedTimer>
@@ -9,6 +10,8 @@
 
 #include <ibase.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -95,8 +98,10 @@ TEST(Text, CharacterSetsOfTheSuiteAreReadAsWindows1252)
     }
 }
 
-// A statement that takes the server long: the count joins a table with itself.
-// Embedded (false) and through the test run's server (true).
+// A statement that takes the server hours: the count joins a table with
+// itself. Embedded (false) and through the test run's server (true). A
+// second attachment watches the engine's statements, so that a test knows
+// when the count runs.
 class LongStatement : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override
@@ -117,11 +122,50 @@ protected:
         });
         set = std::make_unique<dbtest::ConnectionSet>(*database);
         set->connect();
+        set->open("select current_connection from rdb$database");
+        attachmentId = set->query.field(0).asString();
+        set->query.close();
+        watcher = std::make_unique<dbtest::ConnectionSet>(*database);
+        watcher->connect();
+    }
+
+    // Whether a statement of the set's attachment runs in the engine now.
+    bool countRuns()
+    {
+        watcher->open(QStringLiteral("select count(*) from mon$statements where mon$attachment_id = %1 "
+                                     "and mon$state = 1")
+                          .arg(attachmentId));
+        const bool running = watcher->query.field(0).asString() != u"0";
+        // The engine's figures are those of the transaction's start.
+        watcher->query.close();
+        watcher->transaction.rollbackQuietly();
+        return running;
     }
     static constexpr const char *kSlow = "select count(*) from N a, N b, N c";
 
+    // On a thread of its own, once the slow count runs (or, should it never,
+    // after a long wait, so that the test ends): whatHappens. inTime tells
+    // which; the clock starts with it.
+    std::thread whileTheCountRuns(std::function<void()> whatHappens)
+    {
+        return std::thread([this, whatHappens = std::move(whatHappens)] {
+            QElapsedTimer waited;
+            waited.start();
+            bool runs = false;
+            while (!(runs = countRuns()) && waited.elapsed() < fbtest::kEventWaitMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            inTime = runs;
+            sinceThen.start();
+            whatHappens();
+        });
+    }
+
     std::unique_ptr<fbtest::TestDatabase> database;
     std::unique_ptr<dbtest::ConnectionSet> set;
+    std::unique_ptr<dbtest::ConnectionSet> watcher;
+    QString attachmentId;
+    std::atomic<bool> inTime{false};
+    QElapsedTimer sinceThen;
 };
 
 INSTANTIATE_TEST_SUITE_P(Attachments, LongStatement, testing::Values(false, true),
@@ -129,12 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Attachments, LongStatement, testing::Values(false, true
 
 TEST_P(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
 {
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        set->connection.cancelOperation(db::Connection::Cancel::Raise);
-    });
-    QElapsedTimer clock;
-    clock.start();
+    std::thread canceller = whileTheCountRuns([&] { set->connection.cancelOperation(db::Connection::Cancel::Raise); });
     long code = 0;
     try {
         set->open(kSlow);
@@ -143,8 +182,11 @@ TEST_P(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
         EXPECT_FALSE(error.connectionLost());
     }
     canceller.join();
+    const qint64 sinceCancel = sinceThen.elapsed();
+    EXPECT_TRUE(inTime) << "the count was never seen running";
     EXPECT_EQ(code, isc_cancelled);
-    EXPECT_LT(clock.elapsed(), 1300);
+    // What a stop within a second rests on (see kStopBoundMs).
+    EXPECT_LT(sinceCancel, fbtest::kStopBoundMs);
     EXPECT_FALSE(set->connection.isLost());
     set->transaction.rollbackQuietly();
     set->open("select 'still here' from rdb$database");
@@ -168,10 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Attachments, LongStatementOnAServer, testing::Values(tr
 
 TEST_P(LongStatementOnAServer, AbortCutsTheAttachment)
 {
-    std::thread aborter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        set->connection.cancelOperation(db::Connection::Cancel::Abort);
-    });
+    std::thread aborter = whileTheCountRuns([&] { set->connection.cancelOperation(db::Connection::Cancel::Abort); });
     bool lost = false;
     try {
         set->open(kSlow);
@@ -179,6 +218,7 @@ TEST_P(LongStatementOnAServer, AbortCutsTheAttachment)
         lost = error.connectionLost();
     }
     aborter.join();
+    EXPECT_TRUE(inTime) << "the count was never seen running";
     EXPECT_TRUE(set->connection.isLost());
     EXPECT_TRUE(lost);
     // Given back and made anew, it works again.

@@ -53,4 +53,16 @@ int ObservedClient::cancelsUnderWay() const
     return count ? count() : -1;
 }
 
+int ObservedClient::prepares() const
+{
+    auto count = entry<int (*)()>(library_, "dkObservedClientPrepares");
+    return count ? count() : -1;
+}
+
+int ObservedClient::fetchesUnderWay(const QString &containing) const
+{
+    auto count = entry<int (*)(const char *)>(library_, "dkObservedClientFetchesUnderWay");
+    return count ? count(containing.toUtf8().constData()) : -1;
+}
+
 }  // namespace fbtest

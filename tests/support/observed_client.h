@@ -4,10 +4,11 @@
 
 namespace fbtest {
 
-// The real client with its cancel observed (observed_fbclient.cpp): a
-// connection whose libraryName is libraryName() sends its cancels through
-// it. Making one resets what it has seen and sets how long each cancel
-// waits before it reaches the client.
+// The real client with its cancel and its fetches observed
+// (observed_fbclient.cpp): a connection whose libraryName is libraryName()
+// makes its calls through it. Making one resets what it has counted of the
+// cancels and the statements, and sets how long each cancel waits before
+// it reaches the client.
 class ObservedClient {
 public:
     explicit ObservedClient(int cancelDelayMs = 0);
@@ -20,6 +21,12 @@ public:
     int cancelsFromThisThread() const;
     // Cancels that have been called and not yet returned.
     int cancelsUnderWay() const;
+    // Fetches that have been called and not yet returned, of statements
+    // whose text contains the given text: a fetch the server works on, or
+    // that waits on a server that does not answer.
+    int fetchesUnderWay(const QString &containing) const;
+    // Statements prepared since the reset.
+    int prepares() const;
 
 private:
     void *library_ = nullptr;

@@ -1,9 +1,10 @@
-// A client library for the tests that look at the cancels a program sends:
-// the real client, which this library links, so that every entry the
+// A client library for the tests that look at the client calls a program
+// makes: the real client, which this library links, so that every entry the
 // program looks up here is the real one, except fb_cancel_operation, which
 // notes the calling thread and can be made to wait before it passes the
-// cancel on, as a cancel does whose server is slow to take it.
-// observed_client.h drives it.
+// cancel on, as a cancel does whose server is slow to take it, and the
+// statement calls, which note the statement's text and which of its
+// fetches are under way. observed_client.h drives it.
 
 #include <ibase.h>
 
@@ -13,7 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,20 +24,33 @@ namespace {
 
 std::atomic<int> delayMs{0};
 std::atomic<int> underWay{0};
+std::atomic<int> prepares{0};
 std::mutex mutex;
 std::vector<pthread_t> callers;
 
-using CancelEntry = ISC_STATUS(ISC_EXPORT *)(ISC_STATUS *, isc_db_handle *, ISC_USHORT);
+// The text each prepared statement was last prepared with, by handle, and
+// the texts of the statements whose fetch is under way (once per fetch).
+std::map<isc_stmt_handle, std::string> texts;
+std::vector<std::string> fetching;
 
-// The client this library links is loaded with it; asked by name, so that
-// the lookup cannot come back here.
+using CancelEntry = ISC_STATUS(ISC_EXPORT *)(ISC_STATUS *, isc_db_handle *, ISC_USHORT);
+using PrepareEntry = ISC_STATUS(ISC_EXPORT *)(ISC_STATUS *, isc_tr_handle *, isc_stmt_handle *, unsigned short,
+                                             const ISC_SCHAR *, unsigned short, XSQLDA *);
+using FetchEntry = ISC_STATUS(ISC_EXPORT *)(ISC_STATUS *, isc_stmt_handle *, unsigned short, const XSQLDA *);
+using FreeEntry = ISC_STATUS(ISC_EXPORT *)(ISC_STATUS *, isc_stmt_handle *, unsigned short);
+
+// The entry of the client this library links, which is loaded with it;
+// asked by name, so that the lookup cannot come back here.
+template <typename Entry>
+Entry realEntry(const char *name)
+{
+    void *client = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
+    return reinterpret_cast<Entry>(client ? dlsym(client, name) : dlsym(RTLD_NEXT, name));
+}
+
 CancelEntry realCancel()
 {
-    static const CancelEntry real = [] {
-        void *client = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
-        return reinterpret_cast<CancelEntry>(client ? dlsym(client, "fb_cancel_operation")
-                                                    : dlsym(RTLD_NEXT, "fb_cancel_operation"));
-    }();
+    static const CancelEntry real = realEntry<CancelEntry>("fb_cancel_operation");
     return real;
 }
 
@@ -56,11 +72,67 @@ ISC_STATUS ISC_EXPORT fb_cancel_operation(ISC_STATUS *status, isc_db_handle *han
     return result;
 }
 
+ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS *status, isc_tr_handle *transaction, isc_stmt_handle *statement,
+                                       unsigned short length, const ISC_SCHAR *text, unsigned short dialect,
+                                       XSQLDA *output)
+{
+    static const PrepareEntry real = realEntry<PrepareEntry>("isc_dsql_prepare");
+    ++prepares;
+    const ISC_STATUS result = real(status, transaction, statement, length, text, dialect, output);
+    if (statement != nullptr && text != nullptr) {
+        std::lock_guard lock(mutex);
+        texts[*statement] = length == 0 ? std::string(text) : std::string(text, length);
+    }
+    return result;
+}
+
+ISC_STATUS ISC_EXPORT isc_dsql_fetch(ISC_STATUS *status, isc_stmt_handle *statement, unsigned short version,
+                                     const XSQLDA *output)
+{
+    static const FetchEntry real = realEntry<FetchEntry>("isc_dsql_fetch");
+    std::string text;
+    {
+        std::lock_guard lock(mutex);
+        if (statement != nullptr)
+            text = texts[*statement];
+        fetching.push_back(text);
+    }
+    const ISC_STATUS result = real(status, statement, version, output);
+    std::lock_guard lock(mutex);
+    fetching.erase(std::find(fetching.begin(), fetching.end(), text));
+    return result;
+}
+
+ISC_STATUS ISC_EXPORT isc_dsql_free_statement(ISC_STATUS *status, isc_stmt_handle *statement, unsigned short option)
+{
+    static const FreeEntry real = realEntry<FreeEntry>("isc_dsql_free_statement");
+    const isc_stmt_handle handle = statement != nullptr ? *statement : 0;
+    const ISC_STATUS result = real(status, statement, option);
+    if (option == DSQL_drop) {
+        std::lock_guard lock(mutex);
+        texts.erase(handle);
+    }
+    return result;
+}
+
+int dkObservedClientPrepares()
+{
+    return prepares.load();
+}
+
+int dkObservedClientFetchesUnderWay(const char *containing)
+{
+    std::lock_guard lock(mutex);
+    return int(std::count_if(fetching.begin(), fetching.end(),
+                             [containing](const std::string &text) { return text.find(containing) != std::string::npos; }));
+}
+
 void dkObservedClientReset(int cancelDelayMs)
 {
     std::lock_guard lock(mutex);
     callers.clear();
     delayMs = cancelDelayMs;
+    prepares = 0;
 }
 
 int dkObservedClientCancels()

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +37,13 @@ public:
     SilentServer &operator=(const SilentServer &) = delete;
 
     bool listening() const { return port_ != 0; }
+    // Whether a client has connected: it then waits for an answer inside
+    // its attach. The connection stays in the backlog, never taken.
+    bool hasClient() const
+    {
+        pollfd waiting{socket_, POLLIN, 0};
+        return ::poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN) != 0;
+    }
     // A database name there, as a client names one on a server.
     QString databaseName() const { return QStringLiteral("127.0.0.1/%1:/data/tovek.fdb").arg(port_); }
 

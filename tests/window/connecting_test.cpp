@@ -1,6 +1,7 @@
 #include "check/check_runner.h"
+#include "tests/support/observed_client.h"
 #include "tests/support/qt_printers.h"
-#include "tests/support/silent_server.h"
+#include "tests/support/run_events.h"
 #include "tests/support/slow_table.h"
 #include "tests/support/test_database.h"
 #include "tests/window/form_fixture.h"
@@ -16,40 +17,46 @@
 
 namespace {
 
+using fbtest::kEventWaitMs;
+using fbtest::kStopBoundMs;
 using window::MainWindow;
 
 const QString kConnecting = QStringLiteral("Ansluter till databasen …");
 
-// The window's attach goes on the runner's thread, whose client waits on
+// A database the window's attach finds, which the tests hold at the attach.
+QByteArray settingsFor(const fbtest::TestDatabase &database)
+{
+    return "[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n";
+}
+
+// The window's attach goes on the runner's thread, whose client waits as on
 // a server that never answers: the window answers meanwhile, says that it
-// connects, and each way of stopping ends the attach at once.
+// connects, and each way of stopping ends the attach at once, leaving it to
+// the client.
 TEST(Connecting, TheWindowAttachesOnItsRunnersThreadAndEveryStopEndsItAtOnce)
 {
-    fbtest::SilentServer server;
-    ASSERT_TRUE(server.listening());
+    fbtest::TestDatabase database;
+    database.disconnect();
     for (const char *how : {"Stoppa", "Escape", "closing the window"}) {
+        guitest::HeldAttach held;
         guitest::FormFixture fixture;
         fixture.options.clientLibraryName = platform::defaultClientLibraryName();
-        fixture.writeSettings("[COMMON]\r\nDatabaseName=" + server.databaseName().toUtf8() +
-                              "\r\n[PASSWORD]\r\nSYSDBA=x\r\n");
+        fixture.writeSettings(settingsFor(database));
         std::vector<guitest::SeenBox> boxes;
         qint64 stopMs = -1;
+        int leftWaiting = -1;
         boxes = guitest::closingBoxes([&] {
-            QElapsedTimer made;
-            made.start();
             fixture.form = std::make_unique<MainWindow>(fixture.options);
             MainWindow &form = *fixture.form;
-            EXPECT_LT(made.elapsed(), 1000) << how << ": the window waited for the attach";
             form.show();
             form.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&form)) << how;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return form.progressLabel->text() == kConnecting; }, 10000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return held.reached() && form.progressLabel->text() == kConnecting; },
+                                        kEventWaitMs))
                 << how << ": " << form.progressLabel->text().toStdString();
+            EXPECT_FALSE(held.onTheWindowsThread()) << how;
             EXPECT_TRUE(form.runInProgress()) << how;
             EXPECT_EQ(form.runButton->text(), "Stoppa") << how;
-            // The client is well inside its attach.
-            QTest::qWait(300);
-            ASSERT_TRUE(form.runInProgress()) << how;
             QElapsedTimer sinceStop;
             sinceStop.start();
             if (QByteArray(how) == "Stoppa")
@@ -58,65 +65,86 @@ TEST(Connecting, TheWindowAttachesOnItsRunnersThreadAndEveryStopEndsItAtOnce)
                 QTest::keyClick(&form, Qt::Key_Escape);
             else
                 form.close();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !form.runInProgress() && !form.progressLabel->text().startsWith(u"Ansluter"); }, 10000)) << how;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !form.runInProgress() && !form.progressLabel->text().startsWith(u"Ansluter"); },
+                kEventWaitMs))
+                << how;
             stopMs = sinceStop.elapsed();
+            leftWaiting = check::CheckRunner::attachesLeftBehind();
         });
         MainWindow &form = *fixture.form;
         std::printf("%s ended the attach in %lld ms\n", how, static_cast<long long>(stopMs));
-        EXPECT_GE(stopMs, 0) << how;
-        EXPECT_LT(stopMs, 1000) << how;
+        // The attach still waits: the window did not wait for it.
+        EXPECT_EQ(leftWaiting, 1) << how;
+        EXPECT_LT(stopMs, kStopBoundMs) << how;
         EXPECT_TRUE(boxes.empty()) << how << ": " << boxes.front().text.toStdString();
         EXPECT_EQ(form.runButton->text(), "Kör") << how;
         EXPECT_EQ(form.progressLabel->text(), "") << how;
         EXPECT_FALSE(form.controller().isConnected()) << how;
         if (QByteArray(how) == "closing the window")
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 1000)) << how;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, kEventWaitMs)) << how;
         else
             EXPECT_TRUE(form.isVisible()) << how;
+        // The attach left behind ends once its client does.
+        held.release();
+        EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs))
+            << how;
     }
-    // Each attach left behind ends once its client gives up.
-    EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, 60000));
 }
 
-// "Kör" attaches on the run's thread too, where the attach at start failed.
+// "Kör" attaches on the run's thread too, where the attach at start did not
+// give a connection.
 TEST(Connecting, KorAttachesAgainAndStoppaEndsThatAtOnce)
 {
-    fbtest::SilentServer server;
-    ASSERT_TRUE(server.listening());
+    fbtest::TestDatabase database;
+    database.disconnect();
     guitest::FormFixture fixture;
     fixture.options.clientLibraryName = platform::defaultClientLibraryName();
-    fixture.writeSettings("[COMMON]\r\nDatabaseName=" + server.databaseName().toUtf8() + "\r\n");
-    fixture.form = std::make_unique<MainWindow>(fixture.options);
+    fixture.writeSettings(settingsFor(database));
+    {
+        // The attach at start, stopped: its connection does not come back.
+        guitest::HeldAttach atStart;
+        fixture.form = std::make_unique<MainWindow>(fixture.options);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return atStart.reached() && fixture.form->progressLabel->text() == kConnecting; }, kEventWaitMs));
+        fixture.form->runButton->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.form->runInProgress(); }, kEventWaitMs));
+        atStart.release();
+        ASSERT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs));
+    }
     MainWindow &form = *fixture.form;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.progressLabel->text() == kConnecting; }, 10000));
-    form.runButton->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.runInProgress(); }, 1000));
     form.findingsView->appendLines({QStringLiteral("kept from before")});
 
+    guitest::HeldAttach again;
     qint64 stopMs = -1;
+    int leftWaiting = -1;
     const auto boxes = guitest::closingBoxes([&] {
         EXPECT_TRUE(guitest::runToEnd(form, [&] {
             form.runButton->click();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return form.progressLabel->text() == kConnecting; }, 10000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return again.reached() && form.progressLabel->text() == kConnecting; },
+                                        kEventWaitMs))
                 << form.progressLabel->text().toStdString();
+            EXPECT_FALSE(again.onTheWindowsThread());
             EXPECT_EQ(form.runButton->text(), "Stoppa");
-            QTest::qWait(300);
             QElapsedTimer sinceStop;
             sinceStop.start();
             form.runButton->click();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !form.runInProgress(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !form.runInProgress(); }, kEventWaitMs));
             stopMs = sinceStop.elapsed();
+            leftWaiting = check::CheckRunner::attachesLeftBehind();
         }));
     });
     EXPECT_TRUE(boxes.empty());
-    EXPECT_GE(stopMs, 0);
-    EXPECT_LT(stopMs, 1000);
+    // "Stoppa" ended the run while its attach still waited.
+    EXPECT_EQ(leftWaiting, 1);
+    EXPECT_LT(stopMs, kStopBoundMs);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Stoppad efter 0:0[0-9]$")).match(form.progressLabel->text()).hasMatch())
         << form.progressLabel->text().toStdString();
     EXPECT_EQ(form.runButton->text(), "Kör");
     // The log stays as it was: the run never began.
     EXPECT_EQ(guitest::logLines(*form.findingsView), QStringList{QStringLiteral("kept from before")});
-    EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, 60000));
+    again.release();
+    EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs));
 }
 
 // The window destroyed in the middle of a run, or of its attach: the run
@@ -127,39 +155,42 @@ TEST(Connecting, TheWindowDestroyedInTheMiddleOfARunOrOfItsAttach)
     guitest::TestFormats formats;
     fbtest::TestDatabase database;
     fbtest::addSlowTable(database);
-    fbtest::SilentServer server;
-    ASSERT_TRUE(server.listening());
-    for (const bool attaching : {false, true}) {
-        const char *name = attaching ? "attaching" : "reading the slow table";
+    {
+        // Inside the slow table's fetch, which takes the engine hours.
+        fbtest::ObservedClient client;
+        ASSERT_TRUE(client.usable());
+        guitest::FormFixture fixture;
+        fixture.options.clientLibraryName = fbtest::ObservedClient::libraryName();
+        fixture.writeSettings(settingsFor(database));
+        MainWindow &form = fixture.create();
+        ASSERT_TRUE(form.controller().isConnected());
+        form.runButton->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client.fetchesUnderWay("from B_SLOW") > 0; }, kEventWaitMs));
+        ASSERT_TRUE(form.runInProgress());
+        fixture.form.reset();
+        // The run ended, as only a stop ends it, and its thread is joined.
+        EXPECT_TRUE(check::CheckRunner::waitForEveryRun(0));
+        EXPECT_EQ(client.fetchesUnderWay("from B_SLOW"), 0);
+    }
+    {
+        guitest::HeldAttach held;
         guitest::FormFixture fixture;
         fixture.options.clientLibraryName = platform::defaultClientLibraryName();
-        fixture.writeSettings("[COMMON]\r\nDatabaseName=" +
-                              (attaching ? server.databaseName() : database.path()).toUtf8() + "\r\n");
+        fixture.writeSettings(settingsFor(database));
         fixture.form = std::make_unique<MainWindow>(fixture.options);
-        MainWindow &form = *fixture.form;
-        if (attaching) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return form.progressLabel->text() == kConnecting; }, 10000)) << name;
-        } else {
-            ASSERT_TRUE(guitest::FormFixture::waitForStartUp(form)) << name;
-            ASSERT_TRUE(form.controller().isConnected()) << name;
-            form.runButton->click();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return form.progressLabel->text().startsWith(u"Tabell 2 av 2"); }, 30000))
-                << name << ": " << form.progressLabel->text().toStdString();
-        }
-        QTest::qWait(300);
-        ASSERT_TRUE(form.runInProgress()) << name;
-        QElapsedTimer clock;
-        clock.start();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return held.reached() && fixture.form->progressLabel->text() == kConnecting; }, kEventWaitMs));
+        ASSERT_TRUE(fixture.form->runInProgress());
         fixture.form.reset();
-        const qint64 destroyedMs = clock.elapsed();
-        std::printf("destroyed while %s in %lld ms\n", name, static_cast<long long>(destroyedMs));
-        EXPECT_LT(destroyedMs, 1500) << name;
+        // Gone without waiting for the attach, which then goes on alone.
+        EXPECT_EQ(check::CheckRunner::attachesLeftBehind(), 1);
+        held.release();
+        EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs));
     }
-    // The database takes a new attachment: the run gave its own back.
+    // The database takes a new attachment: the runs gave their own back.
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
     EXPECT_TRUE(form.controller().isConnected());
-    EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, 60000));
 }
 
 }  // namespace

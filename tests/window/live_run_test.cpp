@@ -1,5 +1,8 @@
+#include "check/run_hold.h"
+#include "tests/support/observed_client.h"
 #include "tests/support/own_server.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/run_events.h"
 #include "tests/support/slow_table.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
@@ -12,12 +15,16 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using check::RunHold;
+using check::RunPoint;
+using fbtest::kEventWaitMs;
+using fbtest::kStopBoundMs;
 using window::MainWindow;
 
 using guitest::fillWithFindings;
@@ -40,97 +47,92 @@ QRegularExpression exactly(const QString &pattern)
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
 }
 
+// The run is held twice in the middle of its table: the lines read so far
+// show then, the newest in view, and the band tells how far the run is.
 TEST(LiveRun, LinesShowAsTheyComeWithTheNewestInViewAndTheBandTellsHowFar)
 {
     guitest::ensureApplication();
     TestFormats formats;
     fbtest::TestDatabase database;
-    fillWithFindings(database, 150000);
+    fillWithFindings(database, 300);
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
     ASSERT_TRUE(form.controller().isConnected());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-    int samplesWithLines = 0;
-    int samplesWithTheNewestInView = 0;
-    QStringList bandTexts;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        if (!form.runInProgress())
-            return;
-        bandTexts << form.progressLabel->text();
-        // What the view shows, not what the log holds.
-        const int shown = form.findingsView->model()->rowCount();
-        if (shown == 0)
-            return;
-        ++samplesWithLines;
-        if (lastRowInView(form) == shown - 1)
-            ++samplesWithTheNewestInView;
-    });
-    sampler.start(30);
-    ASSERT_TRUE(guitest::runToEnd(form));
-    sampler.stop();
-
-    EXPECT_GE(samplesWithLines, 2) << "the lines came all at the end";
-    EXPECT_GE(samplesWithTheNewestInView, samplesWithLines - 1);
     const QLocale locale = QLocale::system();
-    bool sawRunningText = false;
-    for (const QString &text : std::as_const(bandTexts))
-        if (exactly(QStringLiteral("Tabell 1 av 1 · [0-9%1]+ rad(er)? · [0-9%1]+ felaktiga? datum · 0:[0-9]{2}")
-                        .arg(QRegularExpression::escape(locale.groupSeparator())))
-                .match(text)
-                .hasMatch())
-            sawRunningText = true;
-    EXPECT_TRUE(sawRunningText) << bandTexts.join(" | ").toStdString();
-    EXPECT_TRUE(exactly(QStringLiteral("Klar på [0-9]+%1[0-9] s: 1 tabell, %2 rader, %2 felaktiga datum")
-                            .arg(QRegularExpression::escape(locale.decimalPoint()),
-                                 QRegularExpression::escape(locale.toString(150000))))
+    const QRegularExpression running =
+        exactly(QStringLiteral("Tabell 1 av 1 · [0-9%1]+ rad(er)? · [0-9%1]+ felaktiga? datum · 0:[0-9]{2}")
+                    .arg(QRegularExpression::escape(locale.groupSeparator())));
+    // More rows than a screen shows, whatever its height.
+    RunHold atRow100(RunPoint::RowFetch, QStringLiteral("BIG"), 100);
+    RunHold atRow200(RunPoint::RowFetch, QStringLiteral("BIG"), 200);
+    ASSERT_TRUE(guitest::runToEnd(form, [&] {
+        form.runButton->click();
+        for (const auto &[hold, rows] : {std::pair{&atRow100, 100}, std::pair{&atRow200, 200}}) {
+            // What the view shows, not what the log holds.
+            const bool shown = QTest::qWaitFor(
+                [&] {
+                    return hold->reached() && form.findingsView->model()->rowCount() == rows &&
+                           lastRowInView(form) == rows - 1 && running.match(form.progressLabel->text()).hasMatch();
+                },
+                kEventWaitMs);
+            EXPECT_TRUE(shown) << rows << " rows read: " << form.findingsView->model()->rowCount() << " shown, row "
+                               << lastRowInView(form) << " in view, " << form.progressLabel->text().toStdString();
+            EXPECT_TRUE(form.runInProgress()) << rows;
+            hold->release();
+        }
+    }));
+
+    EXPECT_TRUE(exactly(QStringLiteral("Klar på [0-9]+%1[0-9] s: 1 tabell, 300 rader, 300 felaktiga datum")
+                            .arg(QRegularExpression::escape(locale.decimalPoint())))
                     .match(form.progressLabel->text())
                     .hasMatch())
         << form.progressLabel->text().toStdString();
     EXPECT_EQ(form.progressBar->value(), form.progressBar->maximum());
-    EXPECT_EQ(form.findingsView->model()->rowCount(), 150000);
-    EXPECT_EQ(lastRowInView(form), 149999);
+    EXPECT_EQ(form.findingsView->model()->rowCount(), 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lastRowInView(form) == 299; }, kEventWaitMs)) << lastRowInView(form);
 }
 
+// The user scrolls back to the first lines while the run is held; the lines
+// read after that do not move the view.
 TEST(LiveRun, AViewScrolledUpToReadStaysWhereItIs)
 {
     guitest::ensureApplication();
     TestFormats formats;
     fbtest::TestDatabase database;
-    fillWithFindings(database, 150000);
+    fillWithFindings(database, 300);
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
+    QScrollBar *bar = form.findingsView->verticalScrollBar();
+    RunHold atRow100(RunPoint::RowFetch, QStringLiteral("BIG"), 100);
+    RunHold atRow200(RunPoint::RowFetch, QStringLiteral("BIG"), 200);
     bool scrolledUp = false;
-    int movedAfterwards = 0;
-    QTimer reader;
-    QObject::connect(&reader, &QTimer::timeout, [&] {
-        if (!form.runInProgress())
-            return;
-        QScrollBar *bar = form.findingsView->verticalScrollBar();
-        if (!scrolledUp) {
-            if (bar->maximum() > 0) {
-                bar->setValue(0);  // the user goes back to the first lines
-                scrolledUp = true;
-            }
-            return;
-        }
-        if (bar->value() != 0)
-            ++movedAfterwards;
-    });
-    reader.start(20);
-    ASSERT_TRUE(guitest::runToEnd(form));
-    reader.stop();
+    int valueAtRow200 = -1;
+    ASSERT_TRUE(guitest::runToEnd(form, [&] {
+        form.runButton->click();
+        scrolledUp = QTest::qWaitFor(
+            [&] { return atRow100.reached() && form.findingsView->model()->rowCount() == 100 && bar->maximum() > 0; },
+            kEventWaitMs);
+        bar->setValue(0);  // the user goes back to the first lines
+        atRow100.release();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return atRow200.reached() && form.findingsView->model()->rowCount() == 200; }, kEventWaitMs));
+        valueAtRow200 = bar->value();
+        atRow200.release();
+    }));
     ASSERT_TRUE(scrolledUp) << "no lines to scroll during the run";
-    EXPECT_EQ(movedAfterwards, 0);
-    EXPECT_EQ(form.findingsView->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(form.findingsView->model()->rowCount(), 150000);
+    EXPECT_EQ(valueAtRow200, 0);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(form.findingsView->model()->rowCount(), 300);
 }
 
+// Inside the slow table's fetch, which takes the engine hours, "Stoppa" and
+// Escape end the run.
 TEST(LiveRun, StoppaAndEscapeStopARunWithinASecond)
 {
     guitest::ensureApplication();
@@ -138,33 +140,36 @@ TEST(LiveRun, StoppaAndEscapeStopARunWithinASecond)
     fbtest::TestDatabase database;
     fbtest::addSlowTable(database);
     for (const char *how : {"Stoppa", "Escape"}) {
+        fbtest::ObservedClient client;
+        ASSERT_TRUE(client.usable()) << how;
         guitest::FormFixture fixture;
-        MainWindow &form = fixture.createOn(database.path());
+        fixture.options.clientLibraryName = fbtest::ObservedClient::libraryName();
+        fixture.writeSettings("[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n");
+        MainWindow &form = fixture.create();
         form.show();
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form)) << how;
         EXPECT_EQ(form.runButton->text(), "Kör") << how;
 
         QElapsedTimer sinceStop;
-        QTimer stopper;
-        QObject::connect(&stopper, &QTimer::timeout, [&] {
-            // Into the slow table, whose first row takes the server long.
-            if (!form.progressLabel->text().startsWith(u"Tabell 2 av 2") || sinceStop.isValid())
-                return;
-            EXPECT_EQ(form.runButton->text(), "Stoppa") << how;
-            EXPECT_TRUE(form.runButton->isEnabled()) << how;
-            QTest::qWait(300);
-            sinceStop.start();
-            if (QByteArray(how) == "Stoppa")
-                QTest::mouseClick(form.runButton, Qt::LeftButton);
-            else
-                QTest::keyClick(&form, Qt::Key_Escape);
-        });
-        stopper.start(20);
-        ASSERT_TRUE(guitest::runToEnd(form, {}, 60000)) << how;
-        stopper.stop();
+        ASSERT_TRUE(guitest::runToEnd(
+            form,
+            [&] {
+                form.runButton->click();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return client.fetchesUnderWay("from B_SLOW") > 0; }, kEventWaitMs))
+                    << how;
+                EXPECT_EQ(form.runButton->text(), "Stoppa") << how;
+                EXPECT_TRUE(form.runButton->isEnabled()) << how;
+                sinceStop.start();
+                if (QByteArray(how) == "Stoppa")
+                    QTest::mouseClick(form.runButton, Qt::LeftButton);
+                else
+                    QTest::keyClick(&form, Qt::Key_Escape);
+            },
+            kEventWaitMs))
+            << how;
         ASSERT_TRUE(sinceStop.isValid()) << how;
-        EXPECT_LT(sinceStop.elapsed(), 1000) << how;
+        EXPECT_LT(sinceStop.elapsed(), kStopBoundMs) << how;
         EXPECT_TRUE(exactly("Stoppad efter 0:0[0-9]").match(form.progressLabel->text()).hasMatch())
             << how << ": " << form.progressLabel->text().toStdString();
         EXPECT_EQ(form.runButton->text(), "Kör") << how;

@@ -1,7 +1,9 @@
+#include "check/run_hold.h"
 #include "platform/format_settings.h"
 #include "platform/os.h"
 #include "tests/support/log_text.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/run_events.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
 #include "tests/window/form_fixture.h"
@@ -20,8 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
+using check::RunHold;
+using check::RunPoint;
+using fbtest::kEventWaitMs;
 using window::MainWindow;
 
 using fbtest::blanks;
@@ -81,10 +88,9 @@ TEST(Run, KorRunsTheCheckOnTheDatabaseNamedBesideTheProgram)
         "insert into ORDERS values (514, 79, '2014-06-05 13:45:07')",
         "create table PRICELIST (NAME varchar(20), VALIDFROM date)",
         "insert into PRICELIST values ('a', '2014-06-05 13:00:00')",
-        // Long enough to see the window during the run.
+        // Where the run waits while the window is looked at.
         "create table MANY (D date)",
-        "execute block as declare i integer = 0; begin while (i < 300000) do begin "
-        "insert into MANY values ('2014-06-05'); i = i + 1; end end",
+        "insert into MANY values ('2014-06-05')",
     });
     database.disconnect();
     SettingsBesideTheProgram settings(database.path());
@@ -102,8 +108,16 @@ TEST(Run, KorRunsTheCheckOnTheDatabaseNamedBesideTheProgram)
     ASSERT_EQ(QApplication::focusWidget(), form->runButton);
 
     RunWatch watch(*form);
-    boxes = guitest::closingBoxes(
-        [&] { EXPECT_TRUE(guitest::runToEnd(*form, [&] { QTest::keyClick(form->runButton, Qt::Key_Space); })); });
+    RunHold atMany(RunPoint::TableStart, QStringLiteral("MANY"));
+    boxes = guitest::closingBoxes([&] {
+        EXPECT_TRUE(guitest::runToEnd(*form, [&] {
+            QTest::keyClick(form->runButton, Qt::Key_Space);
+            // The window as the run goes on, until something else has pushed a cursor of its own.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return atMany.reached() && watch.sawStoppa && watch.pushedOwnCursor; }, kEventWaitMs));
+            atMany.release();
+        }));
+    });
     EXPECT_TRUE(boxes.empty());
 
     const QStringList expected{
@@ -147,10 +161,9 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
     database.execute({
         "create table AAA (ID integer not null primary key, D timestamp)",
         "insert into AAA values (1, '2014-06-05 09:30:00')",
-        // Long enough to see the window during the run.
+        // Where the run waits while the window is looked at.
         "create table AAB (D timestamp)",
-        "execute block as declare i integer = 0; begin while (i < 300000) do begin "
-        "insert into AAB values ('2014-06-05'); i = i + 1; end end",
+        "insert into AAB values ('2014-06-05')",
         "create table \"Odd name\" (D timestamp)",
     });
     database.disconnect();
@@ -181,7 +194,20 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
         RunWatch watch(form);
-        const auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
+        // Only a run that starts reaches AAB.
+        std::optional<RunHold> atAab;
+        if (row.connected)
+            atAab.emplace(RunPoint::TableStart, QStringLiteral("AAB"));
+        const auto boxes = guitest::closingBoxes([&] {
+            EXPECT_TRUE(guitest::runToEnd(form, [&] {
+                form.runButton->click();
+                if (!atAab)
+                    return;
+                EXPECT_TRUE(QTest::qWaitFor([&] { return atAab->reached() && watch.sawBusyCursor; }, kEventWaitMs))
+                    << row.name;
+                atAab->release();
+            }));
+        });
         ASSERT_EQ(boxes.size(), 1u) << row.name;
         EXPECT_EQ(boxes.front().objectName, "platformErrorBox") << row.name;
         if (!row.message.isEmpty())
@@ -241,37 +267,37 @@ TEST(Run, CleanRunSavesTheThirtySevenByteFile)
     EXPECT_EQ(bytes, "Klar.\r\nHittade inga felaktiga datum\r\n");
 }
 
-// "Spara logg" in the middle of a run writes the lines the log holds then.
+// "Spara logg" in the middle of a run writes the lines the log holds then:
+// here the table's header and the five rows read when the run waits for its
+// sixth.
 TEST(Run, SavingDuringARunWritesTheLinesSoFar)
 {
     guitest::ensureApplication();
     TestFormats formats;
     fbtest::TestDatabase database;
-    fillWithFindings(database, 100000);
+    fillWithFindings(database, 10);
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
     ASSERT_TRUE(form.controller().isConnected());
     const QString file = fixture.folder.file(QStringLiteral("mitt i.txt"));
     form.saveDialog.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
 
-    int linesAtSave = -1;
-    QTimer saver;
-    saver.setInterval(0);
-    QObject::connect(&saver, &QTimer::timeout, [&] {
-        if (!form.runInProgress())
-            return;
-        if (form.findingsView->findings()->findingCount() < 50)
-            return;
-        saver.stop();
-        linesAtSave = int(guitest::logLines(*form.findingsView).size());
-        form.saveButton->click();
+    RunHold afterFive(RunPoint::RowFetch, QStringLiteral("BIG"), 5);
+    qsizetype linesAtSave = -1;
+    const auto boxes = guitest::closingBoxes([&] {
+        EXPECT_TRUE(guitest::runToEnd(form, [&] {
+            form.runButton->click();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return afterFive.reached() && guitest::logLines(*form.findingsView).size() == 6; }, kEventWaitMs));
+            EXPECT_TRUE(form.runInProgress());
+            linesAtSave = guitest::logLines(*form.findingsView).size();
+            form.saveButton->click();
+            afterFive.release();
+        }));
     });
-    saver.start();
-    const auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     EXPECT_TRUE(boxes.empty());
-    ASSERT_GE(linesAtSave, 50);
-    ASSERT_EQ(guitest::logLines(*form.findingsView).size(), 100002);
-    EXPECT_LT(linesAtSave, 100002);
+    ASSERT_EQ(linesAtSave, 6);
+    ASSERT_EQ(guitest::logLines(*form.findingsView).size(), 12);
 
     const QByteArray bytes = guitest::readFile(file);
     const QList<QByteArray> saved = bytes.split('\n');
@@ -306,42 +332,43 @@ TEST(Run, ManyFindingsAllArriveInOrder)
 }
 
 // Closing the window during a run stops the run; once it has returned the
-// window closes and the event loop ends normally.
+// window closes and the event loop ends normally. The run waits for its
+// sixth row when the window is closed.
 TEST(Run, ClosingDuringARunStopsItAndEndsTheLoop)
 {
     guitest::ensureApplication();
     TestFormats formats;
     fbtest::TestDatabase database;
-    fillWithFindings(database, 200000);
+    fillWithFindings(database, 10);
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
     ASSERT_TRUE(form.controller().isConnected());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
+    RunHold afterFive(RunPoint::RowFetch, QStringLiteral("BIG"), 5);
     bool closeRefusedWhileRunning = false;
     QTimer::singleShot(0, form.runButton, [&] { form.runButton->click(); });
     QTimer closer;
-    closer.setInterval(20);
+    closer.setInterval(5);
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (form.findingsView->findings()->findingCount() < 100)
-            return;  // well into the run
+        if (!afterFive.reached() || guitest::logLines(*form.findingsView).size() < 6)
+            return;
         closer.stop();
         form.close();
         closeRefusedWhileRunning = form.isVisible() && form.runInProgress();
     });
     closer.start();
-    QTimer::singleShot(60000, [] { QCoreApplication::exit(7); });  // never hang the suite
+    QTimer::singleShot(kEventWaitMs, [] { QCoreApplication::exit(7); });  // never hang the suite
 
     const int status = QApplication::exec();
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(closeRefusedWhileRunning);
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.runInProgress());
-    const QStringList lines = guitest::logLines(*form.findingsView);
-    EXPECT_GE(lines.size(), 100);
-    EXPECT_LT(lines.size(), 200002);
-    EXPECT_FALSE(lines.contains(QStringLiteral("Klar.")));
+    // The five rows read, and nothing after them: the stop ended the wait.
+    EXPECT_EQ(guitest::logLines(*form.findingsView).size(), 6);
+    EXPECT_FALSE(guitest::logLines(*form.findingsView).contains(QStringLiteral("Klar.")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
