@@ -5,9 +5,9 @@
 # server on loopback (scripts/fbserver.sh, started and stopped by CTest), the
 # client's SRP login, wire encryption and compression (tests/windows/fbclient_test.sh), then
 # the program itself, its zip and its installer (tests/windows/program_test.sh),
-# then a whole --check against the Linux program's (tests/windows/check_log_test.sh).
-# tests/windows/window_save_test.sh (the same through the window) is not yet
-# among them: it does not find the system's save dialog under Wine yet.
+# then a whole --check against the Linux program's (tests/windows/check_log_test.sh),
+# and the same through the window, "Kör" and "Spara logg" in the system's save
+# dialog (tests/windows/window_save_test.sh).
 # Each stage says how long it took. A fresh Wine prefix in build-win64/wine
 # (or $DK_WINDOWS_BUILD_DIR/wine) each time.
 #
@@ -58,8 +58,8 @@ runtime=$(dirname "$("$triple-g++-posix" -print-file-name=libstdc++-6.dll)")
 export WINEPATH="Z:${qt//\//\\}\\bin;Z:${runtime//\//\\};Z:\\usr\\$triple\\lib"
 stage "wine prefix" make_prefix
 
-# The installer for both widths is a 64-bit program; its test needs the
-# 64-bit program's build as well (without this run's 32-bit client).
+# The installer for both widths carries the 64-bit program too: its test
+# needs that build as well (without this run's 32-bit client).
 dual() {
   local setup
   setup=$(env -u DK_WINDOWS_FBCLIENT bash "$root/scripts/windows/build-dual.sh")
@@ -69,8 +69,11 @@ dual() {
 stage "unit tests under wine" ctest --test-dir "$build" --output-on-failure
 stage "firebird client under wine" bash "$root/tests/windows/fbclient_test.sh" "$arch"
 stage "program tests under wine" bash "$root/tests/windows/program_test.sh" "${artefacts[0]}" "${artefacts[1]}"
-# Last: it sets the Wine user's regional settings to the Linux locale's.
+# These two set the Wine user's regional settings to the Linux locale's.
 stage "check log against linux" bash "$root/tests/windows/check_log_test.sh" "${artefacts[0]}"
+program_folder=$(dirname "${artefacts[0]}")/stage/$(basename "${artefacts[0]}" .zip)
+stage "window's saved log against linux" \
+  bash "$root/tests/windows/window_save_test.sh" "$program_folder" "$DK_WINDOWS_FBCLIENT/bin"
 [[ $arch == i686 ]] && stage "installer for both widths" dual
 /usr/lib/wine/wineserver -k || true
 echo "== windows all: $((SECONDS - started)) s"

@@ -193,6 +193,13 @@ if [[ $keymap != *aring* || $(grep -c backslash <<<"$keymap") -ne 1 ]]; then
 fi
 
 screenshot() { import -display "$DISPLAY" -window root "$shots/window-save-$1.png" 2>/dev/null; }
+# visible_titles: the titles of the screen's visible windows, for a failure.
+visible_titles() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    printf '"%s" ' "$(xdotool getwindowname "$id" 2>/dev/null)"
+  done
+}
 # visible_window REGEX: the first visible X window whose whole title matches.
 visible_window() { xdotool search --onlyvisible --name "^($1)\$" 2>/dev/null | head -n 1; }
 # A box the program shows when something fails: the suite's title.
@@ -305,7 +312,7 @@ while :; do
   dialog=$(wait_window "Save As|Spara som" $((60 * slow)))
   if [[ -z $dialog ]]; then
     screenshot failure
-    fail "\"Spara logg\" shows the save dialog" "none within $((60 * slow)) s$([[ -n $(error_box) ]] && echo ", an error box instead") (screenshots: $shots)"
+    fail "\"Spara logg\" shows the save dialog" "none within $((60 * slow)) s$([[ -n $(error_box) ]] && echo ", an error box instead"); windows shown: $(visible_titles)(screenshots: $shots)"
     break
   fi
   saves=$((saves + 1))
