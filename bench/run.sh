@@ -117,23 +117,37 @@ remote_wide=$address:$wide_db
 results=$(mktemp -d)
 trap 'stop_server; rm -rf "$results"' EXIT
 
-# The Windows program, when its build is there (scripts/windows/build.sh and
-# the client of scripts/windows/build-fbclient.sh): its --check under Wine
-# against the Linux program's, both whole processes on the main database
-# through the same server, under the same regional formats. Not in the small
-# run of the tests, unless DK_BENCH_WINDOWS=1 asks for it.
-windows_zip=$(ls "$root"/build-win64/datumkontroll-*-win64.zip 2>/dev/null | head -n 1 || true)
-windows_client=$(ls -d /var/cache/datumkontroll-windows/fbclient-*-x86_64-* 2>/dev/null | head -n 1 || true)
-windows=0
-if [[ -n $windows_zip && -f $windows_client/bin/fbclient.dll && -x /usr/lib/wine/wine64 ]] &&
-    ((!small || ${DK_BENCH_WINDOWS:-0})); then
-    windows=1
-    windows_folder=$data/windows
+# The Windows programs, when their builds are there (scripts/windows/build.sh
+# [i686] and the client of scripts/windows/build-fbclient.sh of each width):
+# their --check under Wine against the Linux program's, all whole processes
+# on the main database through the same server, under the same regional
+# formats; the 32-bit one where Wine runs 32-bit programs here. Not in the
+# small run of the tests, unless DK_BENCH_WINDOWS=1 asks for it.
+declare -A windows_program=() windows_loader=()
+windows_keys=()
+windows_folder=$data/windows
+# windows_build KEY BITS ARCH LOADER: that build's program folder with its
+# client beside it, when both are there.
+windows_build() {
+    local key=$1 bits=$2 arch=$3 loader=$4 zip client program
+    zip=$(ls "$root"/build-win"$bits"/datumkontroll-*-win"$bits".zip 2>/dev/null | head -n 1 || true)
+    client=$(ls -d /var/cache/datumkontroll-windows/fbclient-*-"$arch"-* 2>/dev/null | head -n 1 || true)
+    [[ -n $zip && -f $client/bin/fbclient.dll && -x $loader ]] || return 0
+    "$loader" --version >/dev/null 2>&1 || return 0
+    unzip -q "$zip" -d "$windows_folder/$key"
+    program=$(dirname "$(find "$windows_folder/$key" -name datumkontroll.com)")
+    cp "$client"/bin/*.dll "$program/"
+    windows_program[$key]=$program
+    windows_loader[$key]=$loader
+    windows_keys+=("$key")
+}
+if ((!small || ${DK_BENCH_WINDOWS:-0})); then
     rm -rf "$windows_folder"
     mkdir -p "$windows_folder"
-    unzip -q "$windows_zip" -d "$windows_folder/zip"
-    windows_program=$(dirname "$(find "$windows_folder/zip" -name datumkontroll.com)")
-    cp "$windows_client"/bin/*.dll "$windows_program/"
+    windows_build xws 64 x86_64 /usr/lib/wine/wine64
+    windows_build xw3 32 i686 /usr/lib/wine/wine
+fi
+if ((${#windows_keys[@]})); then
     # shellcheck source=../scripts/windows/wine_prefix.sh
     source "$root/scripts/windows/wine_prefix.sh"
     (
@@ -157,9 +171,9 @@ whole_check() {
         { echo "variant $key wrote $(wc -l <"$results/$key.log") lines, expected $expected_lines" >&2; exit 1; }
     echo "$seconds" >>"$results/$key"
 }
-windows_check() {
-    (cd "$windows_program" && WINEPREFIX=$windows_folder/wine HOME=$windows_folder/home WINEDEBUG=-all \
-        whole_check xws /usr/lib/wine/wine64 ./datumkontroll.com)
+windows_check() { # KEY
+    (cd "${windows_program[$1]}" && WINEPREFIX=$windows_folder/wine HOME=$windows_folder/home WINEDEBUG=-all \
+        whole_check "$1" "${windows_loader[$1]}" ./datumkontroll.com)
 }
 
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
@@ -237,13 +251,13 @@ run_variant() {
     hce) measure hce lines "$heavy_lines" "$bin/check_run" "$heavy_db" ;;
     hwe) measure hwe lines "$heavy_lines" "$bin/window_run" run "$heavy_db" ;;
     xls) whole_check xls "$build/app/datumkontroll" ;;
-    xws) windows_check ;;
+    xws | xw3) windows_check "$1" ;;
     esac
 }
 # Each repetition starts one variant later, so that no variant always runs
 # right after the same neighbour (the server winding down, a cold cache).
 variants=(v1e v2e v3e v4e v1s v2s mne mae mke mse mns mks wfe wce wne wke wfs wcs wns wks tfe tce hce hwe)
-((windows)) && variants+=(xls xws)
+((${#windows_keys[@]})) && variants+=(xls "${windows_keys[@]}")
 for ((r = 0; r < reps; r++)); do
     echo "repetition $((r + 1)) of $reps" >&2
     for ((k = 0; k < ${#variants[@]}; k++)); do
@@ -348,10 +362,15 @@ row v1s "fetch loop (select *)" "$expected_rows" "" "" "to the embedded one: $(r
 row mks "floor (select count(*))" "$expected_rows" v1s
 row v2s "check" "$expected_rows" v1s mks
 row mns "check --no-prefilter" "$expected_rows" v1s mks
-if ((windows)); then
+if ((${#windows_keys[@]})); then
     echo "main, through the server: the whole program's --check, en_US formats"
     row xls "Linux program" "$expected_rows" v1s
-    row xws "Windows program under Wine" "$expected_rows" v1s "" "to the Linux program: $(ratio_text xws xls)"
+    if [[ -n ${windows_program[xws]:-} ]]; then
+        row xws "Windows program under Wine" "$expected_rows" v1s "" "to the Linux program: $(ratio_text xws xls)"
+    fi
+    if [[ -n ${windows_program[xw3]:-} ]]; then
+        row xw3 "32-bit Windows program under Wine" "$expected_rows" v1s "" "to the Linux program: $(ratio_text xw3 xls)"
+    fi
 fi
 echo "wide: $wide_rows rows of 3 dates and 30 texts, $(info "$wide_db" findings) findings, embedded"
 row wfe "fetch loop (select *)" "$wide_rows"
