@@ -97,12 +97,13 @@ rm -f "$folder/gds32.dll"
 # --- stopping the command line ---------------------------------------------
 # A server that takes the connection and never answers holds the attach; a
 # Ctrl+C (Wine hands SIGINT to the console program as CTRL_C_EVENT) must end
-# it with 130, and a SIGTERM with 143, as on Linux. Closing the console
-# (CTRL_CLOSE_EVENT) must end it with 143 too, and by the program's own
-# orderly end: Wine's console sends no such event when it closes, so it comes
-# as Windows sends it, a thread started in the program at CtrlRoutine
-# (tests/windows/console_event.c), and Wine, unlike Windows, does not end
-# the program when the handler returns.
+# it with 130, as on Linux. Closing the console (CTRL_CLOSE_EVENT) must end
+# it with 143, by the program's own orderly end: Wine's console sends no such
+# event when it closes, so it comes as Windows sends it, a thread started in
+# the program at CtrlRoutine (tests/windows/console_event.c), and Wine,
+# unlike Windows, does not end the program when the handler returns. (A
+# SIGTERM shows nothing of the program here: Wine leaves that signal to the
+# system, which ends the process before any Windows code sees it.)
 console_event=$work/console_event.exe
 "$triple-gcc" -O2 -Wall -o "$console_event" "$root/tests/windows/console_event.c" ||
   fail "the console event helper" "it does not build"
@@ -165,7 +166,6 @@ if [[ -f ${DK_WINDOWS_FBCLIENT:-}/bin/fbclient.dll ]]; then
   client_files+=("$folder/gds32.dll")
 fi
 stop_check INT 130
-stop_check TERM 143
 stop_check CLOSE 143
 kill "$silent_pid" 2>/dev/null
 rm -f "$folder/tovek.ini" "${client_files[@]}"
