@@ -150,14 +150,23 @@ fi
 if ((${#windows_keys[@]})); then
     # shellcheck source=../scripts/windows/wine_prefix.sh
     source "$root/scripts/windows/wine_prefix.sh"
+    # Qt's data for en_US has the short date M/d/yy, Windows' M/d/yyyy: the
+    # Windows user's own short date is set to Qt's (as check_log_test.sh
+    # does), so that all the programs write the same log. The first process
+    # under the runs' locale sets the prefix's formats from it; reg is that one.
     (
         wine_settings "$windows_folder/wine" "$windows_folder/home"
         make_prefix
+        LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 /usr/lib/wine/wine64 reg add 'HKCU\Control Panel\International' \
+            /v sShortDate /t REG_SZ /d M/d/yy /f >/dev/null 2>&1
     )
     trap 'stop_server; rm -rf "$results"; WINEPREFIX=$windows_folder/wine /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 fi
 # whole_check KEY PROGRAM...: the time of one whole --check process with
-# findings (status 1), whose log has the expected number of lines.
+# findings (status 1), whose log must be the reference log byte for byte
+# (under en_US formats nearly every value of the main database is a
+# finding, so the log has about a line per row). The reference is the
+# Linux program's, made once before the timed runs.
 whole_check() {
     local key=$1 started status=0
     shift
@@ -167,8 +176,11 @@ whole_check() {
     local seconds
     seconds=$(awk -v a="$started" -v b="$(now_ns)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
     [[ $status -eq 1 ]] || { echo "variant $key ended with $status: $(<"$results/err")" >&2; exit 1; }
-    [[ $(wc -l <"$results/$key.log") -eq $expected_lines ]] ||
-        { echo "variant $key wrote $(wc -l <"$results/$key.log") lines, expected $expected_lines" >&2; exit 1; }
+    if [[ $key != reference ]] && ! cmp -s "$results/reference.log" "$results/$key.log"; then
+        echo "variant $key wrote another log than the Linux program ($(wc -l <"$results/$key.log") lines," \
+            "the Linux program $(wc -l <"$results/reference.log"))" >&2
+        exit 1
+    fi
     echo "$seconds" >>"$results/$key"
 }
 windows_check() { # KEY
@@ -257,7 +269,10 @@ run_variant() {
 # Each repetition starts one variant later, so that no variant always runs
 # right after the same neighbour (the server winding down, a cold cache).
 variants=(v1e v2e v3e v4e v1s v2s mne mae mke mse mns mks wfe wce wne wke wfs wcs wns wks tfe tce hce hwe)
-((${#windows_keys[@]})) && variants+=(xls "${windows_keys[@]}")
+if ((${#windows_keys[@]})); then
+    variants+=(xls "${windows_keys[@]}")
+    whole_check reference "$build/app/datumkontroll"
+fi
 for ((r = 0; r < reps; r++)); do
     echo "repetition $((r + 1)) of $reps" >&2
     for ((k = 0; k < ${#variants[@]}; k++)); do
