@@ -117,33 +117,56 @@ remote_wide=$address:$wide_db
 results=$(mktemp -d)
 trap 'stop_server; rm -rf "$results"' EXIT
 
-# The Windows program, when its build is there (scripts/windows/build.sh and
-# the client of scripts/windows/build-fbclient.sh): its --check under Wine
-# against the Linux program's, both whole processes on the main database
-# through the same server, under the same regional formats. Not in the small
-# run of the tests, unless DK_BENCH_WINDOWS=1 asks for it.
-windows_zip=$(ls "$root"/build-win64/datumkontroll-*-win64.zip 2>/dev/null | head -n 1 || true)
-windows_client=$(ls -d /var/cache/datumkontroll-windows/fbclient-*-x86_64-* 2>/dev/null | head -n 1 || true)
-windows=0
-if [[ -n $windows_zip && -f $windows_client/bin/fbclient.dll && -x /usr/lib/wine/wine64 ]] &&
-    ((!small || ${DK_BENCH_WINDOWS:-0})); then
-    windows=1
-    windows_folder=$data/windows
+# The Windows programs, when their builds are there (scripts/windows/build.sh
+# [i686] and the client of scripts/windows/build-fbclient.sh of each width):
+# their --check under Wine against the Linux program's, all whole processes
+# on the main database through the same server, under the same regional
+# formats; the 32-bit one where Wine runs 32-bit programs here. Not in the
+# small run of the tests, unless DK_BENCH_WINDOWS=1 asks for it.
+declare -A windows_program=() windows_loader=()
+windows_keys=()
+windows_folder=$data/windows
+# windows_build KEY BITS ARCH LOADER: that build's program folder with its
+# client beside it, when both are there.
+windows_build() {
+    local key=$1 bits=$2 arch=$3 loader=$4 zip client program
+    zip=$(ls "$root"/build-win"$bits"/datumkontroll-*-win"$bits".zip 2>/dev/null | head -n 1 || true)
+    client=$(ls -d /var/cache/datumkontroll-windows/fbclient-*-"$arch"-* 2>/dev/null | head -n 1 || true)
+    [[ -n $zip && -f $client/bin/fbclient.dll && -x $loader ]] || return 0
+    "$loader" --version >/dev/null 2>&1 || return 0
+    unzip -q "$zip" -d "$windows_folder/$key"
+    program=$(dirname "$(find "$windows_folder/$key" -name datumkontroll.com)")
+    cp "$client"/bin/*.dll "$program/"
+    windows_program[$key]=$program
+    windows_loader[$key]=$loader
+    windows_keys+=("$key")
+}
+if ((!small || ${DK_BENCH_WINDOWS:-0})); then
     rm -rf "$windows_folder"
     mkdir -p "$windows_folder"
-    unzip -q "$windows_zip" -d "$windows_folder/zip"
-    windows_program=$(dirname "$(find "$windows_folder/zip" -name datumkontroll.com)")
-    cp "$windows_client"/bin/*.dll "$windows_program/"
+    windows_build xws 64 x86_64 /usr/lib/wine/wine64
+    windows_build xw3 32 i686 /usr/lib/wine/wine
+fi
+if ((${#windows_keys[@]})); then
     # shellcheck source=../scripts/windows/wine_prefix.sh
     source "$root/scripts/windows/wine_prefix.sh"
+    # Qt's data for en_US has the short date M/d/yy, Windows' M/d/yyyy: the
+    # Windows user's own short date is set to Qt's (as check_log_test.sh
+    # does), so that all the programs write the same log. The first process
+    # under the runs' locale sets the prefix's formats from it; reg is that one.
     (
         wine_settings "$windows_folder/wine" "$windows_folder/home"
         make_prefix
+        LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 /usr/lib/wine/wine64 reg add 'HKCU\Control Panel\International' \
+            /v sShortDate /t REG_SZ /d M/d/yy /f >/dev/null 2>&1
     )
     trap 'stop_server; rm -rf "$results"; WINEPREFIX=$windows_folder/wine /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 fi
 # whole_check KEY PROGRAM...: the time of one whole --check process with
-# findings (status 1), whose log has the expected number of lines.
+# findings (status 1), whose log must be the reference log byte for byte
+# (under en_US formats nearly every value of the main database is a
+# finding, so the log has about a line per row). The reference is the
+# Linux program's, made once before the timed runs.
 whole_check() {
     local key=$1 started status=0
     shift
@@ -153,8 +176,11 @@ whole_check() {
     local seconds
     seconds=$(awk -v a="$started" -v b="$(now_ns)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
     [[ $status -eq 1 ]] || { echo "variant $key ended with $status: $(<"$results/err")" >&2; exit 1; }
-    [[ $(wc -l <"$results/$key.log") -eq $expected_lines ]] ||
-        { echo "variant $key wrote $(wc -l <"$results/$key.log") lines, expected $expected_lines" >&2; exit 1; }
+    if [[ $key != reference ]] && ! cmp -s "$results/reference.log" "$results/$key.log"; then
+        echo "variant $key wrote another log than the Linux program ($(wc -l <"$results/$key.log") lines," \
+            "the Linux program $(wc -l <"$results/reference.log"))" >&2
+        exit 1
+    fi
     echo "$seconds" >>"$results/$key"
 }
 # whole_check_nothing KEY LOCALE PROGRAM_ARGUMENTS...: the time of one whole
@@ -176,9 +202,9 @@ whole_check_nothing() {
 # The Swedish formats given on the command line, over the bench's own (check_run)
 # and over en_US's, which find (the program).
 given_formats=(--date-format yyyy-MM-dd --time-format HH:mm:ss)
-windows_check() {
-    (cd "$windows_program" && WINEPREFIX=$windows_folder/wine HOME=$windows_folder/home WINEDEBUG=-all \
-        whole_check xws /usr/lib/wine/wine64 ./datumkontroll.com)
+windows_check() { # KEY
+    (cd "${windows_program[$1]}" && WINEPREFIX=$windows_folder/wine HOME=$windows_folder/home WINEDEBUG=-all \
+        whole_check "$1" "${windows_loader[$1]}" ./datumkontroll.com)
 }
 
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
@@ -259,13 +285,16 @@ run_variant() {
     hce) measure hce lines "$heavy_lines" "$bin/check_run" "$heavy_db" ;;
     hwe) measure hwe lines "$heavy_lines" "$bin/window_run" run "$heavy_db" ;;
     xls) whole_check xls "$build/app/datumkontroll" ;;
-    xws) windows_check ;;
+    xws | xw3) windows_check "$1" ;;
     esac
 }
 # Each repetition starts one variant later, so that no variant always runs
 # right after the same neighbour (the server winding down, a cold cache).
 variants=(v1e v2e v3e v4e v1s v2s mne mae mke mse mge xse xge mns mks wfe wce wne wke wfs wcs wns wks tfe tce hce hwe)
-((windows)) && variants+=(xls xws)
+if ((${#windows_keys[@]})); then
+    variants+=(xls "${windows_keys[@]}")
+    whole_check reference "$build/app/datumkontroll"
+fi
 for ((r = 0; r < reps; r++)); do
     echo "repetition $((r + 1)) of $reps" >&2
     for ((k = 0; k < ${#variants[@]}; k++)); do
@@ -375,10 +404,15 @@ row v1s "fetch loop (select *)" "$expected_rows" "" "" "to the embedded one: $(r
 row mks "floor (select count(*))" "$expected_rows" v1s
 row v2s "check" "$expected_rows" v1s mks
 row mns "check --no-prefilter" "$expected_rows" v1s mks
-if ((windows)); then
+if ((${#windows_keys[@]})); then
     echo "main, through the server: the whole program's --check, en_US formats"
     row xls "Linux program" "$expected_rows" v1s
-    row xws "Windows program under Wine" "$expected_rows" v1s "" "to the Linux program: $(ratio_text xws xls)"
+    if [[ -n ${windows_program[xws]:-} ]]; then
+        row xws "Windows program under Wine" "$expected_rows" v1s "" "to the Linux program: $(ratio_text xws xls)"
+    fi
+    if [[ -n ${windows_program[xw3]:-} ]]; then
+        row xw3 "32-bit Windows program under Wine" "$expected_rows" v1s "" "to the Linux program: $(ratio_text xw3 xls)"
+    fi
 fi
 echo "wide: $wide_rows rows of 3 dates and 30 texts, $(info "$wide_db" findings) findings, embedded"
 row wfe "fetch loop (select *)" "$wide_rows"

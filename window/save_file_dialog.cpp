@@ -71,6 +71,8 @@ QString SaveFileDialog::showFileDialog(QWidget *parent, SaveFileDialog &settings
 {
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("saveDialog"));
+    // Qt names only its own dialog; the system's (Windows') would have no title.
+    dialog.setWindowTitle(QFileDialog::tr("Save As"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({settings.filter, settings.csvFilter});

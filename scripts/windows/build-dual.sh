@@ -10,11 +10,11 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 out=${DK_WINDOWS_DUAL_DIR:-$root/build-dual}
 
-mapfile -t win64 < <(DK_WINDOWS_BUILD_DIR=${DK_WINDOWS_BUILD_DIR_64:-$root/build-win64} \
+mapfile -t win64 < <(DK_WINDOWS_BUILD_DIR=${DK_WINDOWS_BUILD_DIR_64:-$root/build-win64} DK_WINDOWS_NO_INSTALLER=1 \
   bash "$root/scripts/windows/build.sh" x86_64)
-mapfile -t win32 < <(DK_WINDOWS_BUILD_DIR=${DK_WINDOWS_BUILD_DIR_32:-$root/build-win32} \
+mapfile -t win32 < <(DK_WINDOWS_BUILD_DIR=${DK_WINDOWS_BUILD_DIR_32:-$root/build-win32} DK_WINDOWS_NO_INSTALLER=1 \
   bash "$root/scripts/windows/build.sh" i686)
-[[ ${#win64[@]} -eq 2 && ${#win32[@]} -eq 2 ]] || { echo "build-dual.sh: a build failed" >&2; exit 1; }
+[[ ${#win64[@]} -eq 1 && ${#win32[@]} -eq 1 ]] || { echo "build-dual.sh: a build failed" >&2; exit 1; }
 # Each build's program folder, as its zip holds it.
 folder_of() { echo "$(dirname "$1")/stage/$(basename "$1" .zip)"; }
 folder64=$(folder_of "${win64[0]}")

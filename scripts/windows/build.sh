@@ -7,6 +7,9 @@
 #   scripts/windows/build.sh [x86_64|i686]
 #   -> build-win64/datumkontroll-<version>-win64.zip
 #      build-win64/datumkontroll-<version>-win64-setup.exe
+#
+# DK_WINDOWS_NO_INSTALLER=1 leaves the installer out (and prints only the
+# zip): the installer for both widths (build-dual.sh) needs only the folders.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 arch=${1:-x86_64}
@@ -59,6 +62,10 @@ find "$build/stage" -exec touch -h -t "$stamp" {} +
 rm -f "$build/$name.zip"
 (cd "$build/stage" && find "$name" -print | LC_ALL=C sort | zip -q -X -D "$build/$name.zip" -@)
 
+if [[ ${DK_WINDOWS_NO_INSTALLER:-0} == 1 ]]; then
+  echo "$build/$name.zip"
+  exit 0
+fi
 # shellcheck source=nsis_lists.sh
 source "$root/scripts/windows/nsis_lists.sh"
 nsis=$build/nsis

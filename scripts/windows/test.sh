@@ -5,11 +5,11 @@
 # server on loopback (scripts/fbserver.sh, started and stopped by CTest), the
 # client's SRP login, wire encryption and compression (tests/windows/fbclient_test.sh), then
 # the program itself, its zip and its installer (tests/windows/program_test.sh),
-# then a whole --check against the Linux program's (tests/windows/check_log_test.sh)
-# and --date-format/--time-format against the same formats in the regional
-# settings (tests/windows/given_formats_test.sh).
-# tests/windows/window_save_test.sh (the same through the window) is not yet
-# among them: it does not find the system's save dialog under Wine yet.
+# then a whole --check against the Linux program's (tests/windows/check_log_test.sh),
+# the same through the window, "Kör" and "Spara logg" in the system's save
+# dialog (tests/windows/window_save_test.sh), and --date-format/--time-format
+# against the same formats in the regional settings
+# (tests/windows/given_formats_test.sh).
 # Each stage says how long it took. A fresh Wine prefix in build-win64/wine
 # (or $DK_WINDOWS_BUILD_DIR/wine) each time.
 #
@@ -17,7 +17,10 @@
 #
 # i686 tests the 32-bit program in build-win32/ the same way, and with it the
 # installer that carries both programs and picks one
-# (tests/windows/dual_installer_test.sh); it installs Debian's wine32 (i386)
+# (tests/windows/dual_installer_test.sh), and a whole check from the window
+# of the program it installs beside a suite's 32-bit gds32.dll, and the
+# suite's folder as it was after the uninstaller
+# (tests/windows/installed_check_test.sh); it installs Debian's wine32 (i386)
 # for that, and where the kernel does not execute 32-bit programs, the
 # user-mode emulator that runs them (scripts/windows/enable-i386.sh).
 set -euo pipefail
@@ -60,21 +63,27 @@ runtime=$(dirname "$("$triple-g++-posix" -print-file-name=libstdc++-6.dll)")
 export WINEPATH="Z:${qt//\//\\}\\bin;Z:${runtime//\//\\};Z:\\usr\\$triple\\lib"
 stage "wine prefix" make_prefix
 
-# The installer for both widths is a 64-bit program; its test needs the
-# 64-bit program's build as well (without this run's 32-bit client).
-dual() {
-  local setup
-  setup=$(env -u DK_WINDOWS_FBCLIENT bash "$root/scripts/windows/build-dual.sh")
-  bash "$root/tests/windows/dual_installer_test.sh" "$setup"
-}
+# The installer for both widths carries the 64-bit program too: its test
+# needs that build as well (without this run's 32-bit client).
+dual_setup() { setup=$(env -u DK_WINDOWS_FBCLIENT bash "$root/scripts/windows/build-dual.sh"); }
 
 stage "unit tests under wine" ctest --test-dir "$build" --output-on-failure
 stage "firebird client under wine" bash "$root/tests/windows/fbclient_test.sh" "$arch"
 stage "program tests under wine" bash "$root/tests/windows/program_test.sh" "${artefacts[0]}" "${artefacts[1]}"
-# Last: they set the Wine user's regional settings (to the Linux locale's,
-# then to each pair of formats the options are held against).
+# These set the Wine user's regional settings (to the Linux locale's, then
+# to each pair of formats the options are held against).
 stage "check log against linux" bash "$root/tests/windows/check_log_test.sh" "${artefacts[0]}"
+program_folder=$(dirname "${artefacts[0]}")/stage/$(basename "${artefacts[0]}" .zip)
+stage "window's saved log against linux" \
+  bash "$root/tests/windows/window_save_test.sh" "$program_folder" "$DK_WINDOWS_FBCLIENT/bin"
 stage "formats given against the settings" bash "$root/tests/windows/given_formats_test.sh" "${artefacts[0]}"
-[[ $arch == i686 ]] && stage "installer for both widths" dual
+if [[ $arch == i686 ]]; then
+  stage "installer for both widths: build" dual_setup
+  stage "installer for both widths" bash "$root/tests/windows/dual_installer_test.sh" "$setup"
+  # The suites' case whole: beside the suite's 32-bit gds32.dll (this run's
+  # client under that name), a check from the installed program's window.
+  stage "installer for both widths: a check from the installed program" \
+    bash "$root/tests/windows/installed_check_test.sh" "$setup" "$DK_WINDOWS_FBCLIENT/bin"
+fi
 /usr/lib/wine/wineserver -k || true
 echo "== windows all: $((SECONDS - started)) s"

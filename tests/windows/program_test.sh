@@ -97,7 +97,16 @@ rm -f "$folder/gds32.dll"
 # --- stopping the command line ---------------------------------------------
 # A server that takes the connection and never answers holds the attach; a
 # Ctrl+C (Wine hands SIGINT to the console program as CTRL_C_EVENT) must end
-# it with 130, and a SIGTERM with 143, as on Linux.
+# it with 130, as on Linux. Closing the console (CTRL_CLOSE_EVENT) must end
+# it with 143, by the program's own orderly end: Wine's console sends no such
+# event when it closes, so it comes as Windows sends it, a thread started in
+# the program at CtrlRoutine (tests/windows/console_event.c), and Wine,
+# unlike Windows, does not end the program when the handler returns. (A
+# SIGTERM shows nothing of the program here: Wine leaves that signal to the
+# system, which ends the process before any Windows code sees it.)
+console_event=$work/console_event.exe
+"$triple-gcc" -O2 -Wall -o "$console_event" "$root/tests/windows/console_event.c" ||
+  fail "the console event helper" "it does not build"
 silent_port=$work/silent-port
 python3 -c '
 import socket, sys, time
@@ -111,12 +120,13 @@ while True:
 ' "$silent_port" &
 silent_pid=$!
 for _ in $(seq 50); do [[ -s $silent_port ]] && break; sleep 0.2; done
-# stop_check SIGNAL EXPECTED: the check in the background, the signal once it
-# waits on the server, then its status within 60 s.
+# stop_check SIGNAL EXPECTED: the check in the background, the signal (CLOSE:
+# the console's closing) once it waits on the server, then its status within 60 s.
 stop_check() {
-  local signal=$1 expected=$2 pid
+  local signal=$1 expected=$2 pid how="SIG$1"
+  [[ $signal == CLOSE ]] && how="closing its console"
   if [[ ! -f ${DK_WINDOWS_FBCLIENT:-}/bin/fbclient.dll ]]; then
-    fail "--check stopped by SIG$signal while attaching" "no Windows client (DK_WINDOWS_FBCLIENT) to attach with"
+    fail "--check stopped by $how while attaching" "no Windows client (DK_WINDOWS_FBCLIENT) to attach with"
     return
   fi
   printf '[COMMON]\r\nDatabaseName=127.0.0.1/%s:C:\\Data Åäö\\tovek fil.fdb\r\n' "$(cat "$silent_port")" >"$folder/tovek.ini"
@@ -127,7 +137,12 @@ stop_check() {
     ss -tn state established "( dport = :$(cat "$silent_port") )" 2>/dev/null | grep -q 127.0.0.1 && break
     sleep 0.5
   done
-  kill -"$signal" "$pid"
+  if [[ $signal == CLOSE ]]; then
+    "$wine" "$console_event" datumkontroll.com 2 >/dev/null 2>"$work/event-err" ||
+      fail "--check stopped by $how: the event delivered" "$(cat "$work/event-err")"
+  else
+    kill -"$signal" "$pid"
+  fi
   local status=timeout
   for _ in $(seq 120); do
     if ! kill -0 "$pid" 2>/dev/null; then
@@ -138,7 +153,7 @@ stop_check() {
     sleep 0.5
   done
   [[ $status == timeout ]] && kill -KILL "$pid" 2>/dev/null
-  expect "--check stopped by SIG$signal while attaching: status" "$status" "$expected"
+  expect "--check stopped by $how while attaching: status" "$status" "$expected"
 }
 # The client beside the program for these two, as a suite has it.
 client_files=()
@@ -151,7 +166,7 @@ if [[ -f ${DK_WINDOWS_FBCLIENT:-}/bin/fbclient.dll ]]; then
   client_files+=("$folder/gds32.dll")
 fi
 stop_check INT 130
-stop_check TERM 143
+stop_check CLOSE 143
 kill "$silent_pid" 2>/dev/null
 rm -f "$folder/tovek.ini" "${client_files[@]}"
 
