@@ -132,8 +132,8 @@ std::optional<QString> settingsFileProblem(const Options &options)
     }
     if (QFileInfo(options.settingsFile).isDir() || !file.open(QIODevice::ReadOnly))
         return QStringLiteral("inställningsfilen \"%1\" kan inte läsas: %2")
-            .arg(options.settingsFile, QFileInfo(options.settingsFile).isDir() ? QStringLiteral("Is a directory")
-                                                                               : file.errorString());
+            .arg(options.settingsFile,
+                 QFileInfo(options.settingsFile).isDir() ? QStringLiteral("Is a directory") : file.errorString());
     return std::nullopt;
 }
 
@@ -281,8 +281,8 @@ int runCommandLine(int argc, char **argv)
 
     Options options;
     options.settingsGiven = parser.isSet(settings);
-    options.settingsFile = options.settingsGiven ? QFileInfo(parser.value(settings)).absoluteFilePath()
-                                                 : session::defaultSettingsFile();
+    options.settingsFile =
+        options.settingsGiven ? QFileInfo(parser.value(settings)).absoluteFilePath() : session::defaultSettingsFile();
     options.databaseName = parser.value(database);
     options.outputFile = parser.value(output);
     options.quiet = parser.isSet(quiet);

@@ -39,13 +39,13 @@ std::wstring executableFolder()
 std::wstring systemText(DWORD code)
 {
     wchar_t *buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
     std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
     LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
-                             text.back() == L'.'))
+    while (!text.empty() &&
+           (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
         text.pop_back();
     if (text.empty())
         text = L"fel " + std::to_wstring(code);
@@ -92,7 +92,8 @@ int main(int argc, char *argv[])
         report(L"kan inte starta: " + library + L" kunde inte läsas in (" + systemText(code) + L")");
         return kStartFailed;
     }
-    const auto programMain = reinterpret_cast<ProgramMain>(reinterpret_cast<void *>(GetProcAddress(program, "datumkontrollMain")));
+    const auto programMain =
+        reinterpret_cast<ProgramMain>(reinterpret_cast<void *>(GetProcAddress(program, "datumkontrollMain")));
     if (!programMain) {
         report(L"kan inte starta: " + library + L" saknar datumkontrollMain");
         return kStartFailed;

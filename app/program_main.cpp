@@ -21,9 +21,10 @@ int programMain(int argc, char *argv[])
         platform::prepareStandardStreams();
         status = runCommandLine(argc, argv);
     } else if (!platform::desktopAvailable()) {
-        std::fputs("datumkontroll: fönstret behöver ett skrivbord (DISPLAY är inte satt); "
-                   "kör datumkontroll --check för att kontrollera utan fönster\n",
-                   stderr);
+        std::fputs(
+            "datumkontroll: fönstret behöver ett skrivbord (DISPLAY är inte satt); "
+            "kör datumkontroll --check för att kontrollera utan fönster\n",
+            stderr);
         return 2;
     } else {
         status = runWindowProgram(argc, argv);

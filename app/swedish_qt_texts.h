@@ -11,8 +11,7 @@ namespace app {
 class SwedishQtTexts : public QTranslator {
 public:
     using QTranslator::QTranslator;
-    QString translate(const char *context, const char *sourceText, const char *disambiguation,
-                      int n) const override;
+    QString translate(const char *context, const char *sourceText, const char *disambiguation, int n) const override;
     bool isEmpty() const override { return false; }
 };
 

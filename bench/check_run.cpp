@@ -95,12 +95,12 @@ Shares countShares(db::Connection &connection, const platform::FormatSettings &f
     query.setTransaction(&transaction);
 
     std::map<QString, QStringList> dateTimeColumns;
-    query.selectSql = QStringList{QStringLiteral(
-        "select r.rdb$relation_name, f.rdb$field_type, rf.rdb$field_name from rdb$relations r "
-        "left join rdb$relation_fields rf on rf.rdb$relation_name = r.rdb$relation_name "
-        "left join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-        "where r.rdb$view_blr is null and r.rdb$system_flag = 0 "
-        "order by r.rdb$relation_name, rf.rdb$field_position")};
+    query.selectSql = QStringList{
+        QStringLiteral("select r.rdb$relation_name, f.rdb$field_type, rf.rdb$field_name from rdb$relations r "
+                       "left join rdb$relation_fields rf on rf.rdb$relation_name = r.rdb$relation_name "
+                       "left join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                       "where r.rdb$view_blr is null and r.rdb$system_flag = 0 "
+                       "order by r.rdb$relation_name, rf.rdb$field_position")};
     for (query.open(); !query.atEnd(); query.next()) {
         QStringList &columns = dateTimeColumns[query.field(0).asString().trimmed()];
         if (query.field(1).asString() == QLatin1String("35"))
@@ -139,8 +139,9 @@ Shares countShares(db::Connection &connection, const platform::FormatSettings &f
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: check_run [--no-prefilter | --select-all] [--formats bench|swedish] "
-                         "[--date-format FORMAT] [--time-format FORMAT] [--shares] DATABASE [PASSWORD]\n");
+    std::fprintf(stderr,
+                 "usage: check_run [--no-prefilter | --select-all] [--formats bench|swedish] "
+                 "[--date-format FORMAT] [--time-format FORMAT] [--shares] DATABASE [PASSWORD]\n");
     std::exit(2);
 }
 

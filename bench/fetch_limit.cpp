@@ -136,8 +136,7 @@ int main(int argc, char **argv)
 
     const auto start = std::chrono::steady_clock::now();
     // The transaction the check reads in.
-    const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_nowait, isc_tpb_read_committed,
-                        isc_tpb_rec_version};
+    const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_nowait, isc_tpb_read_committed, isc_tpb_rec_version};
     isc_tr_handle tr = 0;
     isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb);
     bench::check(status, "start transaction");

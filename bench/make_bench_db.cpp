@@ -69,6 +69,7 @@ std::string chunkBlock(const std::string &table, long first, long last, long off
     const std::string firstText = std::to_string(first), lastText = std::to_string(last),
                       offsetText = std::to_string(offset), findingRowsText = std::to_string(findingRows),
                       bandEndText = std::to_string(findingBandEnd);
+    // clang-format off
     return "execute block as\n"
            "  declare i integer; declare g integer; declare c integer; declare h integer;\n"
            "  declare q integer; declare secs integer;\n"
@@ -103,6 +104,7 @@ std::string chunkBlock(const std::string &table, long first, long last, long off
            "    i = i + 1;\n"
            "  end\n"
            "end";
+    // clang-format on
 }
 
 class Database {
@@ -198,8 +200,8 @@ void loadTable(Database &db, Contents &contents, const std::string &name, long c
                std::chrono::steady_clock::time_point start)
 {
     for (long first = 0; first < count; first += kChunk)
-        db.execute(chunkBlock(name, first, std::min(first + kChunk, count), offset, findingRows, extraColumns,
-                              extraValues));
+        db.execute(
+            chunkBlock(name, first, std::min(first + kChunk, count), offset, findingRows, extraColumns, extraValues));
     // The key index is built once over the loaded rows, faster than row by row.
     db.execute("alter table " + name + " add constraint PK_" + name + " primary key (ID)");
     const long inTable = findingsIn(offset, count, findingRows);
@@ -243,11 +245,10 @@ void makeWide(Database &db, Contents &contents, long rows, long findingRows,
         std::snprintf(name, sizeof name, "T%02d", c);
         definitions += std::string(", ") + name + " varchar(40)";
         columns += std::string(c > 1 ? ", " : "") + name;
-        values += std::string(c > 1 ? ",\n      " : "") + "'Kolumn " + name + " rad ' || :g || ', Storgatan ' || mod(:g * " +
-                  std::to_string(c) + ", 997)";
+        values += std::string(c > 1 ? ",\n      " : "") + "'Kolumn " + name +
+                  " rad ' || :g || ', Storgatan ' || mod(:g * " + std::to_string(c) + ", 997)";
     }
-    db.execute("create table WIDE (ID integer not null, AKTID integer, D1 date, D2 date, D3 date" + definitions +
-               ")");
+    db.execute("create table WIDE (ID integer not null, AKTID integer, D1 date, D2 date, D3 date" + definitions + ")");
     loadTable(db, contents, "WIDE", rows, 0, findingRows, columns, values, start);
 }
 
@@ -264,23 +265,30 @@ void makeTables(Database &db, Contents &contents, long tables, std::chrono::stea
                "execute statement 'create table T' || lpad(i, 4, '0') || "
                "' (ID integer not null primary key, AKTID integer, D date, N numeric(9,2))'; "
                "i = i + 1; end end");
-    db.execute("execute block as\n"
-               "  declare i integer = 0; declare j integer; declare secs integer; declare d date;\n"
-               "begin\n"
-               "  while (i < " + tablesText + ") do begin\n"
-               "    j = 1;\n"
-               "    while (j <= " + rowsText + ") do begin\n"
-               "      secs = case j when 1 then 0 when 2 then 14 * 3600 + 30 * 60 when 4 then 10 * 3600\n"
-               "                    when 5 then 86399 else null end;\n"
-               "      if (j = 3 and i = " + tablesText + " - 1) then secs = 9 * 3600 + 30 * 60;\n"
-               "      d = dateadd(secs second to cast('2014-06-05' as date) + i);\n"
-               "      execute statement ('insert into T' || lpad(i, 4, '0') || ' (ID, AKTID, D, N) values (?, ?, ?, ?)')\n"
-               "        (j, i * 10 + j, d, j * 1.25);\n"
-               "      j = j + 1;\n"
-               "    end\n"
-               "    i = i + 1;\n"
-               "  end\n"
-               "end");
+    db.execute(
+        "execute block as\n"
+        "  declare i integer = 0; declare j integer; declare secs integer; declare d date;\n"
+        "begin\n"
+        "  while (i < " +
+        tablesText +
+        ") do begin\n"
+        "    j = 1;\n"
+        "    while (j <= " +
+        rowsText +
+        ") do begin\n"
+        "      secs = case j when 1 then 0 when 2 then 14 * 3600 + 30 * 60 when 4 then 10 * 3600\n"
+        "                    when 5 then 86399 else null end;\n"
+        "      if (j = 3 and i = " +
+        tablesText +
+        " - 1) then secs = 9 * 3600 + 30 * 60;\n"
+        "      d = dateadd(secs second to cast('2014-06-05' as date) + i);\n"
+        "      execute statement ('insert into T' || lpad(i, 4, '0') || ' (ID, AKTID, D, N) values (?, ?, ?, ?)')\n"
+        "        (j, i * 10 + j, d, j * 1.25);\n"
+        "      j = j + 1;\n"
+        "    end\n"
+        "    i = i + 1;\n"
+        "  end\n"
+        "end");
     contents.rows = tables * kSmallTableRows;
     contents.findings = 1;
     contents.tablesWithFindings = 1;
@@ -300,8 +308,9 @@ int main(int argc, char **argv)
     findingBandEnd = 100 + argValue(argc, argv, "--finding-permille", 10);
     if (out.empty() || rows < 4 || tables < 1 || tables > 10000 || findingBandEnd < 100 || findingBandEnd > 500 ||
         (layout != "main" && layout != "wide" && layout != "tables")) {
-        std::fprintf(stderr, "usage: make_bench_db --out FILE.fdb [--layout main|wide] --rows N [--finding-rows M]\n"
-                             "       make_bench_db --out FILE.fdb --layout tables --tables T\n");
+        std::fprintf(stderr,
+                     "usage: make_bench_db --out FILE.fdb [--layout main|wide] --rows N [--finding-rows M]\n"
+                     "       make_bench_db --out FILE.fdb --layout tables --tables T\n");
         return 2;
     }
 

@@ -76,7 +76,8 @@ int runWindow(int argc, char **argv)
     failOnModalBoxes(&application);
 
     // tovek.ini beside where the window looks for it, naming the database.
-    const QString folder = QDir::temp().filePath(QStringLiteral("dk-window-run-%1").arg(QCoreApplication::applicationPid()));
+    const QString folder =
+        QDir::temp().filePath(QStringLiteral("dk-window-run-%1").arg(QCoreApplication::applicationPid()));
     QDir().mkpath(folder);
     const QString ini = folder + QStringLiteral("/tovek.ini");
     {
@@ -131,12 +132,13 @@ QStringList logLines(int count)
     for (int i = 0; i < count; ++i) {
         if (i % 5000 == 0) {
             lines << report::headerLine(QStringLiteral("FAKTUROR_%1").arg(i / 5000),
-                                       check::KeyNames{QStringLiteral("ID"), QStringLiteral("AKTID"), QString()});
+                                        check::KeyNames{QStringLiteral("ID"), QStringLiteral("AKTID"), QString()});
             continue;
         }
-        lines << report::findingLine(QString::number(i), QString::number(i / 7), QString(),
-                                    i % 3 == 0 ? QStringLiteral("LEVERANSDATUM") : QStringLiteral("D1"),
-                                    QStringLiteral("2014-06-%1 %2:30:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(1 + i % 9));
+        lines << report::findingLine(
+            QString::number(i), QString::number(i / 7), QString(),
+            i % 3 == 0 ? QStringLiteral("LEVERANSDATUM") : QStringLiteral("D1"),
+            QStringLiteral("2014-06-%1 %2:30:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(1 + i % 9));
     }
     lines << QStringLiteral("Klar.");
     return lines;
@@ -301,10 +303,11 @@ int runTable(int argc, char **argv)
         scroll = std::max(scroll, bench::secondsSince(start));
         scrollCpu = std::max(scrollCpu, cpuSecondsSince(cpu));
     }
-    std::printf("findings=%d bytes_per_finding=%.1f sort=%.4f filter=%.4f scroll_ms=%.3f sort_cpu=%.4f "
-                "filter_cpu=%.4f scroll_cpu_ms=%.3f\n",
-                count, double(after - before) * 1024.0 / std::max(1, count), sort, filter, scroll * 1000.0, sortCpu,
-                filterCpu, scrollCpu * 1000.0);
+    std::printf(
+        "findings=%d bytes_per_finding=%.1f sort=%.4f filter=%.4f scroll_ms=%.3f sort_cpu=%.4f "
+        "filter_cpu=%.4f scroll_cpu_ms=%.3f\n",
+        count, double(after - before) * 1024.0 / std::max(1, count), sort, filter, scroll * 1000.0, sortCpu, filterCpu,
+        scrollCpu * 1000.0);
     return 0;
 }
 
@@ -318,6 +321,7 @@ int main(int argc, char **argv)
         return runSave(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "table") == 0)
         return runTable(argc, argv);
-    std::fprintf(stderr, "usage: window_run run DATABASE [PASSWORD] | save FOLDER LINES REPETITIONS | table FINDINGS\n");
+    std::fprintf(stderr,
+                 "usage: window_run run DATABASE [PASSWORD] | save FOLDER LINES REPETITIONS | table FINDINGS\n");
     return 2;
 }

@@ -105,8 +105,7 @@ private:
     class Run;
     class Threads;
 
-    bool begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats,
-               Connect connect);
+    bool begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats, Connect connect);
     void deliver();
 
     std::shared_ptr<Run> run_;

@@ -247,8 +247,8 @@ DateTimeCondition DateTimeCondition::withTimeOfDayFactored() const
     // of day, and an hour above 0 has one anyway: "hour in R or (hour = 0
     // and (minute > 0 or second >= 1))" is "hour in R + {0} with a time of
     // day", where the cheap test on the hour comes first.
-    const DateTimeCondition minuteOrSecond = anyOf({partBetween(DateTimePart::Minute, 1, 59),
-                                                    partBetween(DateTimePart::Second, 1, 59)});
+    const DateTimeCondition minuteOrSecond =
+        anyOf({partBetween(DateTimePart::Minute, 1, 59), partBetween(DateTimePart::Second, 1, 59)});
     const auto atMidnightHour = std::find_if(terms.begin(), terms.end(), [&](const DateTimeCondition &t) {
         return t.kind_ == Kind::AllOf && t.terms_.size() == 2 && t.terms_[0] == partBetween(DateTimePart::Hour, 0, 0) &&
                t.terms_[1] == minuteOrSecond;
@@ -342,7 +342,8 @@ DateTimeCondition::PrintedSql DateTimeCondition::rangesSql(const QString &x) con
         } else if (r.last == stored.last) {
             pieces += x + QStringLiteral(" > ") + QString::number(qint64(r.first) - 1);
         } else if (fraction) {
-            const QString both = x + QStringLiteral(" >= ") + QString::number(r.first) + QStringLiteral(" and ") + x + below;
+            const QString both =
+                x + QStringLiteral(" >= ") + QString::number(r.first) + QStringLiteral(" and ") + x + below;
             ++printed.comparisons;
             if (ranges_.size() > 1)
                 pieces += u'(' + both + u')';

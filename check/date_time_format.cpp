@@ -169,7 +169,8 @@ bool FormatReader::next(FormatToken &token)
             const qsizetype longestRun = upper == u'C' ? 1 : upper == u'T' ? 2 : format.size();
             length = 1;
             if (c.isLetter())
-                while (length < longestRun && at_ + length < format.size() && format.at(at_ + length).toUpper() == upper)
+                while (length < longestRun && at_ + length < format.size() &&
+                       format.at(at_ + length).toUpper() == upper)
                     ++length;
             kind = letterKind(upper, length);
         }
@@ -222,10 +223,10 @@ void DateTimeFormat::noteWhatTokensRead()
 {
     sameLengthForFourDigitYears_ = true;
     for (const Token &token : tokens_) {
-        const bool fixedWidth = token.kind == Kind::Literal || token.kind == Kind::Year2 ||
-                                (token.kind == Kind::Year && token.digits <= 4) ||
-                                (token.kind == Kind::Number && token.digits >= 2 &&
-                                 (token.part == Part::Month || token.part == Part::Day));
+        const bool fixedWidth =
+            token.kind == Kind::Literal || token.kind == Kind::Year2 ||
+            (token.kind == Kind::Year && token.digits <= 4) ||
+            (token.kind == Kind::Number && token.digits >= 2 && (token.part == Part::Month || token.part == Part::Day));
         sameLengthForFourDigitYears_ = sameLengthForFourDigitYears_ && fixedWidth;
         switch (token.kind) {
         case Kind::Literal: break;

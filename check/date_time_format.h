@@ -94,14 +94,14 @@ public:
 
 private:
     enum class Kind {
-        Literal,       // text: fixed characters
-        Year2,         // last two digits
-        Year,          // at least `digits` digits (4)
-        Number,        // a value part with at least `digits` digits
-        MonthName,     // short or long, by `names`
+        Literal,    // text: fixed characters
+        Year2,      // last two digits
+        Year,       // at least `digits` digits (4)
+        Number,     // a value part with at least `digits` digits
+        MonthName,  // short or long, by `names`
         DayName,
-        AmPm,          // one of two texts
-        Millisecond,   // at least `digits` digits
+        AmPm,         // one of two texts
+        Millisecond,  // at least `digits` digits
     };
     enum class Part { Month, Day, Hour24, Hour12, Minute, Second };
 

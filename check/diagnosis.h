@@ -11,10 +11,10 @@ namespace check {
 // month name), not from the data.
 struct Diagnosis {
     struct Cause {
-        bool timeFormat = false;  // the long time format, else the short date format
-        QString format;           // the whole format, as the user has it
-        QString token;            // "h", "yy", "MMMM"; for the format's fixed text, that text
-        bool fixedText = false;   // the cause is the format's fixed text, not a token
+        bool timeFormat = false;   // the long time format, else the short date format
+        QString format;            // the whole format, as the user has it
+        QString token;             // "h", "yy", "MMMM"; for the format's fixed text, that text
+        bool fixedText = false;    // the cause is the format's fixed text, not a token
         std::vector<int> lengths;  // characters it gives in the findings, ascending
         qint64 findings = 0;       // findings whose text it makes longer or shorter than the standard's
     };

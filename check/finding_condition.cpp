@@ -361,8 +361,8 @@ private:
             return found->second;
         std::vector<int> kids;
         for (const LengthClass &c : levels[std::size_t(level)].classes)
-            kids.push_back(findings(level + 1, dateLength + c.dateLength, timeLength + c.timeLength,
-                                    timeOfDay || c.timeOfDay));
+            kids.push_back(
+                findings(level + 1, dateLength + c.dateLength, timeLength + c.timeLength, timeOfDay || c.timeOfDay));
         const int id = diagram_.node(level, std::move(kids));
         findingsMemo_.emplace(key, id);
         return id;
@@ -407,7 +407,8 @@ private:
             }
             if (kids[c] == Diagram::kFalse)
                 continue;
-            auto branch = std::find_if(branches.begin(), branches.end(), [&](const auto &b) { return b.first == kids[c]; });
+            auto branch =
+                std::find_if(branches.begin(), branches.end(), [&](const auto &b) { return b.first == kids[c]; });
             if (branch == branches.end())
                 branches.emplace_back(kids[c], values);
             else
@@ -437,8 +438,8 @@ private:
             const int nearest = *std::min_element(through.begin(), through.end(), [&](int a, int b) {
                 return diagram_.levelOf(a) < diagram_.levelOf(b);
             });
-            DateTimeCondition apart = DateTimeCondition::allOf(
-                {condition(diagram_.withTrueAt(n, nearest), memo), condition(nearest, memo)});
+            DateTimeCondition apart =
+                DateTimeCondition::allOf({condition(diagram_.withTrueAt(n, nearest), memo), condition(nearest, memo)});
             if (sqlSize(apart) < sqlSize(result))
                 result = std::move(apart);
         }
@@ -560,8 +561,7 @@ std::vector<Ordered> printedOrders(const DateTimeFormat &date, const DateTimeFor
         const int nodes = compiler->diagram().reachable(compiler->findings());
         diagrams.emplace_back(nodes, std::move(compiler));
     }
-    std::stable_sort(diagrams.begin(), diagrams.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(diagrams.begin(), diagrams.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     constexpr std::size_t kOrdersPrinted = 4;
     std::vector<Ordered> orders;
     for (auto &[nodes, compiler] : diagrams) {

@@ -159,9 +159,7 @@ Diagnosis FormatDiagnosis::result() const
         }
     }
     std::stable_sort(diagnosis.causes.begin(), diagnosis.causes.end(),
-                     [](const Diagnosis::Cause &a, const Diagnosis::Cause &b) {
-                         return a.findings > b.findings;
-                     });
+                     [](const Diagnosis::Cause &a, const Diagnosis::Cause &b) { return a.findings > b.findings; });
     return diagnosis;
 }
 

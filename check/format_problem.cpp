@@ -11,8 +11,7 @@ namespace {
 
 bool hasControlCharacter(const QString &format)
 {
-    return std::any_of(format.begin(), format.end(),
-                       [](QChar c) { return c.category() == QChar::Other_Control; });
+    return std::any_of(format.begin(), format.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 // What both formats must pass before their own test.

@@ -81,7 +81,9 @@ void wake()
 {
     Registry &r = registry();
     // Taken so that a run about to wait sees the request once it waits.
-    { std::lock_guard lock(r.mutex); }
+    {
+        std::lock_guard lock(r.mutex);
+    }
     r.changed.notify_all();
 }
 

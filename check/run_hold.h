@@ -50,8 +50,7 @@ public:
     // many are read). reached, when given, is called on the run's thread as
     // it stops there, before reached() says so. A hold made during a
     // table's rows applies to RowFetch from the next table on.
-    explicit RunHold(RunPoint point, const QString &table = {}, qint64 rows = 1,
-                     std::function<void()> reached = {});
+    explicit RunHold(RunPoint point, const QString &table = {}, qint64 rows = 1, std::function<void()> reached = {});
     // Releases the run it holds.
     ~RunHold();
     RunHold(const RunHold &) = delete;

@@ -19,9 +19,9 @@ struct RunOutcome {
     bool connectionLost = false;  // the error was the attachment's loss
     // The error was that failedTable's name cannot be written unquoted.
     bool tableNameNotPlain = false;
-    QString failedTable;    // the table being read when it failed, if any
-    int tableCount = 0;     // tables to read
-    int tablesRead = 0;     // tables read to their end
+    QString failedTable;  // the table being read when it failed, if any
+    int tableCount = 0;   // tables to read
+    int tablesRead = 0;   // tables read to their end
     qint64 rows = 0;
     qint64 findings = 0;
     // The formats of every table read allow no finding, so no row had to be

@@ -32,8 +32,8 @@ QString entryName(const QString &entry)
 const QString kTableNamesSql = QStringLiteral(
     "select rdb$relation_name from rdb$relations "
     "where rdb$view_blr is null and rdb$system_flag = 0 order by rdb$relation_name");
-const QString kAllTableNamesSql = QStringLiteral(
-    "select rdb$relation_name from rdb$relations where rdb$view_blr is null order by rdb$relation_name");
+const QString kAllTableNamesSql =
+    QStringLiteral("select rdb$relation_name from rdb$relations where rdb$view_blr is null order by rdb$relation_name");
 
 // The key columns of a table in key order; the table name is the parameter TN.
 const QString kPrimaryKeySql = QStringLiteral(
@@ -65,9 +65,15 @@ QString Connection::ParameterAccess::valueOf(QStringView name) const
     return {};
 }
 
-QString Connection::ParameterAccess::userName() const { return valueOf(u"user_name"); }
+QString Connection::ParameterAccess::userName() const
+{
+    return valueOf(u"user_name");
+}
 
-QString Connection::ParameterAccess::password() const { return valueOf(u"password"); }
+QString Connection::ParameterAccess::password() const
+{
+    return valueOf(u"password");
+}
 
 void Connection::ParameterAccess::setPassword(const QString &password)
 {
@@ -182,8 +188,7 @@ void Connection::cancelOperation(Cancel kind) noexcept
 void Connection::requireConnected(const QString &componentPath) const
 {
     if (!isConnected())
-        throw DatabaseError(QStringLiteral("%1: Cannot perform operation -- DB is not open").arg(componentPath) +
-                            u'.');
+        throw DatabaseError(QStringLiteral("%1: Cannot perform operation -- DB is not open").arg(componentPath) + u'.');
 }
 
 QByteArray Connection::encodeText(const QString &text) const
@@ -196,15 +201,14 @@ QString Connection::decodeText(const char *bytes, qsizetype size) const
     return utf8Text_ ? QString::fromUtf8(bytes, size) : platform::fromWindows1252(QByteArrayView(bytes, size));
 }
 
-QList<QStringList> Connection::readMetadata(const QString &sql, const QStringList &parameters,
-                                           DbTransaction *within)
+QList<QStringList> Connection::readMetadata(const QString &sql, const QStringList &parameters, DbTransaction *within)
 {
     requireConnected(componentPath_);
     return noticingLoss([&] { return readMetadataRows(sql, parameters, within); });
 }
 
 QList<QStringList> Connection::readMetadataRows(const QString &sql, const QStringList &parameters,
-                                               DbTransaction *within)
+                                                DbTransaction *within)
 {
     // A transaction of its own unless the caller has one running: starting
     // and committing one per statement costs page writes on the server.
@@ -219,8 +223,8 @@ QList<QStringList> Connection::readMetadataRows(const QString &sql, const QStrin
         QList<QByteArray> values;
         for (const QString &parameter : parameters)
             values << encodeText(parameter);
-        Statement statement(*api_, attachment_.ptr(), transaction.handle(),
-                            encodeText(toPositionalParameters(sql)), kSqlDialect);
+        Statement statement(*api_, attachment_.ptr(), transaction.handle(), encodeText(toPositionalParameters(sql)),
+                            kSqlDialect);
         statement.execute(transaction.handle(), values);
         while (statement.fetch()) {
             QStringList row;

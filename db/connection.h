@@ -35,7 +35,7 @@ public:
 
     QString databaseName;
     QStringList parameters{QStringLiteral("user_name=SYSDBA"), QStringLiteral("isc_dpb_lc_ctype=iso8859_1"),
-                         QStringLiteral("sql_role_name=")};
+                           QStringLiteral("sql_role_name=")};
     QString libraryName;  // the platform's client library unless set
     // The SQL dialect statements are prepared in: the suite's databases are
     // of dialect 1.

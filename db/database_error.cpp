@@ -14,10 +14,8 @@ bool DatabaseError::connectionLost() const
     case isc_conn_lost:
     case isc_att_shutdown:
     case isc_shutdown:
-    case isc_bad_db_handle:
-        return true;
-    default:
-        return false;
+    case isc_bad_db_handle: return true;
+    default: return false;
     }
 }
 

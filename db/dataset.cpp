@@ -156,7 +156,8 @@ void Dataset::close() noexcept
 void Dataset::next()
 {
     if (!isActive())
-        throw DatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(componentPath_));
+        throw DatabaseError(
+            QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(componentPath_));
     if (eof_)
         return;
     connection_->noticingLoss([&] { eof_ = !statement_->fetch(); });

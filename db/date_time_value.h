@@ -10,9 +10,9 @@ namespace db {
 // also those past the year 9999 that the engine itself refuses to write.
 struct DateTimeValue {
     int year = 0;
-    int month = 1;        // 1..12
-    int day = 1;          // 1..31
-    int dayOfWeek = 0;    // 0 = Sunday
+    int month = 1;      // 1..12
+    int day = 1;        // 1..31
+    int dayOfWeek = 0;  // 0 = Sunday
     int hour = 0;
     int minute = 0;
     int second = 0;

@@ -55,8 +55,7 @@ QString Field::asString() const
     case SQL_TIMESTAMP: return dataset_->dateTimeRenderer().dateTimeText(asDateTimeValue());
     case SQL_TYPE_DATE: return dataset_->dateTimeRenderer().dateText(asDateTimeValue());
     case SQL_TYPE_TIME: return dataset_->dateTimeRenderer().timeText(asDateTimeValue());
-    default:
-        throw DatabaseError(QStringLiteral("Field '%1': values of this type are not read as text").arg(name_));
+    default: throw DatabaseError(QStringLiteral("Field '%1': values of this type are not read as text").arg(name_));
     }
 }
 

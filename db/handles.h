@@ -16,10 +16,7 @@ public:
 
     ClientHandle() = default;
     explicit ClientHandle(const ClientApi &api) : api_(&api) {}
-    ClientHandle(ClientHandle &&other) noexcept
-        : api_(other.api_), raw_(std::exchange(other.raw_, Raw{}))
-    {
-    }
+    ClientHandle(ClientHandle &&other) noexcept : api_(other.api_), raw_(std::exchange(other.raw_, Raw{})) {}
     ClientHandle &operator=(ClientHandle &&other) noexcept
     {
         if (this != &other) {
@@ -61,7 +58,10 @@ struct AttachmentTraits {
 };
 struct TransactionTraits {
     using Raw = isc_tr_handle;
-    static void release(const ClientApi &api, ISC_STATUS *status, Raw *raw) { api.isc_rollback_transaction(status, raw); }
+    static void release(const ClientApi &api, ISC_STATUS *status, Raw *raw)
+    {
+        api.isc_rollback_transaction(status, raw);
+    }
 };
 struct StatementTraits {
     using Raw = isc_stmt_handle;

@@ -132,14 +132,12 @@ QByteArray buildAttachmentParameters(const QStringList &entries)
             bool ok = false;
             const qint32 number = value.trimmed().toInt(&ok);
             if (!ok)
-                throw DatabaseError(QStringLiteral("Database parameter \"%1\" needs a whole number")
-                                        .arg(rawName.trimmed()));
+                throw DatabaseError(
+                    QStringLiteral("Database parameter \"%1\" needs a whole number").arg(rawName.trimmed()));
             appendNumber(block, number);
             break;
         }
-        case Kind::Flag:
-            block.append(char(0));
-            break;
+        case Kind::Flag: block.append(char(0)); break;
         }
     }
     return block;

@@ -21,8 +21,8 @@ std::vector<std::int64_t> Statement::descriptorArea(int columns)
     return area;
 }
 
-Statement::Statement(const ClientApi &api, isc_db_handle *attachment, isc_tr_handle *transaction,
-                     const QByteArray &sql, int dialect)
+Statement::Statement(const ClientApi &api, isc_db_handle *attachment, isc_tr_handle *transaction, const QByteArray &sql,
+                     int dialect)
     : api_(api), handle_(api)
 {
     Status status(api_);
@@ -74,9 +74,8 @@ void Statement::execute(isc_tr_handle *transaction, const QList<QByteArray> &par
         input = reinterpret_cast<XSQLDA *>(inputArea.data());
         status.check(api_.isc_dsql_describe_bind(status.get(), handle_.ptr(), SQLDA_VERSION1, input));
         if (input->sqld != parameters.size())
-            throw DatabaseError(QStringLiteral("The statement takes %1 parameters, %2 given")
-                                    .arg(input->sqld)
-                                    .arg(parameters.size()));
+            throw DatabaseError(
+                QStringLiteral("The statement takes %1 parameters, %2 given").arg(input->sqld).arg(parameters.size()));
         for (int i = 0; i < input->sqld; ++i) {
             XSQLVAR &var = input->sqlvar[i];
             var.sqltype = SQL_TEXT;

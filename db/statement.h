@@ -16,8 +16,8 @@ namespace db {
 // does not grow with the number of rows.
 class Statement {
 public:
-    Statement(const ClientApi &api, isc_db_handle *attachment, isc_tr_handle *transaction,
-              const QByteArray &sql, int dialect);
+    Statement(const ClientApi &api, isc_db_handle *attachment, isc_tr_handle *transaction, const QByteArray &sql,
+              int dialect);
 
     // Input values are sent as text and converted by the server.
     void execute(isc_tr_handle *transaction, const QList<QByteArray> &parameters = {});

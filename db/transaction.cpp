@@ -48,8 +48,7 @@ void DbTransaction::start()
     TransactionHandle handle(api);
     TransactionDatabase block{connection_->attachment(), int(parameters.size()), parameters.constData()};
     Status status(api);
-    connection_->noticingLoss(
-        [&] { status.check(api.isc_start_multiple(status.get(), handle.ptr(), 1, &block)); });
+    connection_->noticingLoss([&] { status.check(api.isc_start_multiple(status.get(), handle.ptr(), 1, &block)); });
     handle_ = std::move(handle);
 }
 

@@ -71,7 +71,7 @@ std::int32_t drawDay(Draw &draw)
 std::uint32_t drawTime(Draw &draw)
 {
     switch (draw.next() % 8) {
-    case 0: return 0;                                                     // a date alone
+    case 0: return 0;                                                    // a date alone
     case 1: return std::uint32_t(draw.between(1, kTicksPerSecond - 1));  // a fraction of a second alone
     case 2: return std::uint32_t(draw.between(0, 86399)) * kTicksPerSecond;
     case 3: {
@@ -82,7 +82,8 @@ std::uint32_t drawTime(Draw &draw)
         const std::uint32_t second = std::uint32_t(parts[draw.next() % 11]);
         return ((hour * 60 + minute) * 60 + second) * kTicksPerSecond + std::uint32_t(draw.between(0, 9999));
     }
-    case 4: return std::uint32_t(draw.between(kTicksPerDay, kTicksPerDay + 2 * 3600 * kTicksPerSecond));  // beyond a day
+    case 4:
+        return std::uint32_t(draw.between(kTicksPerDay, kTicksPerDay + 2 * 3600 * kTicksPerSecond));  // beyond a day
     default: return std::uint32_t(draw.between(0, kTicksPerDay - 1));
     }
 }
@@ -91,8 +92,15 @@ QString describe(const platform::FormatSettings &settings, const db::DateTimeVal
 {
     return settings.shortDateFormat + u'|' + settings.longTimeFormat +
            QStringLiteral(" value %1-%2-%3 %4:%5:%6.%7 dow %8 text \"%9\"")
-               .arg(v.year).arg(v.month).arg(v.day).arg(v.hour).arg(v.minute).arg(v.second).arg(v.millisecond)
-               .arg(v.dayOfWeek).arg(text);
+               .arg(v.year)
+               .arg(v.month)
+               .arg(v.day)
+               .arg(v.hour)
+               .arg(v.minute)
+               .arg(v.second)
+               .arg(v.millisecond)
+               .arg(v.dayOfWeek)
+               .arg(text);
 }
 
 template <typename What>
@@ -149,7 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const db::DateTimeValue value =
             n == 0 ? db::decodeTimestamp(storedDays, storedTime) : db::decodeTimestamp(drawDay(draw), drawTime(draw));
         const int length = text.dateTimeLength(value);
-        const auto what = [&] { return describe(settings, value, text.dateTimeText(value)) + QStringLiteral(" -> ") + sql; };
+        const auto what = [&] {
+            return describe(settings, value, text.dateTimeText(value)) + QStringLiteral(" -> ") + sql;
+        };
         if (check::isFindingLength(length))
             FUZZ_CHECK(condition.admits(value), "a finding held back", what());
         if (!check::isStorableValue(value))

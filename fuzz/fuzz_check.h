@@ -30,8 +30,8 @@ inline QByteArray printable(const QString &text)
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(condition, what, detail)                         \
-    do {                                                            \
-        if (!(condition))                                           \
-            ::fuzz::fail(__FILE__, __LINE__, what, (detail));       \
+#define FUZZ_CHECK(condition, what, detail)                                                                            \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            ::fuzz::fail(__FILE__, __LINE__, what, (detail));                                                          \
     } while (false)

@@ -12,10 +12,9 @@ constexpr char kUnmappable = '?';
 // 0x80-0x9F of Windows-1252. The five bytes the code page leaves undefined
 // stand for the C1 control of the same number, as the system decodes them.
 constexpr std::array<char16_t, 32> kHighControlRange = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 constexpr std::array<char16_t, 256> makeDecodeTable()
@@ -48,10 +47,8 @@ bool isMark(char16_t c)
     switch (QChar::category(c)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
-    default:
-        return false;
+    case QChar::Mark_Enclosing: return true;
+    default: return false;
     }
 }
 
@@ -63,10 +60,9 @@ bool isMark(char16_t c)
 // Letters drawn with a stroke or bar have no decomposition, yet the system
 // writes each as its plain letter (Ł -> L); so does the minus sign as '-'.
 constexpr std::pair<char16_t, char> kPlainLetters[] = {
-    {u'\u0110', 'D'}, {u'\u0111', 'd'}, {u'\u0126', 'H'}, {u'\u0127', 'h'}, {u'\u0131', 'i'},
-    {u'\u0141', 'L'}, {u'\u0142', 'l'}, {u'\u0166', 'T'}, {u'\u0167', 't'}, {u'\u0180', 'b'},
-    {u'\u0197', 'I'}, {u'\u019A', 'l'}, {u'\u01B5', 'Z'}, {u'\u01B6', 'z'}, {u'\u01E4', 'G'},
-    {u'\u01E5', 'g'}, {u'\u2212', '-'},
+    {u'\u0110', 'D'}, {u'\u0111', 'd'}, {u'\u0126', 'H'}, {u'\u0127', 'h'}, {u'\u0131', 'i'}, {u'\u0141', 'L'},
+    {u'\u0142', 'l'}, {u'\u0166', 'T'}, {u'\u0167', 't'}, {u'\u0180', 'b'}, {u'\u0197', 'I'}, {u'\u019A', 'l'},
+    {u'\u01B5', 'Z'}, {u'\u01B6', 'z'}, {u'\u01E4', 'G'}, {u'\u01E5', 'g'}, {u'\u2212', '-'},
 };
 
 unsigned char bestFitByte(char16_t c)

@@ -21,8 +21,9 @@ namespace {
 // The Firebird installation's folder, as its installer records it.
 QString registeredFirebirdFolder()
 {
-    for (const char *key : {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Firebird Project\\Firebird Server\\Instances",
-                            "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Firebird Project\\Firebird Server\\Instances"}) {
+    for (const char *key :
+         {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Firebird Project\\Firebird Server\\Instances",
+          "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Firebird Project\\Firebird Server\\Instances"}) {
         const QSettings instances(QString::fromLatin1(key), QSettings::NativeFormat);
         const QString folder = instances.value(QStringLiteral("DefaultInstance")).toString();
         if (!folder.isEmpty())
@@ -81,8 +82,8 @@ unsigned machineOf(const QString &path)
     const QByteArray dos = file.read(64);
     if (dos.size() < 64 || !dos.startsWith("MZ"))
         return 0;
-    const quint32 offset = quint32(quint8(dos[60])) | quint32(quint8(dos[61])) << 8 |
-                           quint32(quint8(dos[62])) << 16 | quint32(quint8(dos[63])) << 24;
+    const quint32 offset = quint32(quint8(dos[60])) | quint32(quint8(dos[61])) << 8 | quint32(quint8(dos[62])) << 16 |
+                           quint32(quint8(dos[63])) << 24;
     if (!file.seek(offset))
         return 0;
     const QByteArray header = file.read(6);
@@ -100,12 +101,9 @@ constexpr unsigned kOwnMachine = IMAGE_FILE_MACHINE_I386;
 QString bitsOf(unsigned machine)
 {
     switch (machine) {
-    case IMAGE_FILE_MACHINE_I386:
-        return QStringLiteral("32-bitars");
-    case IMAGE_FILE_MACHINE_AMD64:
-        return QStringLiteral("64-bitars");
-    default:
-        return QStringLiteral("annan arkitekturs");
+    case IMAGE_FILE_MACHINE_I386: return QStringLiteral("32-bitars");
+    case IMAGE_FILE_MACHINE_AMD64: return QStringLiteral("64-bitars");
+    default: return QStringLiteral("annan arkitekturs");
     }
 }
 
@@ -117,9 +115,10 @@ QString wrongArchitectureText(const QString &nativePath, unsigned machine)
     QString text = QStringLiteral("%1 är ett %2 bibliotek, men programmet är %3.")
                        .arg(nativePath, bitsOf(machine), bitsOf(kOwnMachine));
     if (machine == IMAGE_FILE_MACHINE_I386 || machine == IMAGE_FILE_MACHINE_AMD64) {
-        text += QStringLiteral(" Installera %1 Datumkontroll i den här mappen (installationsprogrammet väljer "
-                               "det själv efter mappens gds32.dll), och låt biblioteket vara som det är: "
-                               "programmen i mappen behöver det.")
+        text += QStringLiteral(
+                    " Installera %1 Datumkontroll i den här mappen (installationsprogrammet väljer "
+                    "det själv efter mappens gds32.dll), och låt biblioteket vara som det är: "
+                    "programmen i mappen behöver det.")
                     .arg(machine == IMAGE_FILE_MACHINE_I386 ? QStringLiteral("32-bitarsversionen av")
                                                             : QStringLiteral("64-bitarsversionen av"));
     }

@@ -23,7 +23,7 @@ struct FormatSettings {
     QString timePmString;
     std::array<QString, 12> shortMonthNames;  // [0] = January
     std::array<QString, 12> longMonthNames;
-    std::array<QString, 7> shortDayNames;     // [0] = Sunday
+    std::array<QString, 7> shortDayNames;  // [0] = Sunday
     std::array<QString, 7> longDayNames;
     QChar decimalSeparator = u'.';
 
@@ -34,9 +34,9 @@ struct FormatSettings {
 struct ClockPattern {
     bool hourFound = false;
     bool leadingZeroHour = false;
-    bool twelveHour = false;     // the pattern shows an AM/PM mark
+    bool twelveHour = false;  // the pattern shows an AM/PM mark
     bool markBeforeHour = false;
-    QChar separator;             // null when the pattern shows none
+    QChar separator;  // null when the pattern shows none
 };
 ClockPattern analyseTimePattern(QStringView pattern);
 // The long time format the settings have for a clock: "hh" or "h", then
@@ -56,7 +56,7 @@ struct LocalePatterns {
     QString pmText;
     std::array<QString, 12> shortMonthNames;  // [0] = January
     std::array<QString, 12> longMonthNames;
-    std::array<QString, 7> shortDayNames;     // [0] = Sunday
+    std::array<QString, 7> shortDayNames;  // [0] = Sunday
     std::array<QString, 7> longDayNames;
     QString decimalPoint;
 

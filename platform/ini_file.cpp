@@ -189,8 +189,7 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
                 return unquoted(line.value);
             break;
         case LineKind::Comment:
-        case LineKind::Other:
-            break;
+        case LineKind::Other: break;
         }
     }
     return defaultResult(defaultValue);

@@ -87,7 +87,8 @@ void prepareStandardStreams() {}
 bool writeText(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    const bool whole = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) == std::size_t(bytes.size());
+    const bool whole =
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) == std::size_t(bytes.size());
     return std::fflush(stream) == 0 && whole;
 }
 
@@ -111,12 +112,12 @@ QString fromAnsiCodePage(QByteArrayView bytes)
 void reportStartFailure(const QString &)
 {
     const QByteArray display = qgetenv("DISPLAY");
-    const QByteArray line =
-        QStringLiteral("datumkontroll: fönstret behöver ett skrivbord, och %1 svarar inte; "
-                       "kör datumkontroll --check för att kontrollera utan fönster\n")
-            .arg(display.isEmpty() ? QStringLiteral("fönstersystemet")
-                                   : QStringLiteral("DISPLAY=") + QString::fromLocal8Bit(display))
-            .toUtf8();
+    const QByteArray line = QStringLiteral(
+                                "datumkontroll: fönstret behöver ett skrivbord, och %1 svarar inte; "
+                                "kör datumkontroll --check för att kontrollera utan fönster\n")
+                                .arg(display.isEmpty() ? QStringLiteral("fönstersystemet")
+                                                       : QStringLiteral("DISPLAY=") + QString::fromLocal8Bit(display))
+                                .toUtf8();
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
     std::fflush(stderr);
 }

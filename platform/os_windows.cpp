@@ -45,8 +45,8 @@ QString systemErrorText(int code)
     const DWORD length =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, DWORD(code), 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
-    QString text = length > 0 ? QString::fromWCharArray(buffer, int(length))
-                              : QStringLiteral("Unknown error %1").arg(code);
+    QString text =
+        length > 0 ? QString::fromWCharArray(buffer, int(length)) : QStringLiteral("Unknown error %1").arg(code);
     LocalFree(buffer);
     qsizetype end = text.size();
     while (end > 0 && (text.at(end - 1).isSpace() || text.at(end - 1) == u'.'))
@@ -154,7 +154,8 @@ bool writeText(std::FILE *stream, const QString &text)
     if (isConsole(stream))
         return writeConsole(handleOf(stream), text);
     const QByteArray bytes = text.toUtf8();
-    const bool whole = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) == std::size_t(bytes.size());
+    const bool whole =
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) == std::size_t(bytes.size());
     return std::fflush(stream) == 0 && whole;
 }
 
@@ -186,8 +187,8 @@ void reportStartFailure(const QString &qtText)
     if (title.isEmpty())
         title = QStringLiteral("Datumkontroll");
     const QString text = qtText.trimmed();
-    MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(text.utf16()), reinterpret_cast<const wchar_t *>(title.utf16()),
-                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(text.utf16()),
+                reinterpret_cast<const wchar_t *>(title.utf16()), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 }  // namespace platform

@@ -54,9 +54,7 @@ QString localePattern(const QString &format)
             run = qMin<qsizetype>(run, 2);
             result += QStringLiteral("AP");
             break;
-        default:
-            result += QString(run, c);
-            break;
+        default: result += QString(run, c); break;
         }
         i += run;
     }

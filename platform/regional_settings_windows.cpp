@@ -45,9 +45,9 @@ QString userLocaleInfo(LCTYPE type)
 QString userMonthName(int month, bool longName)
 {
     static constexpr LCTYPE kLongMonthNames[] = {LOCALE_SMONTHNAME1,  LOCALE_SMONTHNAME2,  LOCALE_SMONTHNAME3,
-                                           LOCALE_SMONTHNAME4,  LOCALE_SMONTHNAME5,  LOCALE_SMONTHNAME6,
-                                           LOCALE_SMONTHNAME7,  LOCALE_SMONTHNAME8,  LOCALE_SMONTHNAME9,
-                                           LOCALE_SMONTHNAME10, LOCALE_SMONTHNAME11, LOCALE_SMONTHNAME12};
+                                                 LOCALE_SMONTHNAME4,  LOCALE_SMONTHNAME5,  LOCALE_SMONTHNAME6,
+                                                 LOCALE_SMONTHNAME7,  LOCALE_SMONTHNAME8,  LOCALE_SMONTHNAME9,
+                                                 LOCALE_SMONTHNAME10, LOCALE_SMONTHNAME11, LOCALE_SMONTHNAME12};
     static constexpr LCTYPE kShortMonthNames[] = {
         LOCALE_SABBREVMONTHNAME1, LOCALE_SABBREVMONTHNAME2,  LOCALE_SABBREVMONTHNAME3,  LOCALE_SABBREVMONTHNAME4,
         LOCALE_SABBREVMONTHNAME5, LOCALE_SABBREVMONTHNAME6,  LOCALE_SABBREVMONTHNAME7,  LOCALE_SABBREVMONTHNAME8,
@@ -91,10 +91,10 @@ LocalePatterns userLocalePatterns()
 {
     // Windows counts the days from Monday (LOCALE_SDAYNAME1); the arrays start on Sunday.
     static constexpr LCTYPE kLongDayNames[] = {LOCALE_SDAYNAME7, LOCALE_SDAYNAME1, LOCALE_SDAYNAME2, LOCALE_SDAYNAME3,
-                                          LOCALE_SDAYNAME4, LOCALE_SDAYNAME5, LOCALE_SDAYNAME6};
+                                               LOCALE_SDAYNAME4, LOCALE_SDAYNAME5, LOCALE_SDAYNAME6};
     static constexpr LCTYPE kShortDayNames[] = {LOCALE_SABBREVDAYNAME7, LOCALE_SABBREVDAYNAME1, LOCALE_SABBREVDAYNAME2,
-                                           LOCALE_SABBREVDAYNAME3, LOCALE_SABBREVDAYNAME4, LOCALE_SABBREVDAYNAME5,
-                                           LOCALE_SABBREVDAYNAME6};
+                                                LOCALE_SABBREVDAYNAME3, LOCALE_SABBREVDAYNAME4, LOCALE_SABBREVDAYNAME5,
+                                                LOCALE_SABBREVDAYNAME6};
     LocalePatterns patterns;
     patterns.shortDate = localePattern(userLocaleInfo(LOCALE_SSHORTDATE));
     patterns.longTime = localePattern(userLocaleInfo(LOCALE_STIMEFORMAT));

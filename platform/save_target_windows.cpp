@@ -21,8 +21,7 @@ SaveTargetProbe probeSaveTarget(const QString &fileName)
         probe.error = ERROR_ACCESS_DENIED;
         return probe;
     }
-    const HANDLE handle =
-        CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         probe.error = int(GetLastError());
         return probe;

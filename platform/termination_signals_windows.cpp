@@ -53,16 +53,11 @@ BOOL WINAPI onConsoleEvent(DWORD type)
     int signal = 0;
     switch (type) {
     case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-        signal = SIGINT;
-        break;
+    case CTRL_BREAK_EVENT: signal = SIGINT; break;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        signal = kSigterm;
-        break;
-    default:
-        return FALSE;
+    case CTRL_SHUTDOWN_EVENT: signal = kSigterm; break;
+    default: return FALSE;
     }
     State &s = state();
     {

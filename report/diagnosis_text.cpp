@@ -33,9 +33,9 @@ QString diagnosisText(const check::Diagnosis &diagnosis, const FormatOrigin &ori
                          .arg(format, part, lengthsText(cause.lengths), QString::number(cause.findings),
                               QString::number(diagnosis.findings));
     }
-    const QString standard = QStringLiteral("\"%1\" och \"%2\"")
-                                 .arg(QLatin1String(check::kStandardDateFormat),
-                                      QLatin1String(check::kStandardTimeFormat));
+    const QString standard =
+        QStringLiteral("\"%1\" och \"%2\"")
+            .arg(QLatin1String(check::kStandardDateFormat), QLatin1String(check::kStandardTimeFormat));
     if (diagnosis.standardFindings == 0)
         sentences << QStringLiteral("Med %1 hade inget av dem varit felaktigt.").arg(standard);
     else

@@ -19,9 +19,8 @@ public:
 class FileReplaceError : public platform::Error {
 public:
     FileReplaceError(const QString &nativePath, const QString &systemText)
-        : platform::Error(
-              QStringLiteral("Cannot replace file \"%1\": no new file can be made in its folder. %2")
-                  .arg(nativePath, systemText))
+        : platform::Error(QStringLiteral("Cannot replace file \"%1\": no new file can be made in its folder. %2")
+                              .arg(nativePath, systemText))
     {
     }
 };

@@ -62,11 +62,14 @@ QString formatOriginText(const FormatOrigin &origin)
     if (origin.bothInWindow)
         return QStringLiteral("Formaten angavs i fönstret (Prova med andra format), inte i systemets inställningar.");
     if (origin.dateOnCommandLine && origin.timeOnCommandLine)
-        return QStringLiteral("Formaten angavs på kommandoraden (--date-format, --time-format), inte i systemets "
-                              "inställningar.");
+        return QStringLiteral(
+            "Formaten angavs på kommandoraden (--date-format, --time-format), inte i systemets "
+            "inställningar.");
     if (!origin.dateOnCommandLine && !origin.timeOnCommandLine)
-        return QStringLiteral("Formaten %1.").arg(systemPredicate(
-            origin.system, QStringLiteral("%1 och %2").arg(origin.system.shortDateName, origin.system.longTimeName)));
+        return QStringLiteral("Formaten %1.")
+            .arg(systemPredicate(
+                origin.system,
+                QStringLiteral("%1 och %2").arg(origin.system.shortDateName, origin.system.longTimeName)));
     const bool timeGiven = origin.timeOnCommandLine;
     const QString systemName = timeGiven ? origin.system.shortDateName : origin.system.longTimeName;
     return QStringLiteral("%1 angavs på kommandoraden (%2); %3 %4.")

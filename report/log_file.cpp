@@ -61,8 +61,8 @@ bool copyAscii(char *out, QStringView line)
         std::uint64_t four;
         std::memcpy(&four, in + i, sizeof four);
         any |= four;
-        const std::uint32_t bytes = std::uint32_t((four & 0xFF) | ((four >> 8) & 0xFF00) |
-                                                  ((four >> 16) & 0xFF0000) | ((four >> 24) & 0xFF000000));
+        const std::uint32_t bytes = std::uint32_t((four & 0xFF) | ((four >> 8) & 0xFF00) | ((four >> 16) & 0xFF0000) |
+                                                  ((four >> 24) & 0xFF000000));
         std::memcpy(out + i, &bytes, sizeof bytes);
     }
     for (; i < size; ++i) {

@@ -24,8 +24,8 @@ private:
 };
 
 const QStringList kCsvHeader{
-    QStringLiteral("table"),  QStringLiteral("key1"), QStringLiteral("value1"), QStringLiteral("key2"),
-    QStringLiteral("value2"), QStringLiteral("key3"), QStringLiteral("value3"), QStringLiteral("column"),
+    QStringLiteral("table"),  QStringLiteral("key1"),   QStringLiteral("value1"), QStringLiteral("key2"),
+    QStringLiteral("value2"), QStringLiteral("key3"),   QStringLiteral("value3"), QStringLiteral("column"),
     QStringLiteral("text"),   QStringLiteral("stored"),
 };
 
@@ -100,15 +100,17 @@ QString diagnosisJson(const check::Diagnosis &diagnosis, const FormatOrigin &ori
         QStringList lengths;
         for (const int length : cause.lengths)
             lengths << QString::number(length);
-        causes << QStringLiteral("{\"format\":%1,\"formatText\":%2,\"token\":%3,\"fixedText\":%4,\"lengths\":[%5],"
-                                 "\"findings\":%6}")
+        causes << QStringLiteral(
+                      "{\"format\":%1,\"formatText\":%2,\"token\":%3,\"fixedText\":%4,\"lengths\":[%5],"
+                      "\"findings\":%6}")
                       .arg(jsonString(cause.timeFormat ? QStringLiteral("time") : QStringLiteral("date")),
                            jsonString(cause.format), jsonString(cause.token),
                            cause.fixedText ? QStringLiteral("true") : QStringLiteral("false"), lengths.join(u','),
                            QString::number(cause.findings));
     }
-    return QStringLiteral("{\"findings\":%1,\"standardFormatsFindings\":%2,\"causes\":[%3],\"dateFormatFrom\":%4,"
-                          "\"timeFormatFrom\":%5}")
+    return QStringLiteral(
+               "{\"findings\":%1,\"standardFormatsFindings\":%2,\"causes\":[%3],\"dateFormatFrom\":%4,"
+               "\"timeFormatFrom\":%5}")
         .arg(QString::number(diagnosis.findings), QString::number(diagnosis.standardFindings), causes.join(u','),
              jsonString(formatSource(origin, false)), jsonString(formatSource(origin, true)));
 }

@@ -17,9 +17,10 @@ QString elapsedText(qint64 ms)
     const qint64 seconds = ms / 1000;
     const qint64 hours = seconds / 3600;
     const qint64 minutes = seconds / 60 % 60;
-    const QString mmss = QStringLiteral("%1:%2").arg(hours > 0 ? QStringLiteral("%1").arg(minutes, 2, 10, QChar(u'0'))
-                                                               : QString::number(minutes))
-                             .arg(seconds % 60, 2, 10, QChar(u'0'));
+    const QString mmss =
+        QStringLiteral("%1:%2")
+            .arg(hours > 0 ? QStringLiteral("%1").arg(minutes, 2, 10, QChar(u'0')) : QString::number(minutes))
+            .arg(seconds % 60, 2, 10, QChar(u'0'));
     return hours > 0 ? QString::number(hours) + u':' + mmss : mmss;
 }
 
@@ -41,8 +42,9 @@ namespace {
 // The reason without its closing period, to stand in a line.
 QString nothingToReadReason()
 {
-    return QStringLiteral("med de här datum- och tidsformaten kan inget datum få fel längd, så inga rader behövde "
-                          "läsas");
+    return QStringLiteral(
+        "med de här datum- och tidsformaten kan inget datum få fel längd, så inga rader behövde "
+        "läsas");
 }
 
 }  // namespace

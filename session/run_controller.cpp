@@ -143,11 +143,8 @@ void RunController::runnerEnded(const check::RunOutcome &outcome)
         }
         finish(outcome);
         return;
-    case Phase::Check:
-        finish(outcome);
-        return;
-    case Phase::Idle:
-        return;
+    case Phase::Check: finish(outcome); return;
+    case Phase::Idle: return;
     }
 }
 

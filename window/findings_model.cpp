@@ -48,8 +48,8 @@ QString foldedText(const QString &text)
 }
 
 const QString kHeaders[FindingsModel::ColumnCount] = {
-    QStringLiteral("Tabell"), QStringLiteral("Fält1"),           QStringLiteral("Fält2"),
-    QStringLiteral("Fält3"),  QStringLiteral("Fel kolumn/värde"), QStringLiteral("Orsak"),
+    QStringLiteral("Tabell"),           QStringLiteral("Fält1"), QStringLiteral("Fält2"), QStringLiteral("Fält3"),
+    QStringLiteral("Fel kolumn/värde"), QStringLiteral("Orsak"),
 };
 
 }  // namespace
@@ -351,7 +351,8 @@ int FindingsModel::compare(int left, int right, int column) const
     case TableColumn: return a.table == b.table ? 0 : compareTexts(tables_[a.table].name, tables_[b.table].name);
     case Key1Column:
     case Key2Column:
-    case Key3Column: return compareTexts(piece(a, Key1Piece + column - Key1Column), piece(b, Key1Piece + column - Key1Column));
+    case Key3Column:
+        return compareTexts(piece(a, Key1Piece + column - Key1Column), piece(b, Key1Piece + column - Key1Column));
     case FindingColumn: {
         const int byColumn = a.column == b.column ? 0 : compareTexts(columns_[a.column], columns_[b.column]);
         return byColumn != 0 ? byColumn : compareText(piece(a, TextPiece), piece(b, TextPiece));

@@ -35,9 +35,7 @@ QString tsvField(QString text)
 }  // namespace
 
 FindingsView::FindingsView(QWidget *parent)
-    : QTableView(parent),
-      findings_(new FindingsModel(this)),
-      proxy_(new FindingsProxyModel(findings_, this)),
+    : QTableView(parent), findings_(new FindingsModel(this)), proxy_(new FindingsProxyModel(findings_, this)),
       copyAction_(new QAction(QStringLiteral("Kopiera"), this))
 {
     setModel(proxy_);
@@ -203,17 +201,15 @@ void FindingsView::fitColumns()
     const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
     const QFontMetrics headerMetrics(horizontalHeader()->font());
     auto widthFor = [&](int column, qsizetype chars) {
-        const int header = headerMetrics.horizontalAdvance(
-                               findings_->headerData(column, Qt::Horizontal).toString()) +
+        const int header = headerMetrics.horizontalAdvance(findings_->headerData(column, Qt::Horizontal).toString()) +
                            padding + headerMetrics.height();
         return std::max(int(chars) * charWidth + padding, header);
     };
     int wanted[FindingsModel::ColumnCount];
     for (int column = 0; column < FindingsModel::ColumnCount; ++column) {
         const qsizetype chars = findings_->widestText(column);
-        wanted[column] = widthFor(column, column < FindingsModel::FindingColumn
-                                              ? std::min<qsizetype>(chars, kNarrowColumnChars)
-                                              : chars);
+        wanted[column] = widthFor(
+            column, column < FindingsModel::FindingColumn ? std::min<qsizetype>(chars, kNarrowColumnChars) : chars);
     }
     const int available = viewport()->width();
     const int least = kLeastColumnChars * charWidth + padding;

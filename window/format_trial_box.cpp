@@ -12,10 +12,8 @@
 namespace window {
 
 FormatTrialBox::FormatTrialBox(const QString &dateName, const QString &timeName, QWidget *parent)
-    : QGroupBox(QStringLiteral("Prova med andra format"), parent),
-      dateFormatEdit(new QLineEdit(this)),
-      timeFormatEdit(new QLineEdit(this)),
-      suggestionButton(new QPushButton(this)),
+    : QGroupBox(QStringLiteral("Prova med andra format"), parent), dateFormatEdit(new QLineEdit(this)),
+      timeFormatEdit(new QLineEdit(this)), suggestionButton(new QPushButton(this)),
       ownFormatsButton(new QPushButton(QStringLiteral("Mina format"), this)),
       tryButton(new QPushButton(QStringLiteral("Kör med dessa format"), this)),
       regionalSettingsButton(new QPushButton(QStringLiteral("Ändra regionsinställningar…"), this)),
@@ -27,9 +25,9 @@ FormatTrialBox::FormatTrialBox(const QString &dateName, const QString &timeName,
     timeFormatEdit->setObjectName(QStringLiteral("timeFormatEdit"));
     timeFormatEdit->setAccessibleName(timeName);
     suggestionButton->setObjectName(QStringLiteral("suggestionButton"));
-    suggestionButton->setText(QStringLiteral("Förslaget: %1 och %2")
-                                  .arg(QLatin1String(check::kStandardDateFormat),
-                                       QLatin1String(check::kStandardTimeFormat)));
+    suggestionButton->setText(
+        QStringLiteral("Förslaget: %1 och %2")
+            .arg(QLatin1String(check::kStandardDateFormat), QLatin1String(check::kStandardTimeFormat)));
     suggestionButton->setToolTip(QStringLiteral("Formaten som inget datum kan få fel längd med"));
     ownFormatsButton->setObjectName(QStringLiteral("ownFormatsButton"));
     ownFormatsButton->setToolTip(QStringLiteral("Dina egna format, som \"Kör\" alltid använder"));

@@ -55,20 +55,11 @@ constexpr int kCsvChunk = 8192;
 MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      titleLabel(new AutoSizeLabel(this)),
-      runButton(new PushButton(this)),
-      findingsTabs(new QTabWidget(this)),
-      findingsView(new FindingsView(this)),
-      summaryView(new SummaryView(this)),
-      filterEdit(new QLineEdit(this)),
-      saveButton(new PushButton(this)),
-      statementLabel(new AutoSizeLabel(this)),
-      progressBar(new QProgressBar(this)),
-      progressLabel(new QLabel(this)),
-      countLabel(new QLabel(this)),
-      rerunButton(new PushButton(this)),
-      controller_(options),
-      stopShortcut_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
+      titleLabel(new AutoSizeLabel(this)), runButton(new PushButton(this)), findingsTabs(new QTabWidget(this)),
+      findingsView(new FindingsView(this)), summaryView(new SummaryView(this)), filterEdit(new QLineEdit(this)),
+      saveButton(new PushButton(this)), statementLabel(new AutoSizeLabel(this)), progressBar(new QProgressBar(this)),
+      progressLabel(new QLabel(this)), countLabel(new QLabel(this)), rerunButton(new PushButton(this)),
+      controller_(options), stopShortcut_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
       filterShortcut_(new QShortcut(QKeySequence::Find, this))
 {
     setObjectName(QStringLiteral("mainWindow"));
@@ -157,7 +148,8 @@ void MainWindow::placeControls()
     filterEdit->setObjectName(QStringLiteral("filterEdit"));
     filterEdit->setPlaceholderText(QStringLiteral("Filtrera"));
     filterEdit->setAccessibleName(QStringLiteral("Filtrera"));
-    filterEdit->setToolTip(QStringLiteral("Visar raderna vars tabell, nyckel, kolumn eller text innehåller texten (Ctrl+F)"));
+    filterEdit->setToolTip(
+        QStringLiteral("Visar raderna vars tabell, nyckel, kolumn eller text innehåller texten (Ctrl+F)"));
     filterEdit->setClearButtonEnabled(true);
 
     runButton->setObjectName(QStringLiteral("runButton"));
@@ -233,8 +225,9 @@ void MainWindow::focusFilter()
 void MainWindow::showCounts()
 {
     const QLocale locale = QLocale::system();
-    countLabel->setText(QStringLiteral("%1 av %2 visas")
-                            .arg(locale.toString(findingsView->shownCount()), locale.toString(findingsView->totalCount())));
+    countLabel->setText(
+        QStringLiteral("%1 av %2 visas")
+            .arg(locale.toString(findingsView->shownCount()), locale.toString(findingsView->totalCount())));
 }
 
 // A screen too small for the designed size (a laptop at 150 % or 200 %)
@@ -252,8 +245,10 @@ void MainWindow::fitIntoScreen()
         resize(fitted);
     QRect outer = frameGeometry();
     if (!available.contains(outer)) {
-        outer.moveLeft(qBound(available.left(), outer.left(), qMax(available.left(), available.right() - outer.width() + 1)));
-        outer.moveTop(qBound(available.top(), outer.top(), qMax(available.top(), available.bottom() - outer.height() + 1)));
+        outer.moveLeft(
+            qBound(available.left(), outer.left(), qMax(available.left(), available.right() - outer.width() + 1)));
+        outer.moveTop(
+            qBound(available.top(), outer.top(), qMax(available.top(), available.bottom() - outer.height() + 1)));
         move(outer.topLeft());
     }
 }
@@ -370,8 +365,8 @@ void MainWindow::setBandText(const QString &text)
 {
     // The log being made, or shown, with other formats than the user's says so.
     const std::optional<report::TriedFormats> &formats = controller_.isRunning() ? startedFormats_ : shownFormats_;
-    progressLabel->setText(formats && !text.isEmpty() ? text + QStringLiteral(" · ") + report::triedFormatsText(*formats)
-                                                      : text);
+    progressLabel->setText(
+        formats && !text.isEmpty() ? text + QStringLiteral(" · ") + report::triedFormatsText(*formats) : text);
 }
 
 void MainWindow::onFindingsFound(const QList<check::Finding> &findings)

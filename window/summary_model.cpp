@@ -9,8 +9,12 @@ namespace window {
 namespace {
 
 const QString kSummaryHeaders[SummaryModel::ColumnCount] = {
-    QStringLiteral("Tabell"),  QStringLiteral("Kolumn"),         QStringLiteral("Antal"),
-    QStringLiteral("Längder"), QStringLiteral("Första lagrade värde"), QStringLiteral("Sista lagrade värde"),
+    QStringLiteral("Tabell"),
+    QStringLiteral("Kolumn"),
+    QStringLiteral("Antal"),
+    QStringLiteral("Längder"),
+    QStringLiteral("Första lagrade värde"),
+    QStringLiteral("Sista lagrade värde"),
 };
 
 }  // namespace
@@ -52,7 +56,8 @@ QVariant SummaryModel::data(const QModelIndex &index, int role) const
         case TableColumn: return entry.table;
         case ColumnColumn: return entry.column;
         // A number, so that the count sorts as one.
-        case CountColumn: return role == Qt::DisplayRole ? QVariant(entry.count) : QVariant(QString::number(entry.count));
+        case CountColumn:
+            return role == Qt::DisplayRole ? QVariant(entry.count) : QVariant(QString::number(entry.count));
         case LengthsColumn: return lengthsText(entry.lengths);
         case FirstColumn: return entry.first.isoText();
         case LastColumn: return entry.last.isoText();

@@ -27,12 +27,8 @@ FormatTrialBox *makeFormatTrialBox(QWidget *parent)
 }  // namespace
 
 SummaryView::SummaryView(QWidget *parent)
-    : QWidget(parent),
-      summaryTable(new QTableView(this)),
-      diagnosisLabel(new QLabel(this)),
-      formatTrial(makeFormatTrialBox(this)),
-      summary_(new SummaryModel(this)),
-      sorted_(new QSortFilterProxyModel(this))
+    : QWidget(parent), summaryTable(new QTableView(this)), diagnosisLabel(new QLabel(this)),
+      formatTrial(makeFormatTrialBox(this)), summary_(new SummaryModel(this)), sorted_(new QSortFilterProxyModel(this))
 {
     setObjectName(QStringLiteral("summaryView"));
     diagnosisLabel->setObjectName(QStringLiteral("diagnosisLabel"));

@@ -87,7 +87,8 @@ TEST(Application, RegionalSettingsAreReloadedWhenTheSystemAnnouncesAChange)
     QCoreApplication::sendEvent(QCoreApplication::instance(), &localeChange);
 
     const platform::FormatSettings after = platform::currentFormatSettings();
-    EXPECT_EQ(after.shortDateFormat, platform::formatSettingsFromPatterns(platform::localePatterns(QLocale::system())).shortDateFormat);
+    EXPECT_EQ(after.shortDateFormat,
+              platform::formatSettingsFromPatterns(platform::localePatterns(QLocale::system())).shortDateFormat);
     platform::setCurrentFormatSettings(before);
 }
 

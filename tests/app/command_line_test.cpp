@@ -94,8 +94,8 @@ protected:
     CommandLine()
     {
         guitest::ensureApplication();
-        const QString euroKey = QStringLiteral("Pris ") + QChar(0x80) + QStringLiteral(" ") + QChar(0x96) +
-                                QStringLiteral(" 1");
+        const QString euroKey =
+            QStringLiteral("Pris ") + QChar(0x80) + QStringLiteral(" ") + QChar(0x96) + QStringLiteral(" 1");
         database.execute({
             "create table ORDRAR (ORDERNR integer not null primary key, AKTID integer, LEVERERAD date, BETALD date)",
             "insert into ORDRAR values (512, 77, '2014-06-05 09:30:00', '2014-06-05')",
@@ -154,7 +154,8 @@ TEST_F(CommandLine, TextIsByteForByteWhatSparaLoggSavesUnderTheSameRegionalSetti
         QProcessEnvironment environment = withoutDesktop();
         environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(row.environment));
         const Ran ran = runProgram(kProgram, check(), environment);
-        const QByteArray window = savedByTheWindow(database.path(), platform::formatSettingsFromPatterns(platform::localePatterns(row.locale)));
+        const QByteArray window = savedByTheWindow(
+            database.path(), platform::formatSettingsFromPatterns(platform::localePatterns(row.locale)));
         EXPECT_EQ(ran.status, row.findings ? 1 : 0) << row.name << ": " << ran.err.toStdString();
         EXPECT_EQ(ran.err, "") << row.name;
         EXPECT_EQ(ran.out, window) << row.name;
@@ -276,8 +277,9 @@ TEST_F(CommandLine, AFailedRunWritesItsFindingsSoFarAndItsErrorWordForWord)
     broken.execute({"create table A (NR integer not null primary key, D timestamp)",
                     "insert into A values (1, '2014-06-05 09:30:00')", "create table \"Odd name\" (D timestamp)"});
     broken.disconnect();
-    const QString error = QString::fromUtf8("Tabellen \"Odd name\" läses inte: namnet kan inte skrivas utan "
-                                            "citattecken, och en sats i SQL-dialekt 1 skulle då läsa en annan tabell");
+    const QString error = QString::fromUtf8(
+        "Tabellen \"Odd name\" läses inte: namnet kan inte skrivas utan "
+        "citattecken, och en sats i SQL-dialekt 1 skulle då läsa en annan tabell");
     QProcessEnvironment environment = withoutDesktop();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
 
@@ -287,8 +289,8 @@ TEST_F(CommandLine, AFailedRunWritesItsFindingsSoFarAndItsErrorWordForWord)
     const QList<QByteArray> lines = text.out.split('\n');
     ASSERT_EQ(lines.size(), 3) << text.out.toStdString();  // A's header and finding, no "Klar."
     EXPECT_EQ(lines[0], "A" + QByteArray(19, ' ') + " NR" + QByteArray(18, ' ') + " " + QByteArray(41, ' ') + "\r");
-    EXPECT_EQ(lines[1], QByteArray(21, ' ') + "1" + QByteArray(19, ' ') + " " + QByteArray(41, ' ') +
-                            " D=6/5/14 9:30:00 AM\r");
+    EXPECT_EQ(lines[1],
+              QByteArray(21, ' ') + "1" + QByteArray(19, ' ') + " " + QByteArray(41, ' ') + " D=6/5/14 9:30:00 AM\r");
     EXPECT_EQ(lines[2], "");
 
     const Ran jsonl = runProgram(kProgram, check({"--database", broken.path(), "--format", "jsonl"}), environment);
@@ -380,8 +382,8 @@ TEST(CommandLineWithoutDatabase, HelpVersionAndNoDisplayNeedNoDesktop)
 {
     const Ran help = runProgram(kProgram, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char *word : {"--check", "--settings", "--database", "--output", "--format", "--quiet", "ISC_PASSWORD",
-                             "130", "143"})
+    for (const char *word :
+         {"--check", "--settings", "--database", "--output", "--format", "--quiet", "ISC_PASSWORD", "130", "143"})
         EXPECT_TRUE(help.out.contains(word)) << word;
     const Ran version = runProgram(kProgram, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -442,8 +444,8 @@ TEST_F(CommandLine, SignalsStopTheRunWithTheirStatus)
         bool held = false;
         QElapsedTimer sinceSignal;
         const Ran ran = runProgram(kHeldProgram, check({"--output", output}), environment, [&](QProcess &child) {
-            held = QTest::qWaitFor(
-                [&] { return QFileInfo::exists(reached) || child.state() != QProcess::Running; }, kEventWaitMs);
+            held = QTest::qWaitFor([&] { return QFileInfo::exists(reached) || child.state() != QProcess::Running; },
+                                   kEventWaitMs);
             held = held && QFileInfo::exists(reached);
             sinceSignal.start();
             // Never a signal to pid 0, which is this test's whole process group.
@@ -616,11 +618,10 @@ TEST(CommandLineOverServer, PasswordFromTheEnvironmentAndNeverShown)
         QProcessEnvironment environment = withoutDesktop();
         environment.insert(QStringLiteral("ISC_PASSWORD"), password);
         QByteArray commandLine;
-        const Ran ran = runProgram(kProgram, {"--check", "--settings", settings, "--format", "jsonl"}, environment,
-                                   [&](QProcess &child) {
-                                       commandLine = guitest::readFile(
-                                           QStringLiteral("/proc/%1/cmdline").arg(child.processId()));
-                                   });
+        const Ran ran = runProgram(
+            kProgram, {"--check", "--settings", settings, "--format", "jsonl"}, environment, [&](QProcess &child) {
+                commandLine = guitest::readFile(QStringLiteral("/proc/%1/cmdline").arg(child.processId()));
+            });
         const bool right = password == server.password;
         EXPECT_EQ(ran.status, right ? 0 : 2) << ran.err.toStdString();
         if (!right) {

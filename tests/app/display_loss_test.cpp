@@ -175,8 +175,7 @@ TEST(DisplayLoss, TheProgramStopsTheRunAndEndsWithAStatus)
             const std::string name = std::string(situation.name) + (withTerm ? ", with SIGTERM" : "");
             OwnDisplay display;
             ASSERT_FALSE(display.name().isEmpty()) << name << ": Xvfb did not start";
-            Program program(situation.database.connectionName(), situation.database.password(), display.name(),
-                            true);
+            Program program(situation.database.connectionName(), situation.database.password(), display.name(), true);
             ASSERT_TRUE(program.waitFor("shown", 60000)) << name;
             const QByteArray awaited = situation.when == When::DuringARun ? "reading" : "ended";
             ASSERT_TRUE(program.waitFor(awaited, 60000)) << name;
@@ -190,8 +189,8 @@ TEST(DisplayLoss, TheProgramStopsTheRunAndEndsWithAStatus)
                 program.signal(SIGTERM);
             const bool ended = program.waitForEnd(30000);
             const qint64 endMs = sinceKill.elapsed();
-            std::printf("%s: ended %lld ms after the display, status %d\n", name.c_str(),
-                        static_cast<long long>(endMs), program.process().exitCode());
+            std::printf("%s: ended %lld ms after the display, status %d\n", name.c_str(), static_cast<long long>(endMs),
+                        program.process().exitCode());
             ASSERT_TRUE(ended) << name << ": still running 30 s after the display went";
             const QByteArray errors = program.process().readAllStandardError();
             EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << name << ": " << errors.toStdString();

@@ -54,8 +54,8 @@ TEST(Faults, ServerKilledInTheMiddleOfAScan)
     database.disconnect();
 
     FaultFixture fixture;
-    MainWindow &form = fixture.createOn(database.connectionName(),
-                                    "[PASSWORD]\r\nSYSDBA=" + server.password().toUtf8() + "\r\n");
+    MainWindow &form =
+        fixture.createOn(database.connectionName(), "[PASSWORD]\r\nSYSDBA=" + server.password().toUtf8() + "\r\n");
     ASSERT_TRUE(fixture.startupBoxes.empty());
     ASSERT_TRUE(form.controller().isConnected());
     form.show();

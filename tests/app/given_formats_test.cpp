@@ -68,8 +68,7 @@ protected:
         folder_ = std::make_unique<guitest::ScratchFolder>();
         database_ = folder_->file(QStringLiteral("exempel.fdb"));
         QProcess script;
-        script.start(QStringLiteral("bash"),
-                     {QStringLiteral(DK_SOURCE_DIR "/scripts/make-demo-db.sh"), database_});
+        script.start(QStringLiteral("bash"), {QStringLiteral(DK_SOURCE_DIR "/scripts/make-demo-db.sh"), database_});
         script.waitForFinished(120000);
         made_ = script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
         if (!made_)
@@ -175,8 +174,8 @@ TEST_F(GivenFormats, TheLocalesOwnFormatsGiveThePlainRunsLog)
     const Ran plain = runProgram(check({"--format", "jsonl"}), QStringLiteral("en_US.UTF-8"));
     const Ran dateOnly = runProgram(check({"--format", "jsonl", "--date-format", "M/d/yy"}), "en_US.UTF-8");
     EXPECT_EQ(summaryWithoutTime(dateOnly.out),
-              summaryWithoutTime(plain.out)
-                  .replace("\"dateFormatFrom\":\"LC_ALL=en_US.UTF-8\"", "\"dateFormatFrom\":\"--date-format\""));
+              summaryWithoutTime(plain.out).replace("\"dateFormatFrom\":\"LC_ALL=en_US.UTF-8\"",
+                                                    "\"dateFormatFrom\":\"--date-format\""));
 }
 
 // A locale's patterns (in QLocale's letters) and the same formats as a user

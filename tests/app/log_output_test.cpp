@@ -136,11 +136,18 @@ TEST(LogOutputToAStream, AConsoleShowsTheTextOfEveryFormat)
         QList<QByteArray> parts;
         QString shown;
     } rows[] = {
-        {"text in Windows-1252", report::OutputFormat::Text, {"Tid \xE5\xE4\xF6 \xC5\xC4\xD6 ", "\x80 \x96 \xE9"},
+        {"text in Windows-1252",
+         report::OutputFormat::Text,
+         {"Tid \xE5\xE4\xF6 \xC5\xC4\xD6 ", "\x80 \x96 \xE9"},
          QStringLiteral("Tid åäö ÅÄÖ € – é")},
-        {"csv in UTF-8", report::OutputFormat::Csv, {"KUND,\xC3\x85sa,", "\xE2\x82\xAC \xE2\x80\x93"},
+        {"csv in UTF-8",
+         report::OutputFormat::Csv,
+         {"KUND,\xC3\x85sa,", "\xE2\x82\xAC \xE2\x80\x93"},
          QStringLiteral("KUND,Åsa,€ –")},
-        {"jsonl in UTF-8", report::OutputFormat::Jsonl, {"{\"text\":\"\xC3\xB6", "\"}"}, QStringLiteral("{\"text\":\"ö\"}")},
+        {"jsonl in UTF-8",
+         report::OutputFormat::Jsonl,
+         {"{\"text\":\"\xC3\xB6", "\"}"},
+         QStringLiteral("{\"text\":\"ö\"}")},
     };
     for (const auto &row : rows) {
         const wintest::ConsoleScreenBuffer console;

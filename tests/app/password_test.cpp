@@ -38,8 +38,8 @@ protected:
 
     QByteArray settings(const QString &password) const
     {
-        return "[COMMON]\r\nDatabaseName=" + database->connectionName().toUtf8() + "\r\n[PASSWORD]\r\nSYSDBA=" +
-               password.toUtf8() + "\r\n";
+        return "[COMMON]\r\nDatabaseName=" + database->connectionName().toUtf8() +
+               "\r\n[PASSWORD]\r\nSYSDBA=" + password.toUtf8() + "\r\n";
     }
 
     // Neither the password nor any long piece of it.

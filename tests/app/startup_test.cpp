@@ -48,7 +48,8 @@ TEST(Startup, WithoutADatabaseNameTheMessageIsShownAndTheProgramEnds)
         if (!row.ini.isEmpty())
             fixture.writeSettings(row.ini);
         if (row.iniInCurrentFolder)
-            guitest::writeFile(elsewhere.file(QStringLiteral("tovek.ini")), "[COMMON]\r\nDatabaseName=/data/tovek.fdb\r\n");
+            guitest::writeFile(elsewhere.file(QStringLiteral("tovek.ini")),
+                               "[COMMON]\r\nDatabaseName=/data/tovek.fdb\r\n");
         CurrentFolder current(elsewhere.path());
 
         window::MainWindow &form = fixture.create();

@@ -40,16 +40,15 @@ TEST(Translations, TheSaveDialogSpeaksSwedishUnderSwedishSettings)
     QStringList buttons;
     QString lookIn;
     QString title;
-    const bool found = guitest::answeringFileDialog(
-        [&] { form.saveDialog.exec(&form); },
-        [&](QWidget *dialog) {
-            buttons = buttonTexts(dialog);
-            title = dialog->windowTitle();
-            for (QLabel *label : dialog->findChildren<QLabel *>())
-                if (label->objectName() == u"lookInLabel")
-                    lookIn = label->text().remove(u'&');
-            static_cast<QDialog *>(dialog)->reject();
-        });
+    const bool found = guitest::answeringFileDialog([&] { form.saveDialog.exec(&form); },
+                                                    [&](QWidget *dialog) {
+                                                        buttons = buttonTexts(dialog);
+                                                        title = dialog->windowTitle();
+                                                        for (QLabel *label : dialog->findChildren<QLabel *>())
+                                                            if (label->objectName() == u"lookInLabel")
+                                                                lookIn = label->text().remove(u'&');
+                                                        static_cast<QDialog *>(dialog)->reject();
+                                                    });
     ASSERT_TRUE(found);
     EXPECT_EQ(buttons, (QStringList{"Avbryt", "Spara"}));
     EXPECT_EQ(lookIn, "Leta i:");

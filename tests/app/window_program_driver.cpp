@@ -55,9 +55,7 @@ void watchTheWindow()
                 phase = Phase::Watching;
             }
             break;
-        case Phase::Watching:
-            timer->stop();
-            break;
+        case Phase::Watching: timer->stop(); break;
         }
     });
     // Started from the event loop: the application is not whole yet when this is called.

@@ -36,8 +36,9 @@ int otherTransactions(db::Connection &connection)
     db::Dataset monitor;
     monitor.setDatabase(&connection);
     monitor.setTransaction(&transaction);
-    monitor.selectSql = QStringList{"select count(*) from mon$transactions where mon$attachment_id = current_connection "
-                                    "and mon$transaction_id <> current_transaction"};
+    monitor.selectSql = QStringList{
+        "select count(*) from mon$transactions where mon$attachment_id = current_connection "
+        "and mon$transaction_id <> current_transaction"};
     monitor.open();
     return monitor.field(0).asString().toInt();
 }
@@ -138,16 +139,16 @@ TEST_F(CheckRun, WorkedExampleWithHoursWithoutLeadingZero)
         "insert into PRICELIST values ('2015-01-02 08:00:00')",
     });
     run();
-    EXPECT_EQ(log.lines, (QStringList{
-                             "ORDERS" + blanks(14) + " ORDERNO" + blanks(13) + " AKTID" + blanks(15) + " " + blanks(20),
-                             blanks(21) + "512" + blanks(17) + " 77" + blanks(18) + " " + blanks(20) +
-                                 " DELIVERED=2014-06-05 9:30:00",
-                             blanks(21) + "513" + blanks(17) + " 78" + blanks(18) + " " + blanks(20) +
-                                 " DELIVERED=2014-06-05 9:31:00",
-                             "PRICELIST" + blanks(74),
-                             blanks(84) + "VALIDFROM=2015-01-02 8:00:00",
-                             "Klar.",
-                         }));
+    EXPECT_EQ(
+        log.lines,
+        (QStringList{
+            "ORDERS" + blanks(14) + " ORDERNO" + blanks(13) + " AKTID" + blanks(15) + " " + blanks(20),
+            blanks(21) + "512" + blanks(17) + " 77" + blanks(18) + " " + blanks(20) + " DELIVERED=2014-06-05 9:30:00",
+            blanks(21) + "513" + blanks(17) + " 78" + blanks(18) + " " + blanks(20) + " DELIVERED=2014-06-05 9:31:00",
+            "PRICELIST" + blanks(74),
+            blanks(84) + "VALIDFROM=2015-01-02 8:00:00",
+            "Klar.",
+        }));
 }
 
 TEST_F(CheckRun, FindingRuleAcrossLengths)
@@ -158,11 +159,11 @@ TEST_F(CheckRun, FindingRuleAcrossLengths)
     platform::setCurrentFormatSettings(formats);
     database.execute({
         "create table T (NR integer not null primary key, D date)",
-        "insert into T values (1, null)",                        // 0: never
-        "insert into T values (2, '2014-06-05')",                // 11: reported
-        "insert into T values (3, '2014-06-05 00:00:00.5')",     // the date alone: 11
-        "insert into T values (4, '2014-06-05 13:45:07')",       // 20: reported
-        "insert into T values (5, '2014-12-15')",                // 13
+        "insert into T values (1, null)",                     // 0: never
+        "insert into T values (2, '2014-06-05')",             // 11: reported
+        "insert into T values (3, '2014-06-05 00:00:00.5')",  // the date alone: 11
+        "insert into T values (4, '2014-06-05 13:45:07')",    // 20: reported
+        "insert into T values (5, '2014-12-15')",             // 13
     });
     run();
     EXPECT_EQ(log.lines.size(), 1 + 4 + 1);
@@ -254,17 +255,16 @@ TEST_F(CheckRun, KeyValuesAsText)
     formats.decimalSeparator = u'.';
     platform::setCurrentFormatSettings(formats);
     run();
-    EXPECT_EQ(log.lines, (QStringList{
-                             "LONGKEY" + blanks(13) + " KEY_COLUMN_LONGER_TH" + " " + blanks(20) + " " + blanks(20),
-                             blanks(21) + "VALUE_LONGER_THAN_TW" + " " + blanks(20) + " " + blanks(20) +
-                                 " D=2014-06-05 9:30:00",
-                             "NEG" + blanks(17) + " NR" + blanks(18) + " BELOPP" + blanks(14) + " " + blanks(20),
-                             blanks(21) + "-5" + blanks(18) + " 12.5" + blanks(16) + " " + blanks(20) +
-                                 " D=2014-06-05 9:30:00",
-                             "NOLLKEY" + blanks(13) + " AKTID" + blanks(15) + " " + blanks(20) + " " + blanks(20),
-                             blanks(84) + "D=2014-06-05 9:30:00",
-                             "Klar.",
-                         }));
+    EXPECT_EQ(log.lines,
+              (QStringList{
+                  "LONGKEY" + blanks(13) + " KEY_COLUMN_LONGER_TH" + " " + blanks(20) + " " + blanks(20),
+                  blanks(21) + "VALUE_LONGER_THAN_TW" + " " + blanks(20) + " " + blanks(20) + " D=2014-06-05 9:30:00",
+                  "NEG" + blanks(17) + " NR" + blanks(18) + " BELOPP" + blanks(14) + " " + blanks(20),
+                  blanks(21) + "-5" + blanks(18) + " 12.5" + blanks(16) + " " + blanks(20) + " D=2014-06-05 9:30:00",
+                  "NOLLKEY" + blanks(13) + " AKTID" + blanks(15) + " " + blanks(20) + " " + blanks(20),
+                  blanks(84) + "D=2014-06-05 9:30:00",
+                  "Klar.",
+              }));
 }
 
 TEST_F(CheckRun, AFailingThirdTableEndsTheRunWithTheLinesSoFar)
@@ -358,9 +358,10 @@ TEST_F(CheckRun, TheRunReadsInAReadOnlyTransaction)
         db::Dataset monitor;
         monitor.setDatabase(&connection);
         monitor.setTransaction(&other);
-        monitor.selectSql = QStringList{"select mon$read_only from mon$transactions "
-                                        "where mon$attachment_id = current_connection "
-                                        "and mon$transaction_id <> current_transaction"};
+        monitor.selectSql = QStringList{
+            "select mon$read_only from mon$transactions "
+            "where mon$attachment_id = current_connection "
+            "and mon$transaction_id <> current_transaction"};
         monitor.open();
         readOnly = monitor.field(0).asString();
         monitor.next();
@@ -461,7 +462,8 @@ TEST_F(CheckRunDialect3, LowerCaseAktidKeyShowsTheValueTwice)
 // column of the table.
 TEST_F(CheckRunDialect3, ColumnsNamedAsContextVariablesAreReadAsTheColumns)
 {
-    platform::FormatSettings polish = platform::formatSettingsFromPatterns(platform::localePatterns(QLocale(QStringLiteral("pl_PL"))));
+    platform::FormatSettings polish =
+        platform::formatSettingsFromPatterns(platform::localePatterns(QLocale(QStringLiteral("pl_PL"))));
     polish.decimalSeparator = u'.';
     ASSERT_EQ(check::FindingCondition::compile(polish).kind(), check::FindingCondition::Kind::Condition);
     platform::setCurrentFormatSettings(polish);
@@ -534,16 +536,18 @@ TEST_F(CheckRun, OnlyTheNeededColumnsAndRowsAreAskedFor)
         db::Dataset monitor;
         monitor.setDatabase(&connection);
         monitor.setTransaction(&look);
-        monitor.selectSql = QStringList{"select cast(mon$sql_text as varchar(2000)) from mon$statements where mon$attachment_id = "
-                                        "current_connection and mon$sql_text starting with 'select ID'"};
+        monitor.selectSql = QStringList{
+            "select cast(mon$sql_text as varchar(2000)) from mon$statements where mon$attachment_id = "
+            "current_connection and mon$sql_text starting with 'select ID'"};
         monitor.open();
         for (; !monitor.atEnd(); monitor.next())
             sent += monitor.field(0).asString();
     };
     const check::RunOutcome outcome = run();
     EXPECT_EQ(outcome.status, Status::Done) << outcome.error.toStdString();
-    EXPECT_EQ(sent, "select ID,AKTID,D from WIDE where extract(hour from D) < 10 and (extract(hour from D) > 0 or "
-                    "extract(minute from D) > 0 or extract(second from D) >= 1)");
+    EXPECT_EQ(sent,
+              "select ID,AKTID,D from WIDE where extract(hour from D) < 10 and (extract(hour from D) > 0 or "
+              "extract(minute from D) > 0 or extract(second from D) >= 1)");
     // The statement label names the table as ever.
     EXPECT_EQ(log.statements, QStringList{"select * from WIDE\r\n"});
     EXPECT_EQ(log.lines.size(), 3);

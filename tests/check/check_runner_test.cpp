@@ -55,13 +55,12 @@ struct Received {
         });
         QObject::connect(&runner, &check::CheckRunner::tableOpened,
                          [=](const QString &statement) { note(QStringLiteral("opened ") + statement.trimmed()); });
-        QObject::connect(&runner, &check::CheckRunner::findingsFound,
-                         [this, note](const QList<check::Finding> &batch) {
-                             findings << batch;
-                             findingLines.append(batch, lines);
-                             ++findingBatches;
-                             note(QStringLiteral("findings"));
-                         });
+        QObject::connect(&runner, &check::CheckRunner::findingsFound, [this, note](const QList<check::Finding> &batch) {
+            findings << batch;
+            findingLines.append(batch, lines);
+            ++findingBatches;
+            note(QStringLiteral("findings"));
+        });
         QObject::connect(&runner, &check::CheckRunner::runEnded, [this, note](const check::RunOutcome &result) {
             outcome = result;
             lines << report::closingLines(result);
@@ -172,10 +171,8 @@ TEST_F(Runner, RunsOffTheCallersThreadWhichStaysFreeAndHearsEverythingInOrder)
     EXPECT_EQ(received.outcome.tablesRead, 2);
     const QStringList events = received.eventsWithoutFindings();
     ASSERT_GE(events.size(), 6);
-    EXPECT_EQ(events.mid(0, 3),
-              (QStringList{"started 2", "table 1/2 A_LONG", "opened select * from A_LONG"}));
-    EXPECT_EQ(events.mid(events.size() - 3),
-              (QStringList{"table 2/2 B_FEW", "opened select * from B_FEW", "ended"}));
+    EXPECT_EQ(events.mid(0, 3), (QStringList{"started 2", "table 1/2 A_LONG", "opened select * from A_LONG"}));
+    EXPECT_EQ(events.mid(events.size() - 3), (QStringList{"table 2/2 B_FEW", "opened select * from B_FEW", "ended"}));
     EXPECT_EQ(received.events.last(), "ended");
     EXPECT_EQ(received.lines, linesOfAJobHere());
     ASSERT_EQ(received.findings.size(), 1);

@@ -31,7 +31,10 @@ struct SqlCase {
     const char *sql;  // on column D
 };
 
-void PrintTo(const SqlCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const SqlCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class ConditionSql : public testing::TestWithParam<SqlCase> {};
 
@@ -42,6 +45,7 @@ TEST_P(ConditionSql, PrintsTheCheapestForm)
 
 // Building folds constants, merges ranges and conditions on one part, and
 // keeps ranges within what the engine stores; the text shows the result.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Normalised, ConditionSql,
     testing::Values(
@@ -80,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "extract(day from D) between 5 and 9 and (extract(hour from D) > 0 or extract(minute from D) > 0 or "
                 "extract(second from D) >= 1)"}),
     [](const testing::TestParamInfo<SqlCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Forms, ConditionSql,
     testing::Values(
@@ -119,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         SqlCase{"False", DateTimeCondition::constant(false), "1 = 0"},
         SqlCase{"True", DateTimeCondition::constant(true), "1 = 1"}),
     [](const testing::TestParamInfo<SqlCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 // Taking the midnight hour's "minute or second" together with the other
 // hours as hours with a time of day says the same with no more comparisons,
@@ -127,7 +134,8 @@ TEST(DateTimeConditionTest, TimeOfDayFactoredOutSaysTheSameWithTheHourFirst)
 {
     const DateTimeCondition minuteOrSecond =
         DateTimeCondition::anyOf({between(DateTimePart::Minute, 1, 59), between(DateTimePart::Second, 1, 59)});
-    const DateTimeCondition midnightHour = DateTimeCondition::allOf({between(DateTimePart::Hour, 0, 0), minuteOrSecond});
+    const DateTimeCondition midnightHour =
+        DateTimeCondition::allOf({between(DateTimePart::Hour, 0, 0), minuteOrSecond});
     const struct {
         const char *name;
         DateTimeCondition condition;
@@ -138,8 +146,7 @@ TEST(DateTimeConditionTest, TimeOfDayFactoredOutSaysTheSameWithTheHourFirst)
          "extract(second from D) >= 1)"},
         {"the midnight hour alone", midnightHour,
          "extract(hour from D) = 0 and (extract(minute from D) > 0 or extract(second from D) >= 1)"},
-        {"no other hours beside it stays",
-         DateTimeCondition::anyOf({between(DateTimePart::Day, 10, 31), midnightHour}),
+        {"no other hours beside it stays", DateTimeCondition::anyOf({between(DateTimePart::Day, 10, 31), midnightHour}),
          "extract(day from D) > 9 or (extract(hour from D) = 0 and (extract(minute from D) > 0 or "
          "extract(second from D) >= 1))"},
         {"inside an and",
@@ -197,10 +204,9 @@ class ConditionOnTheEngine : public checktest::WithTimestampTable<testing::Test>
 
 TEST_F(ConditionOnTheEngine, SelectsTheRowsTheConditionHoldsFor)
 {
-    std::vector<DateTimeCondition> conditions = {kTimeOfDay,
-                                                 DateTimeCondition::allOf({kTimeOfDay, between(DateTimePart::Hour, 0, 0)}),
-                                                 DateTimeCondition::anyOf({between(DateTimePart::Month, 2, 2),
-                                                                           between(DateTimePart::Day, 31, 31)})};
+    std::vector<DateTimeCondition> conditions = {
+        kTimeOfDay, DateTimeCondition::allOf({kTimeOfDay, between(DateTimePart::Hour, 0, 0)}),
+        DateTimeCondition::anyOf({between(DateTimePart::Month, 2, 2), between(DateTimePart::Day, 31, 31)})};
     // Each part: one value, from the first, to the last, between, around
     // and lists, on values the table holds, and the values of each number of digits.
     for (const DateTimePart part : check::kDateTimeParts) {
@@ -210,11 +216,17 @@ TEST_F(ConditionOnTheEngine, SelectsTheRowsTheConditionHoldsFor)
                 present.insert(check::partValue(row.value, part));
         const std::vector<int> v(present.begin(), present.end());
         ASSERT_GE(v.size(), 4u);
-        const int first = v.front(), second = v[1], mid = v[v.size() / 2], last = v.back(), nextToLast = v[v.size() - 2];
+        const int first = v.front(), second = v[1], mid = v[v.size() / 2], last = v.back(),
+                  nextToLast = v[v.size() - 2];
         std::vector<std::vector<PartRange>> shapes = {
-            {{first, first}},  {{last, last}},   {{mid, mid}},
-            {{first, mid}},    {{mid, last}},    {{second, nextToLast}},
-            {{first, first}, {mid, last}},       {{second, second}, {nextToLast, nextToLast}},
+            {{first, first}},
+            {{last, last}},
+            {{mid, mid}},
+            {{first, mid}},
+            {{mid, last}},
+            {{second, nextToLast}},
+            {{first, first}, {mid, last}},
+            {{second, second}, {nextToLast, nextToLast}},
         };
         for (const PartRange digits : {PartRange{0, 9}, PartRange{10, 99}, PartRange{100, 999}, PartRange{1000, 9999}})
             if (present.lower_bound(digits.first) != present.upper_bound(digits.last))
@@ -235,8 +247,7 @@ TEST_F(ConditionOnTheEngine, SelectsTheRowsTheConditionHoldsFor)
             holding += holds;
             ASSERT_EQ(selected.count(row.id) == 1, holds)
                 << "row " << row.id << ": " << row.value.year << '-' << row.value.month << '-' << row.value.day << ' '
-                << row.value.hour << ':' << row.value.minute << ':' << row.value.second << '.'
-                << row.value.millisecond;
+                << row.value.hour << ':' << row.value.minute << ':' << row.value.second << '.' << row.value.millisecond;
         }
         // A condition no row meets would show nothing about the printing.
         EXPECT_GT(holding, 0);

@@ -22,7 +22,10 @@ struct FormatCase {
 };
 
 // Named in test listings by the case's name.
-void PrintTo(const FormatCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const FormatCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 const db::DateTimeValue kMorning = at(2014, 6, 5, 9, 5, 7, 42);  // a Thursday
 const db::DateTimeValue kAfternoon = at(2014, 6, 5, 13, 45, 0);
@@ -42,6 +45,7 @@ TEST_P(FormatTokens, WritesTheValueAndKnowsItsLength)
     EXPECT_EQ(format.length(c.value), text.size());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatTokens,
     testing::Values(
@@ -90,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"e_YearOfEra", "e", kMorning, "2014"},
         FormatCase{"g_EraNameIsEmpty", "g yyyy", kMorning, " 2014"}),
     [](const testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(DateTimeText, DateAloneWhenHourMinuteAndSecondAreZero)
 {
@@ -166,19 +171,33 @@ TEST(DateTimeText, StoredLengthIsTheLengthOfTheText)
         const char *date;
         const char *time;
     } cases[] = {
-        {"yyyy-MM-dd", "h:mm:ss"},      {"yyyy-MM-dd", "hh:mm:ss"},     {"d/M/yy", "h:mm:ss AMPM"},
-        {"dddd d MMMM yyyy", "AMPM h:mm:ss"}, {"d MMM yyyy", "h:n:s.z"},  {"yyyy-MM-dd", "hh:mm:ss.zzz am/pm"},
-        {"yy/M/d h", "h:mm:ss"},        {"yyyy-MM-dd", "h:mm dddd"},    {"c", "tt"},
-        {"'kl' yyyy", "'kl' h"},        {"e-MM-dd", "h:mm"},            {"dd.MM.yyyy", "HH:mm"},
+        {"yyyy-MM-dd", "h:mm:ss"},
+        {"yyyy-MM-dd", "hh:mm:ss"},
+        {"d/M/yy", "h:mm:ss AMPM"},
+        {"dddd d MMMM yyyy", "AMPM h:mm:ss"},
+        {"d MMM yyyy", "h:n:s.z"},
+        {"yyyy-MM-dd", "hh:mm:ss.zzz am/pm"},
+        {"yy/M/d h", "h:mm:ss"},
+        {"yyyy-MM-dd", "h:mm dddd"},
+        {"c", "tt"},
+        {"'kl' yyyy", "'kl' h"},
+        {"e-MM-dd", "h:mm"},
+        {"dd.MM.yyyy", "HH:mm"},
     };
     for (const Formats &formats : cases) {
         platform::FormatSettings settings = checktest::swedishFormats();
         settings.shortDateFormat = QString::fromUtf8(formats.date);
         settings.longTimeFormat = QString::fromUtf8(formats.time);
         check::DateTimeText text(settings);
-        const std::uint32_t times[] = {0u,         9999u,      10000u,     (9 * 3600 + 30 * 60) * 10000u + 420u,
-                                       11 * 36000000u + 5u, 12 * 36000000u, 23 * 36000000u + 59 * 600000u + 590000u + 9999u,
-                                       864000000u, 999999999u};
+        const std::uint32_t times[] = {0u,
+                                       9999u,
+                                       10000u,
+                                       (9 * 3600 + 30 * 60) * 10000u + 420u,
+                                       11 * 36000000u + 5u,
+                                       12 * 36000000u,
+                                       23 * 36000000u + 59 * 600000u + 590000u + 9999u,
+                                       864000000u,
+                                       999999999u};
         // Day counts cover years 1 to 12345, runs of one day, and days 64 apart.
         std::vector<std::int32_t> days;
         for (std::int32_t day = -678575; day < 3830135; day += 104729)

@@ -97,7 +97,10 @@ struct CompileCase {
     bool exact;       // lets through the findings only
 };
 
-void PrintTo(const CompileCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const CompileCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 const char *const kTimeOfDaySql =
     "extract(hour from D) > 0 or extract(minute from D) > 0 or extract(second from D) >= 1";
@@ -140,6 +143,7 @@ TEST_P(Compile, GivesTheExpectedCondition)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, Compile,
     testing::Values(
@@ -179,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                     withFormats(localeFormats("en_US"), "dddd d MMMM yyyy", "h:mm:ss AMPM"), ConditionKind::Always, "1 = 1",
                     false}),
     [](const testing::TestParamInfo<CompileCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(FindingConditionTest, AdmitsValuesTheEngineCannotStore)
 {
@@ -188,8 +193,9 @@ TEST(FindingConditionTest, AdmitsValuesTheEngineCannotStore)
     const check::DateTimeText text(fbtest::swedishFormats(true));
     int findings = 0;
     for (const db::DateTimeValue &value :
-         {db::decodeTimestamp(fbtest::storedDays(10000, 1, 1), 0), db::decodeTimestamp(fbtest::storedDays(0, 12, 31), 0),
-          db::decodeTimestamp(fbtest::storedDays(-5, 1, 1), 0), db::decodeTimestamp(0, 100 * 36000000u)}) {
+         {db::decodeTimestamp(fbtest::storedDays(10000, 1, 1), 0),
+          db::decodeTimestamp(fbtest::storedDays(0, 12, 31), 0), db::decodeTimestamp(fbtest::storedDays(-5, 1, 1), 0),
+          db::decodeTimestamp(0, 100 * 36000000u)}) {
         findings += isFinding(text, value);
         EXPECT_TRUE(never.admits(value)) << text.dateTimeText(value).toStdString();
     }
@@ -215,8 +221,7 @@ TEST_P(FindingConditionOnTheEngine, SelectsEveryFindingAndWhatTheConditionHoldsF
     const platform::FormatSettings regional = localeFormats(GetParam());
     const QString column = QStringLiteral("D");
     for (const FormatPair &pair : kFormats) {
-        const platform::FormatSettings settings =
-            pair.date ? withFormats(regional, pair.date, pair.time) : regional;
+        const platform::FormatSettings settings = pair.date ? withFormats(regional, pair.date, pair.time) : regional;
         SCOPED_TRACE((settings.shortDateFormat + " | " + settings.longTimeFormat).toStdString());
         const FindingCondition condition = FindingCondition::compile(settings);
         const QString sql = condition.sql(column);
@@ -225,7 +230,8 @@ TEST_P(FindingConditionOnTheEngine, SelectsEveryFindingAndWhatTheConditionHoldsF
 
         const check::DateTimeText text(settings);
         // Never: no statement at all. Always: every row, unfiltered.
-        const std::set<int> selected = condition.kind() == ConditionKind::Condition ? table->select(sql) : std::set<int>{};
+        const std::set<int> selected =
+            condition.kind() == ConditionKind::Condition ? table->select(sql) : std::set<int>{};
         int findings = 0;
         int letThrough = 0;
         int values = 0;

@@ -39,7 +39,10 @@ struct DiagnosisCase {
     qint64 standardFindings;
 };
 
-void PrintTo(const DiagnosisCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const DiagnosisCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class Diagnosis : public testing::TestWithParam<DiagnosisCase> {};
 
@@ -74,6 +77,7 @@ TEST_P(Diagnosis, NamesTheTokensThatGiveAnotherWidthThanTheStandards)
         EXPECT_GE(result.causes[i - 1].findings, result.causes[i].findings);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Formats, Diagnosis,
     testing::Values(
@@ -114,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"+10000-01-01T00:00:00"},
                       {{"date:yyyy", {{5}, 1}}},
                       1}));
+// clang-format on
 
 TEST(Diagnosis, StoredValuesAreTakenApartAsTheirIsoTextReads)
 {

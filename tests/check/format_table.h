@@ -27,9 +27,9 @@ inline constexpr FormatPair kFormats[] = {
     {"'den' d MMMM", "\"kl\" h:nn"},
     {"d-MMMM-yyyy", "h:mm:ss.zzz AMPM"},
     {"e/M/d", "H:mm:ss"},
-    {"d/M/yy", "c"},               // the date in the time part
-    {"dd/MM/yyyy t", "h:mm:ss"},   // the time in the date part, with or without a time of day
-    {"yyyyy-MM-dd z", "hh:mm:ss"}, // milliseconds in the date part
+    {"d/M/yy", "c"},                // the date in the time part
+    {"dd/MM/yyyy t", "h:mm:ss"},    // the time in the date part, with or without a time of day
+    {"yyyyy-MM-dd z", "hh:mm:ss"},  // milliseconds in the date part
 };
 
 }  // namespace checktest

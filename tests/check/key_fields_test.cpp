@@ -13,7 +13,10 @@ struct KeyCase {
 };
 
 // Named in test listings by the case's name.
-void PrintTo(const KeyCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const KeyCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class KeyFieldChoice : public testing::TestWithParam<KeyCase> {};
 
@@ -23,6 +26,7 @@ TEST_P(KeyFieldChoice, FromTheKeyListAndAktid)
     EXPECT_EQ(check::chooseKeyFields(c.list, c.hasAktid), c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyFieldChoice,
     testing::Values(KeyCase{"NoKey", "", false, {"", "", ""}},
@@ -38,5 +42,6 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"LowerCaseAktidKeyIsNotAktid", "aktid", true, {"aktid", "AKTID", ""}},
                     KeyCase{"SharpSStaysOneCharacter", "straße;x", false, {"STRAßE", "X", ""}}),
     [](const testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

@@ -77,7 +77,8 @@ std::unique_ptr<Tables> PrefilterLog::tables;
 // bytes "Spara logg" writes of them.
 TEST_P(PrefilterLog, IsTheSameWithAndWithoutReadingLess)
 {
-    platform::FormatSettings regional = platform::formatSettingsFromPatterns(platform::localePatterns(QLocale(QString::fromLatin1(GetParam()))));
+    platform::FormatSettings regional =
+        platform::formatSettingsFromPatterns(platform::localePatterns(QLocale(QString::fromLatin1(GetParam()))));
     regional.decimalSeparator = u'.';
     for (const FormatPair &pair : kFormats) {
         platform::FormatSettings formats = regional;

@@ -29,8 +29,8 @@ QByteArray contentDigest(db::Connection &connection)
         rows.open();
         for (; !rows.atEnd(); rows.next())
             for (int i = 0; i < rows.fieldCount(); ++i)
-                hash.addData((rows.field(i).isNull() ? QStringLiteral("<null>") : rows.field(i).asString() + u'|')
-                                 .toUtf8());
+                hash.addData(
+                    (rows.field(i).isNull() ? QStringLiteral("<null>") : rows.field(i).asString() + u'|').toUtf8());
     }
     return hash.result();
 }

@@ -49,8 +49,8 @@ TEST_F(CheckRun, VeryLongTextColumnsAndKeys)
     });
     run();
     ASSERT_EQ(log.lines.size(), 3);
-    EXPECT_EQ(log.lines[1], blanks(21) + QString(20, u'K') + " " + blanks(20) + " " + blanks(20) +
-                                " D=2014-06-05 9:30:00");
+    EXPECT_EQ(log.lines[1],
+              blanks(21) + QString(20, u'K') + " " + blanks(20) + " " + blanks(20) + " D=2014-06-05 9:30:00");
 }
 
 TEST_F(CheckRun, TableNamesOfTheLongestLength)
@@ -73,10 +73,9 @@ TEST_F(CheckRun, TwoThousandSmallTables)
 {
     constexpr int kTables = 2000;
     const QString table = QStringLiteral("(ID integer not null primary key, AKTID integer, D date, N numeric(9,2))");
-    database.execute(QStringLiteral(
-                         "execute block as declare i integer = 0; begin while (i < %1) do begin "
-                         "execute statement 'create table T' || lpad(i, 4, '0') || ' %2'; "
-                         "i = i + 1; end end")
+    database.execute(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin "
+                                    "execute statement 'create table T' || lpad(i, 4, '0') || ' %2'; "
+                                    "i = i + 1; end end")
                          .arg(kTables)
                          .arg(table));
     database.execute("insert into T1999 values (1, 2, '2014-06-05 00:00:00.5', 1.5)");

@@ -93,21 +93,35 @@ TEST_F(Holds, EachPointHoldsTheRunThereUntilReleased)
         int findingsWhileHeld;
     } rows[] = {
         {"attach", RunPoint::Attach, {}, 1, {"attaching"}, 0},
-        {"table start", RunPoint::TableStart, "B", 1,
-         {"attaching", "started", "table A", "opened select * from A", "table B"}, 3},
-        {"row fetch", RunPoint::RowFetch, "B", 2,
-         {"attaching", "started", "table A", "opened select * from A", "table B", "opened select * from B"}, 5},
-        {"run end", RunPoint::RunEnd, {}, 1,
-         {"attaching", "started", "table A", "opened select * from A", "table B", "opened select * from B"}, 6},
+        {"table start",
+         RunPoint::TableStart,
+         "B",
+         1,
+         {"attaching", "started", "table A", "opened select * from A", "table B"},
+         3},
+        {"row fetch",
+         RunPoint::RowFetch,
+         "B",
+         2,
+         {"attaching", "started", "table A", "opened select * from A", "table B", "opened select * from B"},
+         5},
+        {"run end",
+         RunPoint::RunEnd,
+         {},
+         1,
+         {"attaching", "started", "table A", "opened select * from A", "table B", "opened select * from B"},
+         6},
     };
     for (const auto &row : rows) {
         check::CheckRunner runner;
         Told told(runner);
         RunHold hold(row.point, row.table, row.rows);
         ASSERT_TRUE(start(runner)) << row.name;
-        ASSERT_TRUE(fbtest::waitUntil([&] { return hold.reached() && told.events == row.toldWhileHeld &&
-                                                    told.findings == row.findingsWhileHeld; },
-                                      kLongMs))
+        ASSERT_TRUE(fbtest::waitUntil(
+            [&] {
+                return hold.reached() && told.events == row.toldWhileHeld && told.findings == row.findingsWhileHeld;
+            },
+            kLongMs))
             << row.name << ": " << told.events.join(" | ").toStdString() << ", " << told.findings << " findings";
         EXPECT_TRUE(runner.isRunning()) << row.name;
         hold.release();

@@ -57,8 +57,8 @@ QString firstValue(db::Connection &connection, const QString &sql)
 TEST(Stop, AServerFrozenInTheMiddleOfARun)
 {
     fbtest::ensureCoreApplication();
-    const QString state = QDir(fbtest::scratchFolder()).filePath(
-        QStringLiteral("server-%1").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    const QString state = QDir(fbtest::scratchFolder())
+                              .filePath(QStringLiteral("server-%1").arg(QUuid::createUuid().toString(QUuid::Id128)));
     fbtest::OwnServer server(state);
     ASSERT_TRUE(server.started());
     fbtest::ScopedFormats formats(fbtest::swedishFormats(false));
@@ -96,8 +96,7 @@ TEST(Stop, AServerFrozenInTheMiddleOfARun)
     // The server freezes once A_FEW is read: whatever the run sends next
     // waits for an answer.
     std::atomic<long> runThread{0};
-    RunHold beforeB(RunPoint::TableStart, QStringLiteral("B_NEXT"), 1,
-                    [&] { runThread = fbtest::currentThreadId(); });
+    RunHold beforeB(RunPoint::TableStart, QStringLiteral("B_NEXT"), 1, [&] { runThread = fbtest::currentThreadId(); });
     ASSERT_TRUE(runner.start(std::move(connection), platform::currentFormatSettings()));
     ASSERT_TRUE(fbtest::waitUntil([&] { return beforeB.reached(); }, kEventWaitMs));
     server.freeze();
@@ -126,10 +125,9 @@ TEST(Stop, AServerFrozenInTheMiddleOfARun)
     observer.databaseName = database.connectionName();
     observer.connectParams.setPassword(server.password());
     observer.setConnected(true);
-    const QString left = QStringLiteral(
-        "select count(*) from mon$transactions where mon$attachment_id = %1").arg(attachmentId);
-    const bool gone = fbtest::waitUntil(
-        [&] { return firstValue(observer, left) == u"0"; }, kEventWaitMs);
+    const QString left =
+        QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = %1").arg(attachmentId);
+    const bool gone = fbtest::waitUntil([&] { return firstValue(observer, left) == u"0"; }, kEventWaitMs);
     EXPECT_TRUE(gone) << "the frozen run's transaction is still open on the server";
 }
 
@@ -228,8 +226,8 @@ TEST(Stop, TheRunnersThreadNeitherSendsNorWaitsOnACancel)
         outcome = result;
         ended = true;
     });
-    ASSERT_TRUE(runner.start(connectionTo(database, fbtest::ObservedClient::libraryName()),
-                             platform::currentFormatSettings()));
+    ASSERT_TRUE(
+        runner.start(connectionTo(database, fbtest::ObservedClient::libraryName()), platform::currentFormatSettings()));
     ASSERT_TRUE(fbtest::waitUntil([&] { return client.fetchesUnderWay("from B_SLOW") > 0; }, kEventWaitMs))
         << "the run never fetched from the slow table";
     QElapsedTimer clock;
@@ -242,8 +240,8 @@ TEST(Stop, TheRunnersThreadNeitherSendsNorWaitsOnACancel)
     runner.stop();
     const qint64 formatsMs = clock.elapsed();
     ASSERT_TRUE(fbtest::waitUntil([&] { return ended; }, kEventWaitMs));
-    std::printf("stop returned in %lld ms, formats and a second stop in %lld ms\n",
-                static_cast<long long>(stopMs), static_cast<long long>(formatsMs));
+    std::printf("stop returned in %lld ms, formats and a second stop in %lld ms\n", static_cast<long long>(stopMs),
+                static_cast<long long>(formatsMs));
     // Each would take the cancel's three seconds, were it to wait on one;
     // half of that leaves a loaded machine its time.
     EXPECT_LT(stopMs, kCancelMs / 2);

@@ -37,8 +37,8 @@ public:
         // Ten-thousandths: milliseconds of one to three digits, each with a fraction of its own.
         const int fractions[] = {0, 5, 55, 505, 5005, 9999, 1};
         auto add = [&](int year, int month, int day, int hour, int minute, int second, int fraction) {
-            inserts << QString::asprintf("insert into T values (%d, '%04d-%02d-%02d %02d:%02d:%02d.%04d');", ++id,
-                                         year, month, day, hour, minute, second, fraction);
+            inserts << QString::asprintf("insert into T values (%d, '%04d-%02d-%02d %02d:%02d:%02d.%04d');", ++id, year,
+                                         month, day, hour, minute, second, fraction);
         };
         for (const int year : {1, 9, 10, 99, 100, 999, 1000, 2024, 9999}) {
             for (int month = 1; month <= 12; ++month) {

@@ -237,8 +237,9 @@ TEST_F(OpenDatabase, StatementsArePreparedInDialectOne)
 TEST_F(OpenDatabase, TransactionsStartWithTheirParameters)
 {
     set.connect();
-    const QString sql = "select mon$read_only, mon$isolation_mode from mon$transactions "
-                        "where mon$transaction_id = current_transaction";
+    const QString sql =
+        "select mon$read_only, mon$isolation_mode from mon$transactions "
+        "where mon$transaction_id = current_transaction";
     set.open(sql);
     EXPECT_TRUE(set.transaction.isActive());  // started by opening
     EXPECT_EQ(set.query.field(0).asString(), "1");

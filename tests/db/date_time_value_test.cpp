@@ -16,15 +16,12 @@ struct DateCase {
 TEST(DecodeDate, KnownDays)
 {
     const DateCase cases[] = {
-        {0, 1858, 11, 17, 3},          // the stored day 0, a Wednesday
-        {-1, 1858, 11, 16, 2},
-        {40587, 1970, 1, 1, 4},        // a Thursday
-        {56813, 2014, 6, 5, 4},
-        {-678575, 1, 1, 1, 1},         // the smallest date the engine stores, a Monday
-        {2973483, 9999, 12, 31, 5},    // the largest, a Friday
-        {2973484, 10000, 1, 1, 6},     // past it: only a raw stored count can hold these
-        {3830135, 12345, 6, 7, 4},
-        {-678576, 0, 12, 31, 0},
+        {0, 1858, 11, 17, 3},                                // the stored day 0, a Wednesday
+        {-1, 1858, 11, 16, 2},      {40587, 1970, 1, 1, 4},  // a Thursday
+        {56813, 2014, 6, 5, 4},     {-678575, 1, 1, 1, 1},   // the smallest date the engine stores, a Monday
+        {2973483, 9999, 12, 31, 5},                          // the largest, a Friday
+        {2973484, 10000, 1, 1, 6},                           // past it: only a raw stored count can hold these
+        {3830135, 12345, 6, 7, 4},  {-678576, 0, 12, 31, 0},
     };
     for (const DateCase &c : cases) {
         const db::DateTimeValue v = db::decodeDate(c.stored);

@@ -53,19 +53,19 @@ TEST_F(DialectOne, EveryColumnTypeAsText)
     set.connect();
     set.open("select * from T");
     expectFields(set.query, {
-                                  {"S", db::FieldType::Smallint, "-7"},
-                                  {"I", db::FieldType::Integer, "2147483647"},
-                                  {"N92", db::FieldType::Bcd, "-1234567.5"},
-                                  {"N41", db::FieldType::Bcd, "12.5"},
-                                  {"N152", db::FieldType::Float, "100"},  // dialect 1 keeps wide numerics as doubles
-                                  {"F", db::FieldType::Float, "1.10000002384186"},
-                                  {"DP", db::FieldType::Float, "0.1"},
-                                  {"C", db::FieldType::String, "abc"},
-                                  {"V", db::FieldType::String, "Åsa Öberg"},
-                                  {"D", db::FieldType::DateTime, "2014-06-05 13:45:07"},
-                                  {"B", db::FieldType::Boolean, "True"},
-                                  {"B2", db::FieldType::Boolean, "False"},
-                              });
+                                {"S", db::FieldType::Smallint, "-7"},
+                                {"I", db::FieldType::Integer, "2147483647"},
+                                {"N92", db::FieldType::Bcd, "-1234567.5"},
+                                {"N41", db::FieldType::Bcd, "12.5"},
+                                {"N152", db::FieldType::Float, "100"},  // dialect 1 keeps wide numerics as doubles
+                                {"F", db::FieldType::Float, "1.10000002384186"},
+                                {"DP", db::FieldType::Float, "0.1"},
+                                {"C", db::FieldType::String, "abc"},
+                                {"V", db::FieldType::String, "Åsa Öberg"},
+                                {"D", db::FieldType::DateTime, "2014-06-05 13:45:07"},
+                                {"B", db::FieldType::Boolean, "True"},
+                                {"B2", db::FieldType::Boolean, "False"},
+                            });
     set.query.next();
     ASSERT_FALSE(set.query.atEnd());
     for (int i = 0; i < set.query.fieldCount(); ++i) {
@@ -118,15 +118,15 @@ TEST_F(DialectThree, ReadThroughADialectOneConnection)
     set.connect();
     set.open("select * from T");
     expectFields(set.query, {
-                                  {"BI", db::FieldType::Largeint, "-9223372036854775808"},
-                                  {"N184", db::FieldType::Bcd, "12345678901234.6"},  // 15 significant digits
-                                  {"DE", db::FieldType::Bcd, "-0.5"},
-                                  {"D", db::FieldType::Date, "2014-06-05"},
-                                  {"TI", db::FieldType::Time, "13:45:07"},
-                                  {"TS", db::FieldType::DateTime, "2014-06-05"},  // half a second past midnight
-                                  {"BO", db::FieldType::Boolean, "True"},
-                                  {"C", db::FieldType::String, "ö"},
-                              });
+                                {"BI", db::FieldType::Largeint, "-9223372036854775808"},
+                                {"N184", db::FieldType::Bcd, "12345678901234.6"},  // 15 significant digits
+                                {"DE", db::FieldType::Bcd, "-0.5"},
+                                {"D", db::FieldType::Date, "2014-06-05"},
+                                {"TI", db::FieldType::Time, "13:45:07"},
+                                {"TS", db::FieldType::DateTime, "2014-06-05"},  // half a second past midnight
+                                {"BO", db::FieldType::Boolean, "True"},
+                                {"C", db::FieldType::String, "ö"},
+                            });
     const db::DateTimeValue time = set.query.field(4).asDateTimeValue();
     EXPECT_EQ(time.millisecond, 123);
     const db::DateTimeValue stamp = set.query.field(5).asDateTimeValue();

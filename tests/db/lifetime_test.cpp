@@ -88,7 +88,8 @@ TEST(Text, CharacterSetsOfTheSuiteAreReadAsWindows1252)
     } rows[] = {{"iso8859_1", "L"}, {"WIN1252", "W"}};
     for (const auto &row : rows) {
         dbtest::ConnectionSet set(database);
-        set.connection.parameters = QStringList{"user_name=SYSDBA", QStringLiteral("lc_ctype=%1").arg(row.characterSet)};
+        set.connection.parameters =
+            QStringList{"user_name=SYSDBA", QStringLiteral("lc_ctype=%1").arg(row.characterSet)};
         set.connection.connectParams.setPassword(database.password());
         set.connect();
         // The text goes back in the same bytes, or the row is not found.

@@ -65,7 +65,7 @@ TEST_F(Metadata, PrimaryKeyFieldsInKeyOrderNamedAsTheDatasetsFields)
         {"NOKEY", "select * from NOKEY", ""},
         {"ONEKEY", "select * from ONEKEY", "ID"},
         {"TWOKEY", "select * from TWOKEY", "A;B"},
-        {"THREEKEY", "select * from THREEKEY", "C;A;B"},                // key order, not column order
+        {"THREEKEY", "select * from THREEKEY", "C;A;B"},                 // key order, not column order
         {"ONEKEY", "select ID as NUMMER, AKTID from ONEKEY", "NUMMER"},  // the field's own name
         {"TWOKEY", "select A from TWOKEY", ""},                          // a key column without a field
         {"ONEKEY", "select AKTID as ID from ONEKEY", ""},                // same name, other column
@@ -79,8 +79,9 @@ TEST_F(Metadata, PrimaryKeyFieldsInKeyOrderNamedAsTheDatasetsFields)
 
 TEST_F(Metadata, KeyColumnsFoundOnceAreKeptForTheLifeOfTheProgram)
 {
-    database.execute("create table KEYED (A integer not null, B integer not null, "
-                     "constraint PK_KEYED primary key (A))");
+    database.execute(
+        "create table KEYED (A integer not null, B integer not null, "
+        "constraint PK_KEYED primary key (A))");
     {
         dbtest::ConnectionSet first(database);
         first.connect();

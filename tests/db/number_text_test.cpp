@@ -18,19 +18,19 @@ struct ScaledCase {
 TEST(FormatScaled, GeneralFormatOfExactValues)
 {
     const ScaledCase cases[] = {
-        {1250, -2, "12.5"},                   // trailing zero of the fraction dropped
-        {10000, -2, "100"},                   // no fraction at all
+        {1250, -2, "12.5"},  // trailing zero of the fraction dropped
+        {10000, -2, "100"},  // no fraction at all
         {-1250, -2, "-12.5"},
         {5, -2, "0.05"},
-        {1, -5, "0.00001"},                   // smallest fixed value
-        {1, -6, "1E-6"},                      // below it: scientific
+        {1, -5, "0.00001"},  // smallest fixed value
+        {1, -6, "1E-6"},     // below it: scientific
         {-15, -8, "-1.5E-7"},
         {0, -2, "0"},
         {123456789012345, 0, "123456789012345"},
         {1234567890123456, 0, "1.23456789012346E15"},  // 16 digits: rounded to 15, scientific
         {123456789012345678, -2, "1.23456789012346E15"},
-        {999999999999999449, -3, "999999999999999"},   // 15 nines before the point
-        {999999999999999500, -3, "1E15"},              // rounds up to 16 digits
+        {999999999999999449, -3, "999999999999999"},  // 15 nines before the point
+        {999999999999999500, -3, "1E15"},             // rounds up to 16 digits
         {std::numeric_limits<std::int64_t>::min(), -4, "-922337203685478"},
         {42, 0, "42"},
     };

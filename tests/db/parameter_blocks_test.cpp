@@ -29,7 +29,10 @@ struct DpbCase {
 };
 
 // Named in test listings by the case's name.
-void PrintTo(const DpbCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const DpbCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class AttachmentParameters : public testing::TestWithParam<DpbCase> {};
 
@@ -39,6 +42,7 @@ TEST_P(AttachmentParameters, BuildsTheBlock)
     EXPECT_EQ(db::buildAttachmentParameters(c.entries), bytes({isc_dpb_version1}) + c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, AttachmentParameters,
     testing::Values(
@@ -73,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                 bytes({isc_dpb_num_buffers, 4, 2, 1, 0, 0})},
         DpbCase{"FlagHasNoValue", {"isc_dpb_utf8_filename"}, bytes({isc_dpb_utf8_filename, 0})}),
     [](const testing::TestParamInfo<DpbCase> &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(AttachmentParametersErrors, UnknownNameIsNamedButNoValueIsShown)
 {

@@ -44,8 +44,8 @@ TEST(Streaming, MemoryStaysFlatOverAMillionRows)
     }
     RecordProperty("rows_per_second", int(rows / seconds));
     RecordProperty("rss_growth_kb", int(peak - afterWarmUp));
-    std::printf("fetched %ld rows in %.2f s (%.0f rows/s); resident %ld kB after %d rows, peak %ld kB\n", rows,
-                seconds, rows / seconds, afterWarmUp, kRows / 5, peak);
+    std::printf("fetched %ld rows in %.2f s (%.0f rows/s); resident %ld kB after %d rows, peak %ld kB\n", rows, seconds,
+                rows / seconds, afterWarmUp, kRows / 5, peak);
 }
 
 }  // namespace

@@ -39,8 +39,7 @@ std::vector<EncodeCase> encodeCases()
         {"Nul", utf16(u"a\0b", 3), bytes("a\0b")},
         {"SwedishLetters", utf16(u"åäöÅÄÖ"), bytes("\xE5\xE4\xF6\xC5\xC4\xD6")},
         {"Euro", utf16(u"5 €"), bytes("5 \x80")},
-        {"AllDefinedHighControlRange",
-         utf16(u"€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ"),
+        {"AllDefinedHighControlRange", utf16(u"€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ"),
          bytes("\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E\x91\x92\x93\x94\x95\x96\x97\x98\x99"
                "\x9A\x9B\x9C\x9E\x9F")},
         {"UndefinedBytesAsC1Controls", utf16(u"\u0081\u008D\u008F\u0090\u009D"), bytes("\x81\x8D\x8F\x90\x9D")},
@@ -58,8 +57,16 @@ std::vector<EncodeCase> encodeCases()
         {"CjkUnmappable", utf16(u"中文"), "??"},
         {"SurrogatePairIsOneCharacter", utf16(u"a\U0001F600b"), "a?b"},
         {"TwoSurrogatePairs", utf16(u"\U0001F600\U0001D400"), "??"},
-        {"LoneHighSurrogate", utf16(u"a\xD83D" u"b", 3), "a?b"},
-        {"LoneLowSurrogate", utf16(u"a\xDE00" u"b", 3), "a?b"},
+        {"LoneHighSurrogate",
+         utf16(u"a\xD83D"
+               u"b",
+               3),
+         "a?b"},
+        {"LoneLowSurrogate",
+         utf16(u"a\xDE00"
+               u"b",
+               3),
+         "a?b"},
         {"HighSurrogateAtEnd", utf16(u"a\xD83D", 2), "a?"},
         {"LowThenHighAreTwo", utf16(u"\xDE00\xD83D", 2), "??"},
         {"QuestionMarkItself", "?", "?"},
@@ -139,8 +146,9 @@ TEST(CodePage, EveryBmpCharacterGivesOneByte)
 // saving against a plain write).
 TEST(CodePage, EncodingGrowsWithTheTextAndNoFaster)
 {
-    const QString line = QStringLiteral("KUNDORDER            1234                 ÄNDRAD              "
-                                        "12345-06-07 08:09:10");
+    const QString line = QStringLiteral(
+        "KUNDORDER            1234                 ÄNDRAD              "
+        "12345-06-07 08:09:10");
     constexpr int kLines = 200'000;  // some 33 MB of text
     const QString text = line.repeated(kLines);
     const QString fourTimes = line.repeated(4 * kLines);

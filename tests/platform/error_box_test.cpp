@@ -132,8 +132,8 @@ TEST(ErrorBox, BoxesShowTitleTextAndOneOkButton)
         QString text;
         QMessageBox::Icon icon;
     } rows[] = {
-        {"error box", [&] { platform::showErrorBox(nullptr, markup); }, platform::kErrorBoxObjectName,
-         markup + u'.', QMessageBox::Critical},
+        {"error box", [&] { platform::showErrorBox(nullptr, markup); }, platform::kErrorBoxObjectName, markup + u'.',
+         QMessageBox::Critical},
         {"message", [&] { platform::showMessage(nullptr, markup); }, platform::kMessageBoxObjectName, markup,
          QMessageBox::NoIcon},
     };

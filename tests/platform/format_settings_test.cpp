@@ -76,16 +76,11 @@ TEST(FormatSettings, DateSeparatorOfPatterns)
         const char16_t *pattern;
         QChar expected;
     } rows[] = {
-        {u"yyyy-MM-dd", u'-'},
-        {u"M/d/yy", u'/'},
-        {u"dd.MM.yy", u'.'},
-        {u"d\u200F/M\u200F/yyyy", u'/'},  // direction marks around the slash
-        {u"'den 'd/M", u'/'},
-        {u"'den' d/M", u' '},
-        {u"'it''s'dd-MM", u'-'},
-        {u"d MMM yyyy", u' '},
-        {u"yyyyMMdd", u'/'},
-        {u"", u'/'},
+        {u"yyyy-MM-dd", u'-'},   {u"M/d/yy", u'/'},
+        {u"dd.MM.yy", u'.'},     {u"d\u200F/M\u200F/yyyy", u'/'},  // direction marks around the slash
+        {u"'den 'd/M", u'/'},    {u"'den' d/M", u' '},
+        {u"'it''s'dd-MM", u'-'}, {u"d MMM yyyy", u' '},
+        {u"yyyyMMdd", u'/'},     {u"", u'/'},
     };
     for (const auto &row : rows) {
         const QStringView pattern(row.pattern);
@@ -120,19 +115,19 @@ std::ostream &operator<<(std::ostream &out, const LocaleCase &row)
 std::vector<LocaleCase> localeCases()
 {
     return {
-        {"Swedish", QLocale(QStringLiteral("sv_SE")), "yyyy-MM-dd", "hh:mm:ss", u'-', u':', "fm", "em", u',',
-         "jan.", "januari", "december", "sön", "söndag", "måndag", "lördag"},
+        {"Swedish", QLocale(QStringLiteral("sv_SE")), "yyyy-MM-dd", "hh:mm:ss", u'-', u':', "fm", "em", u',', "jan.",
+         "januari", "december", "sön", "söndag", "måndag", "lördag"},
         {"UnitedStates", QLocale(QStringLiteral("en_US")), "M/d/yy", "h:mm:ss AMPM", u'/', u':', "AM", "PM", u'.',
          "Jan", "January", "December", "Sun", "Sunday", "Monday", "Saturday"},
         {"German", QLocale(QStringLiteral("de_DE")), "dd.MM.yy", "hh:mm:ss", u'.', u':', "AM", "PM", u',', "Jan.",
          "Januar", "Dezember", "So.", "Sonntag", "Montag", "Samstag"},
-        {"C", QLocale(QLocale::C), "d MMM yyyy", "hh:mm:ss", u' ', u':', "AM", "PM", u'.', "Jan", "January",
-         "December", "Sun", "Sunday", "Monday", "Saturday"},
+        {"C", QLocale(QLocale::C), "d MMM yyyy", "hh:mm:ss", u' ', u':', "AM", "PM", u'.', "Jan", "January", "December",
+         "Sun", "Sunday", "Monday", "Saturday"},
         // A 12-hour clock with the mark in front and words between the fields.
         {"Korean", QLocale(QStringLiteral("ko_KR")), "yy. M. d.", "AMPM h:mm:ss", u'.', u':', "오전", "오후", u'.',
          "1월", "1월", "12월", "일", "일요일", "월요일", "토요일"},
-        {"Finnish", QLocale(QStringLiteral("fi_FI")), "d.M.yyyy", "h:mm:ss", u'.', u'.', "ap.", "ip.", u',',
-         "tammik.", "tammikuuta", "joulukuuta", "su", "sunnuntaina", "maanantaina", "lauantaina"},
+        {"Finnish", QLocale(QStringLiteral("fi_FI")), "d.M.yyyy", "h:mm:ss", u'.', u'.', "ap.", "ip.", u',', "tammik.",
+         "tammikuuta", "joulukuuta", "su", "sunnuntaina", "maanantaina", "lauantaina"},
     };
 }
 
@@ -185,7 +180,8 @@ FormatSettings unusualSettings()
 // tests that change them.
 TEST(CurrentFormatSettings, StartAsTheSystemLocale)
 {
-    EXPECT_EQ(platform::currentFormatSettings(), platform::formatSettingsFromPatterns(platform::localePatterns(QLocale::system())));
+    EXPECT_EQ(platform::currentFormatSettings(),
+              platform::formatSettingsFromPatterns(platform::localePatterns(QLocale::system())));
 }
 
 TEST(CurrentFormatSettings, ReloadKeepsAFixedSeparator)
@@ -235,7 +231,8 @@ TEST(CurrentFormatSettings, ReadersOnOtherThreadsSeeWholeSettings)
 {
     const FormatSettings saved = platform::currentFormatSettings();
     const FormatSettings first = unusualSettings();
-    FormatSettings second = platform::formatSettingsFromPatterns(platform::localePatterns(QLocale(QLocale::Swedish, QLocale::Sweden)));
+    FormatSettings second =
+        platform::formatSettingsFromPatterns(platform::localePatterns(QLocale(QLocale::Swedish, QLocale::Sweden)));
     second.decimalSeparator = u'.';
     platform::setCurrentFormatSettings(first);
     std::atomic<bool> done{false};

@@ -125,11 +125,8 @@ TEST(Os, NoStreamIsAConsoleThatIsGivenText)
         const char *name;
         std::FILE *stream;
     } rows[] = {
-        {"file", streams.file},
-        {"pipe", streams.pipeWriter},
-        {"terminal", streams.terminal},
-        {"standard output", stdout},
-        {"standard error", stderr},
+        {"file", streams.file},      {"pipe", streams.pipeWriter}, {"terminal", streams.terminal},
+        {"standard output", stdout}, {"standard error", stderr},
     };
     for (const auto &row : rows)
         EXPECT_FALSE(platform::isConsole(row.stream)) << row.name;

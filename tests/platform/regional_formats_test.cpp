@@ -106,8 +106,8 @@ TEST(RegionalFormats, AGivenShortDateReplacesTheFormatAndItsSeparator)
         const QString format = QString::fromUtf16(row.format);
         const FormatSettings base = unusual();
         const FormatSettings given = platform::withShortDateFormat(base, format);
-        EXPECT_EQ(formatsOf(given), (Formats{QString::fromUtf16(row.shortDate), row.separator, base.longTimeFormat,
-                                             base.timeSeparator}))
+        EXPECT_EQ(formatsOf(given),
+                  (Formats{QString::fromUtf16(row.shortDate), row.separator, base.longTimeFormat, base.timeSeparator}))
             << format.toStdString();
         // Names, AM/PM texts and the decimal separator stay the user's.
         FormatSettings rest = given;
@@ -149,8 +149,8 @@ TEST(RegionalFormats, AGivenLongTimeIsBuiltFromItsClock)
         const QString format = QString::fromUtf16(row.format);
         const FormatSettings base = unusual(row.userSeparator);
         const FormatSettings given = platform::withLongTimeFormat(base, format);
-        EXPECT_EQ(formatsOf(given), (Formats{base.shortDateFormat, base.dateSeparator,
-                                             QString::fromUtf16(row.longTime), row.separator}))
+        EXPECT_EQ(formatsOf(given),
+                  (Formats{base.shortDateFormat, base.dateSeparator, QString::fromUtf16(row.longTime), row.separator}))
             << row.name;
         FormatSettings rest = given;
         rest.longTimeFormat = base.longTimeFormat;
@@ -189,8 +189,8 @@ TEST(RegionalFormats, EveryLocalesOwnFormatsGivenBackMakeItsSettings)
         FormatSettings base = own;
         base.shortDateFormat = QStringLiteral("yyyy#MM#dd");
         base.dateSeparator = u'#';
-        base.longTimeFormat = own.longTimeFormat == u"hh:mm:ss" ? QStringLiteral("AMPM h:mm:ss")
-                                                                 : QStringLiteral("hh:mm:ss");
+        base.longTimeFormat =
+            own.longTimeFormat == u"hh:mm:ss" ? QStringLiteral("AMPM h:mm:ss") : QStringLiteral("hh:mm:ss");
         QString windowsTime = own.longTimeFormat;
         windowsTime.replace(QStringLiteral("AMPM"), QStringLiteral("tt"));
         EXPECT_EQ(platform::withRegionalFormats(base, own.shortDateFormat, own.longTimeFormat), own)
@@ -210,7 +210,8 @@ TEST(RegionalFormats, TheTimeFormatsLocaleIsTheFirstOfLcAllLcTimeAndLangThatIsSe
         std::initializer_list<std::pair<const char *, const char *>> environment;
         platform::EnvironmentLocale expected;
     } rows[] = {
-        {"all three", {{"LC_ALL", "fi_FI.UTF-8"}, {"LC_TIME", "sv_SE.UTF-8"}, {"LANG", "en_US.UTF-8"}},
+        {"all three",
+         {{"LC_ALL", "fi_FI.UTF-8"}, {"LC_TIME", "sv_SE.UTF-8"}, {"LANG", "en_US.UTF-8"}},
          {"LC_ALL", "fi_FI.UTF-8"}},
         {"LC_TIME over LANG", {{"LC_TIME", "sv_SE.UTF-8"}, {"LANG", "en_US.UTF-8"}}, {"LC_TIME", "sv_SE.UTF-8"}},
         {"an empty LC_ALL is not set", {{"LC_ALL", ""}, {"LC_TIME", "sv_SE.UTF-8"}}, {"LC_TIME", "sv_SE.UTF-8"}},

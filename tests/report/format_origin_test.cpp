@@ -64,8 +64,8 @@ TEST(FormatOrigin, NamesTheFormatsAndWhereTheyComeFrom)
         {"both given here", origin(environment("LANG", "sv_SE.UTF-8"), true, true), "Datumformatet", "Tidsformatet",
          "--date-format", "--time-format",
          "Formaten angavs på kommandoraden (--date-format, --time-format), inte i systemets inställningar."},
-        {"date given on Windows", origin(windowsSettings(), true, false), "Datumformatet", "Lång tid",
-         "--date-format", "Lång tid",
+        {"date given on Windows", origin(windowsSettings(), true, false), "Datumformatet", "Lång tid", "--date-format",
+         "Lång tid",
          "Datumformatet angavs på kommandoraden (--date-format); tidsformatet är Lång tid i Windows "
          "regionsinställningar."},
         {"time given on Windows", origin(windowsSettings(), false, true), "Kort datum", "Tidsformatet", "Kort datum",

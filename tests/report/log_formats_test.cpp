@@ -89,13 +89,13 @@ TEST(LogFormats, CsvHasAHeaderRowAndOneUtf8RecordPerFinding)
     check::Finding odd = sampleFinding();
     odd.table = QStringLiteral("KUNDER");
     odd.keyValues = {QStringLiteral("Åkerström, Söner"), QStringLiteral("\"7\""), QString()};
-    const QByteArray bytes = csv->begin() + csv->findings({sampleFinding(), odd}) + csv->runEnded({}) +
-                             csv->end({});
-    EXPECT_EQ(bytes, QString::fromUtf8("table,key1,value1,key2,value2,key3,value3,column,text,stored\r\n"
-                                       "ORDRAR,ORDERNR,512,AKTID,77,,,LEVERERAD,2014-06-05 9:30:00,2014-06-05T09:30:00\r\n"
-                                       "KUNDER,ORDERNR,\"Åkerström, Söner\",AKTID,\"\"\"7\"\"\",,,LEVERERAD,"
-                                       "2014-06-05 9:30:00,2014-06-05T09:30:00\r\n")
-                         .toUtf8());
+    const QByteArray bytes = csv->begin() + csv->findings({sampleFinding(), odd}) + csv->runEnded({}) + csv->end({});
+    EXPECT_EQ(bytes,
+              QString::fromUtf8("table,key1,value1,key2,value2,key3,value3,column,text,stored\r\n"
+                                "ORDRAR,ORDERNR,512,AKTID,77,,,LEVERERAD,2014-06-05 9:30:00,2014-06-05T09:30:00\r\n"
+                                "KUNDER,ORDERNR,\"Åkerström, Söner\",AKTID,\"\"\"7\"\"\",,,LEVERERAD,"
+                                "2014-06-05 9:30:00,2014-06-05T09:30:00\r\n")
+                  .toUtf8());
 }
 
 TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
@@ -121,14 +121,15 @@ TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
     cause.findings = 2;
     summary.diagnosis.causes.push_back(cause);
     summary.diagnosis.findings = 2;
-    const QByteArray bytes = jsonl->begin() + jsonl->findings({sampleFinding(), odd}) + jsonl->runEnded({}) +
-                             jsonl->end(summary);
+    const QByteArray bytes =
+        jsonl->begin() + jsonl->findings({sampleFinding(), odd}) + jsonl->runEnded({}) + jsonl->end(summary);
     const QList<QByteArray> lines = bytes.split('\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[3], "");
-    EXPECT_EQ(lines[0], "{\"type\":\"finding\",\"table\":\"ORDRAR\",\"keys\":[{\"name\":\"ORDERNR\",\"value\":\"512\"},"
-                        "{\"name\":\"AKTID\",\"value\":\"77\"}],\"column\":\"LEVERERAD\",\"text\":\"2014-06-05 9:30:00\","
-                        "\"stored\":\"2014-06-05T09:30:00\"}");
+    EXPECT_EQ(lines[0],
+              "{\"type\":\"finding\",\"table\":\"ORDRAR\",\"keys\":[{\"name\":\"ORDERNR\",\"value\":\"512\"},"
+              "{\"name\":\"AKTID\",\"value\":\"77\"}],\"column\":\"LEVERERAD\",\"text\":\"2014-06-05 9:30:00\","
+              "\"stored\":\"2014-06-05T09:30:00\"}");
     // Every line is JSON that a reader takes back to the same values.
     QJsonParseError error;
     const QJsonObject second = QJsonDocument::fromJson(lines[1], &error).object();
@@ -161,9 +162,10 @@ TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
     const QJsonObject noted = QJsonDocument::fromJson(jsonl->end(summary), &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError);
     EXPECT_EQ(noted.value("note").toString(), report::nothingToReadText());
-    EXPECT_TRUE(lines[2].endsWith(",\"diagnosis\":{\"findings\":2,\"standardFormatsFindings\":0,\"causes\":[{\"format\":"
-                                  "\"time\",\"formatText\":\"h:mm:ss\",\"token\":\"h\",\"fixedText\":false,\"lengths\":[1],"
-                                  "\"findings\":2}],\"dateFormatFrom\":\"C\",\"timeFormatFrom\":\"C\"}}"))
+    EXPECT_TRUE(
+        lines[2].endsWith(",\"diagnosis\":{\"findings\":2,\"standardFormatsFindings\":0,\"causes\":[{\"format\":"
+                          "\"time\",\"formatText\":\"h:mm:ss\",\"token\":\"h\",\"fixedText\":false,\"lengths\":[1],"
+                          "\"findings\":2}],\"dateFormatFrom\":\"C\",\"timeFormatFrom\":\"C\"}}"))
         << lines[2].toStdString();
 }
 

@@ -71,8 +71,8 @@ protected:
     {
         QFile file(options.settingsFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[COMMON]\r\nDatabaseName=" + databaseName.toUtf8() + "\r\n[PASSWORD]\r\nSYSDBA=" +
-                   fbtest::attachPassword().toUtf8() + "\r\n");
+        file.write("[COMMON]\r\nDatabaseName=" + databaseName.toUtf8() +
+                   "\r\n[PASSWORD]\r\nSYSDBA=" + fbtest::attachPassword().toUtf8() + "\r\n");
     }
 
     QString folder_;
@@ -165,8 +165,8 @@ TEST_F(Controller, AFailureOfTheFrontEndsOrASignalDecidesHowTheRunShows)
     useDatabaseWithAFinding();
     const struct {
         const char *name;
-        int signal;        // stop(signal) when not 0
-        QString failure;   // else fail(failure)
+        int signal;       // stop(signal) when not 0
+        QString failure;  // else fail(failure)
         QString outcome;
         int status;
     } rows[] = {

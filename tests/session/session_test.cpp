@@ -73,13 +73,13 @@ TEST_F(SessionStart, DatabaseNameAndPasswordFromTheSettingsFile)
          "env", true, "/db/a.fdb", "fil"},
         {"an empty entry leaves no password", "[COMMON]\r\nDatabaseName=/db/a.fdb\r\n[PASSWORD]\r\nSYSDBA=\r\n", "",
          "env", true, "/db/a.fdb", ""},
-        {"no entry for the user keeps the default", "[COMMON]\r\nDatabaseName=/db/a.fdb\r\n[PASSWORD]\r\nADMIN=annat\r\n",
-         "", "env", true, "/db/a.fdb", "env"},
+        {"no entry for the user keeps the default",
+         "[COMMON]\r\nDatabaseName=/db/a.fdb\r\n[PASSWORD]\r\nADMIN=annat\r\n", "", "env", true, "/db/a.fdb", "env"},
         {"the user's entry is found without regard to case",
          "[common]\r\ndatabasename=/db/a.fdb\r\n[password]\r\nsysdba = \"med blank\"\r\n", "", "", true, "/db/a.fdb",
          "med blank"},
-        {"the command line's database wins", "[COMMON]\r\nDatabaseName=/db/a.fdb\r\n", "host/3050:/db/b.fdb", "",
-         true, "host/3050:/db/b.fdb", ""},
+        {"the command line's database wins", "[COMMON]\r\nDatabaseName=/db/a.fdb\r\n", "host/3050:/db/b.fdb", "", true,
+         "host/3050:/db/b.fdb", ""},
     };
     for (const auto &row : rows) {
         QFile::remove(options.settingsFile);

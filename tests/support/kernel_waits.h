@@ -55,10 +55,8 @@ inline bool waitsToReceive(long thread)
     case SYS_select:
     case SYS_pselect6:
     case SYS_epoll_wait:
-    case SYS_epoll_pwait:
-        return true;
-    default:
-        return false;
+    case SYS_epoll_pwait: return true;
+    default: return false;
     }
 }
 

@@ -35,7 +35,7 @@ std::vector<std::string> fetching;
 
 using CancelEntry = ISC_STATUS(ISC_EXPORT *)(ISC_STATUS *, isc_db_handle *, ISC_USHORT);
 using PrepareEntry = ISC_STATUS(ISC_EXPORT *)(ISC_STATUS *, isc_tr_handle *, isc_stmt_handle *, unsigned short,
-                                             const ISC_SCHAR *, unsigned short, XSQLDA *);
+                                              const ISC_SCHAR *, unsigned short, XSQLDA *);
 using FetchEntry = ISC_STATUS(ISC_EXPORT *)(ISC_STATUS *, isc_stmt_handle *, unsigned short, const XSQLDA *);
 using FreeEntry = ISC_STATUS(ISC_EXPORT *)(ISC_STATUS *, isc_stmt_handle *, unsigned short);
 
@@ -123,8 +123,9 @@ int dkObservedClientPrepares()
 int dkObservedClientFetchesUnderWay(const char *containing)
 {
     std::lock_guard lock(mutex);
-    return int(std::count_if(fetching.begin(), fetching.end(),
-                             [containing](const std::string &text) { return text.find(containing) != std::string::npos; }));
+    return int(std::count_if(fetching.begin(), fetching.end(), [containing](const std::string &text) {
+        return text.find(containing) != std::string::npos;
+    }));
 }
 
 void dkObservedClientReset(int cancelDelayMs)

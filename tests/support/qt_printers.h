@@ -31,4 +31,3 @@ inline void PrintTo(QChar c, std::ostream *out)
 {
     PrintTo(QString(c), out);
 }
-

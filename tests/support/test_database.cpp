@@ -67,8 +67,9 @@ TestServer requiredServer()
 {
     const TestServer server = testServer();
     if (!server.available())
-        throw std::runtime_error("the tests' databases go through the test server, and none runs "
-                                 "(DK_SERVER_STATE, scripts/fbserver.sh)");
+        throw std::runtime_error(
+            "the tests' databases go through the test server, and none runs "
+            "(DK_SERVER_STATE, scripts/fbserver.sh)");
     return server;
 }
 }  // namespace
@@ -193,8 +194,8 @@ void TestDatabase::execute(const QString &statement)
     isc_start_transaction(status, &tr, 1, &db, 0, nullptr);
     check(status, QStringLiteral("start transaction"));
     const QByteArray bytes = statement.toLatin1();
-    isc_dsql_execute_immediate(status, &db, &tr, 0, bytes.constData(),
-                               static_cast<unsigned short>(options_.dialect), nullptr);
+    isc_dsql_execute_immediate(status, &db, &tr, 0, bytes.constData(), static_cast<unsigned short>(options_.dialect),
+                               nullptr);
     if (status[0] == 1 && status[1] != 0) {
         const std::string text = statusText(status);
         ISC_STATUS_ARRAY ignored = {};

@@ -87,8 +87,7 @@ TEST(Connecting, TheWindowAttachesOnItsRunnersThreadAndEveryStopEndsItAtOnce)
             EXPECT_TRUE(form.isVisible()) << how;
         // The attach left behind ends once its client does.
         held.release();
-        EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs))
-            << how;
+        EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs)) << how;
     }
 }
 
@@ -138,7 +137,8 @@ TEST(Connecting, KorAttachesAgainAndStoppaEndsThatAtOnce)
     // "Stoppa" ended the run while its attach still waited.
     EXPECT_EQ(leftWaiting, 1);
     EXPECT_LT(stopMs, kStopBoundMs);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Stoppad efter 0:0[0-9]$")).match(form.progressLabel->text()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Stoppad efter 0:0[0-9]$")).match(form.progressLabel->text()).hasMatch())
         << form.progressLabel->text().toStdString();
     EXPECT_EQ(form.runButton->text(), "Kör");
     // The log stays as it was: the run never began.

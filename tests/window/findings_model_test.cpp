@@ -13,7 +13,7 @@ namespace {
 using window::FindingsModel;
 
 check::Finding finding(const QString &table, std::array<QString, 3> names, std::array<QString, 3> values,
-                        const QString &column, const QString &text)
+                       const QString &column, const QString &text)
 {
     check::Finding f;
     f.table = table;
@@ -65,8 +65,8 @@ TEST(FindingsModel, TheLogIsRebuiltFromTheFindings)
     model.appendLines({QStringLiteral("mitt i")});
     model.appendFindings(findings.mid(2));
     model.appendLines({QStringLiteral("Klar."), QStringLiteral("sist")});
-    const QStringList expected = QStringList{"före"} + lines.mid(0, 3) + QStringList{"mitt i"} + lines.mid(3) +
-                                 QStringList{"Klar.", "sist"};
+    const QStringList expected =
+        QStringList{"före"} + lines.mid(0, 3) + QStringList{"mitt i"} + lines.mid(3) + QStringList{"Klar.", "sist"};
     // In chunks of any size, these lines.
     for (const int chunkLines : {1, 2, 3, 100}) {
         QStringList chunked;
@@ -133,10 +133,14 @@ TEST(FindingsModel, RanksAndDirectComparisonsGiveOneOrder)
         const char *text;
     };
     const std::vector<Row> rows{
-        {"T10", "7", "SKAPAD", "2014-06-05 9:30:00"},  {"T9", "abc", "ANDRAD", "2014-06-05 9:30:00"},
-        {"t10", "-1.5", "SKAPAD", "2014-06-05 10:30:00"}, {"T9", "7", "andrad", "2014-06-05 9:30:00"},
-        {"A", "", "SKAPAD", "x"},                         {"T10", "ABC", "SKAPAD", "2014-06-05 9:30:00"},
-        {"A", "007", "SKAPAD", "X"},                      {"T9", "abd", "ANDRAD", "2014-06-05 9:30:0"},
+        {"T10", "7", "SKAPAD", "2014-06-05 9:30:00"},
+        {"T9", "abc", "ANDRAD", "2014-06-05 9:30:00"},
+        {"t10", "-1.5", "SKAPAD", "2014-06-05 10:30:00"},
+        {"T9", "7", "andrad", "2014-06-05 9:30:00"},
+        {"A", "", "SKAPAD", "x"},
+        {"T10", "ABC", "SKAPAD", "2014-06-05 9:30:00"},
+        {"A", "007", "SKAPAD", "X"},
+        {"T9", "abd", "ANDRAD", "2014-06-05 9:30:0"},
     };
     auto findingOf = [](const Row &row) {
         return finding(row.table, {"ID", "", ""}, {row.key, "", ""}, row.column, row.text);

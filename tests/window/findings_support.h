@@ -44,8 +44,8 @@ inline void expectFindingColumnVisible(window::MainWindow &form, const char *whe
     const int viewport = view.viewport()->width();
     int widest = 0;
     for (int row = 0; row < view.model()->rowCount(); ++row)
-        widest = std::max(widest, QFontMetrics(view.font())
-                                      .horizontalAdvance(view.model()->index(row, column).data().toString()));
+        widest = std::max(
+            widest, QFontMetrics(view.font()).horizontalAdvance(view.model()->index(row, column).data().toString()));
     std::printf("%s: viewport %d, finding column at %d, %d wide, widest text %d\n", when, viewport, left, width,
                 widest);
     EXPECT_GE(left, 0) << when;

@@ -44,8 +44,7 @@ struct RunOnOrders {
     guitest::FormFixture fixture;
     MainWindow *form = nullptr;
 
-    explicit RunOnOrders(const platform::FormatSettings &settings = fbtest::swedishFormats(false))
-        : formats(settings)
+    explicit RunOnOrders(const platform::FormatSettings &settings = fbtest::swedishFormats(false)) : formats(settings)
     {
         guitest::ensureApplication();
         guitest::fillOrders(database);
@@ -119,7 +118,9 @@ TEST(Findings, AHeaderClickSortsNumbersAsNumbers)
         {"key ascending", FindingsModel::Key1Column, 1, {"-5", "9", "10", "10", ""}},
         {"key descending", FindingsModel::Key1Column, 1, {"", "10", "10", "9", "-5"}},
         {"table ascending", FindingsModel::TableColumn, 1, {"ORDERS", "ORDERS", "ORDERS", "ORDERS", "PRICELIST"}},
-        {"value ascending", FindingsModel::FindingColumn, 1,
+        {"value ascending",
+         FindingsModel::FindingColumn,
+         1,
          {"BOOKED=2014-06-07 7:00:00", "DELIVERED=2013-01-02 1:02:03", "DELIVERED=2014-06-05 9:30:00",
           "DELIVERED=2014-06-06 8:15:00", "VALIDFROM=2015-03-04 5:06:07"}},
     };
@@ -142,15 +143,17 @@ TEST(Findings, TheFilterKeepsMatchingRowsAndTheBandCountsThem)
         const char *typed;
         QStringList values;  // the finding column of the rows kept
     } rows[] = {
-        {"price", {"VALIDFROM=2015-03-04 5:06:07"}},                                                  // table
-        {"8:15", {"DELIVERED=2014-06-06 8:15:00"}},                                                   // text
-        {"booked", {"BOOKED=2014-06-07 7:00:00"}},                                                    // column
-        {"-5", {"DELIVERED=2013-01-02 1:02:03"}},                                                     // key value
-        {"ordern", {"DELIVERED=2014-06-05 9:30:00", "DELIVERED=2014-06-06 8:15:00",                   // key name
-                    "BOOKED=2014-06-07 7:00:00", "DELIVERED=2013-01-02 1:02:03"}},
+        {"price", {"VALIDFROM=2015-03-04 5:06:07"}},  // table
+        {"8:15", {"DELIVERED=2014-06-06 8:15:00"}},   // text
+        {"booked", {"BOOKED=2014-06-07 7:00:00"}},    // column
+        {"-5", {"DELIVERED=2013-01-02 1:02:03"}},     // key value
+        {"ordern",
+         {"DELIVERED=2014-06-05 9:30:00", "DELIVERED=2014-06-06 8:15:00",  // key name
+          "BOOKED=2014-06-07 7:00:00", "DELIVERED=2013-01-02 1:02:03"}},
         {"finns inte", {}},
-        {"", {"DELIVERED=2014-06-05 9:30:00", "DELIVERED=2014-06-06 8:15:00", "BOOKED=2014-06-07 7:00:00",
-              "DELIVERED=2013-01-02 1:02:03", "VALIDFROM=2015-03-04 5:06:07"}},
+        {"",
+         {"DELIVERED=2014-06-05 9:30:00", "DELIVERED=2014-06-06 8:15:00", "BOOKED=2014-06-07 7:00:00",
+          "DELIVERED=2013-01-02 1:02:03", "VALIDFROM=2015-03-04 5:06:07"}},
     };
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -250,10 +253,20 @@ TEST(Findings, TheDiagnosisNamesTheTokenUnderTwoFormatSets)
         std::vector<int> lengths;
         QString text;
     } rows[] = {
-        {"an hour without a leading zero", fbtest::swedishFormats(false), 5, true, "h", {1},
+        {"an hour without a leading zero",
+         fbtest::swedishFormats(false),
+         5,
+         true,
+         "h",
+         {1},
          "Tidsformatet \"h:mm:ss\": \"h\" ger 1 tecken (i 5 av 5 felaktiga datum). "
          "Med \"yyyy-MM-dd\" och \"HH:mm:ss\" hade inget av dem varit felaktigt."},
-        {"a two-digit year", shortYear, 6, false, "yy", {2},
+        {"a two-digit year",
+         shortYear,
+         6,
+         false,
+         "yy",
+         {2},
          "Datumformatet \"yy-MM-dd\": \"yy\" ger 2 tecken (i 6 av 6 felaktiga datum). "
          "Med \"yyyy-MM-dd\" och \"HH:mm:ss\" hade inget av dem varit felaktigt."},
     };
@@ -322,7 +335,8 @@ TEST(FindingsSave, TheSavedLogIsByteForByteTheJobsLines)
     fillVaried(database);
     qint64 findingsInAll = 0;
     for (const char *locale : {"C", "en_US", "sv_SE"}) {
-        platform::FormatSettings formats = platform::formatSettingsFromPatterns(platform::localePatterns(QLocale(QString::fromLatin1(locale))));
+        platform::FormatSettings formats =
+            platform::formatSettingsFromPatterns(platform::localePatterns(QLocale(QString::fromLatin1(locale))));
         formats.decimalSeparator = u'.';
         fbtest::ScopedFormats scoped(formats);
         const JobRun job = runJob(database.path(), formats);

@@ -89,7 +89,8 @@ TEST(FormatTrial, OtherFormatsRunTheWholeCheckAndTheUsersComeBackWithOneClick)
     ASSERT_TRUE(f.runToEnd(f.form->runButton));
     const QStringList own = logLines(*f.form);
     EXPECT_EQ(own.size(), 2 + 5 + 1) << own.join(u'\n').toStdString();  // two headers, five findings, "Klar."
-    EXPECT_FALSE(f.form->progressLabel->text().contains(u"andra format")) << f.form->progressLabel->text().toStdString();
+    EXPECT_FALSE(f.form->progressLabel->text().contains(u"andra format"))
+        << f.form->progressLabel->text().toStdString();
     EXPECT_FALSE(f.form->triedFormats().has_value());
     EXPECT_EQ(f.proposal(), "") << "no name of its own for the user's log";
 }
@@ -120,8 +121,9 @@ TEST(FormatTrial, TheLogIsTheOneTheSameFormatsGiveAsTheUsersOwn)
         ASSERT_TRUE(f.runToEnd(f.form->runButton)) << row.name;
         EXPECT_EQ(tried, logLines(*f.form)) << row.name;
         EXPECT_GT(tried.size(), 2) << row.name << ": findings under these formats";
-        EXPECT_TRUE(diagnosis.endsWith(u"Formaten angavs i fönstret (Prova med andra format), inte i systemets "
-                                       u"inställningar."))
+        EXPECT_TRUE(
+            diagnosis.endsWith(u"Formaten angavs i fönstret (Prova med andra format), inte i systemets "
+                               u"inställningar."))
             << row.name << ": " << diagnosis.toStdString();
     }
 }
@@ -147,8 +149,8 @@ TEST(FormatTrial, AFormatThatCannotBeOneIsToldBesideTheFieldsAndNothingRuns)
         f.trial->tryButton->click();
         EXPECT_FALSE(f.form->runInProgress()) << row.name;
         EXPECT_FALSE(f.trial->problemLabel->isHidden()) << row.name;
-        EXPECT_TRUE(f.trial->problemLabel->text().contains(row.text)) << row.name << ": "
-                                                                      << f.trial->problemLabel->text().toStdString();
+        EXPECT_TRUE(f.trial->problemLabel->text().contains(row.text))
+            << row.name << ": " << f.trial->problemLabel->text().toStdString();
         EXPECT_EQ(logLines(*f.form), before) << row.name;
     }
     // Good formats again: the problem goes with the run.

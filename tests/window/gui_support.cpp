@@ -43,7 +43,8 @@ private:
     static inline QApplication *application_ = nullptr;
 };
 
-[[maybe_unused]] testing::Environment *const environment = testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+[[maybe_unused]] testing::Environment *const environment =
+    testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 bool formVisible()
 {
@@ -112,7 +113,8 @@ QImage paintedImage(QWidget *widget)
 }
 
 ScratchFolder::ScratchFolder()
-    : path_(QDir(fbtest::scratchFolder()).filePath(QStringLiteral("w-%1").arg(QUuid::createUuid().toString(QUuid::Id128))))
+    : path_(QDir(fbtest::scratchFolder())
+                .filePath(QStringLiteral("w-%1").arg(QUuid::createUuid().toString(QUuid::Id128))))
 {
     QDir().mkpath(path_);
 }

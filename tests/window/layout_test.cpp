@@ -54,8 +54,8 @@ TEST(Layout, WindowCaptionSizeAndTitleBarButtons)
 
 std::vector<QWidget *> controlsOf(MainWindow &form)
 {
-    return {form.titleLabel, form.statementLabel, form.progressBar, form.progressLabel, form.countLabel,
-            form.findingsTabs, form.filterEdit,   form.runButton,   form.saveButton};
+    return {form.titleLabel,   form.statementLabel, form.progressBar, form.progressLabel, form.countLabel,
+            form.findingsTabs, form.filterEdit,     form.runButton,   form.saveButton};
 }
 
 // Every control lies wholly inside the window and on no other; from top to
@@ -69,9 +69,9 @@ void expectTheDescribedLook(MainWindow &form, const char *when)
         const QRect shown = control->geometry();
         EXPECT_TRUE(control->isVisible()) << when << ": " << control->objectName().toStdString();
         EXPECT_FALSE(shown.isEmpty()) << when << ": " << control->objectName().toStdString();
-        EXPECT_TRUE(inside.contains(shown)) << when << ": " << control->objectName().toStdString() << " at "
-                                            << shown.x() << "," << shown.y() << " " << shown.width() << "x"
-                                            << shown.height();
+        EXPECT_TRUE(inside.contains(shown))
+            << when << ": " << control->objectName().toStdString() << " at " << shown.x() << "," << shown.y() << " "
+            << shown.width() << "x" << shown.height();
     }
     for (std::size_t i = 0; i < controls.size(); ++i)
         for (std::size_t j = i + 1; j < controls.size(); ++j)
@@ -224,7 +224,8 @@ TEST(Layout, WideFindingsScrollSidewaysAndLongTextsAreElided)
               QFontMetrics(form.findingsView->font()).horizontalAdvance(key.data().toString()));
     EXPECT_EQ(key.data(Qt::ToolTipRole).toString(), QStringLiteral("ORDERNO = ") + QString(60, u'7'));
     const QModelIndex value = form.findingsView->model()->index(0, FindingsModel::FindingColumn);
-    EXPECT_TRUE(value.data(Qt::ToolTipRole).toString().startsWith(finding.column + QStringLiteral("=2014-06-05 9:30:00")));
+    EXPECT_TRUE(
+        value.data(Qt::ToolTipRole).toString().startsWith(finding.column + QStringLiteral("=2014-06-05 9:30:00")));
 }
 
 TEST(Layout, FocusStartsOnKorAndTabWalksEveryControl)

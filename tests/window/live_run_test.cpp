@@ -120,8 +120,8 @@ TEST(LiveRun, AViewScrolledUpToReadStaysWhereItIs)
             kEventWaitMs);
         bar->setValue(0);  // the user goes back to the first lines
         atRow100.release();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return atRow200.reached() && form.findingsView->model()->rowCount() == 200; }, kEventWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return atRow200.reached() && form.findingsView->model()->rowCount() == 200; },
+                                    kEventWaitMs));
         valueAtRow200 = bar->value();
         atRow200.release();
     }));
@@ -244,8 +244,8 @@ TEST(Reconnect, AfterTheServerWasRestarted)
     database.disconnect();
 
     guitest::FormFixture fixture;
-    MainWindow &form = fixture.createOn(database.connectionName(),
-                                        "[PASSWORD]\r\nSYSDBA=" + server.password().toUtf8() + "\r\n");
+    MainWindow &form =
+        fixture.createOn(database.connectionName(), "[PASSWORD]\r\nSYSDBA=" + server.password().toUtf8() + "\r\n");
     ASSERT_TRUE(fixture.startupBoxes.empty());
     auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     ASSERT_TRUE(boxes.empty());

@@ -71,7 +71,8 @@ struct SettingsBesideTheProgram {
     QString path = platform::executableFolder() + QStringLiteral("tovek.ini");
     explicit SettingsBesideTheProgram(const QString &databaseName)
     {
-        guitest::writeFile(path, "[COMMON]\r\nDatabaseName=" + databaseName.toUtf8() + "\r\n[PASSWORD]\r\nSYSDBA=masterkey\r\n");
+        guitest::writeFile(path, "[COMMON]\r\nDatabaseName=" + databaseName.toUtf8() +
+                                     "\r\n[PASSWORD]\r\nSYSDBA=masterkey\r\n");
     }
     ~SettingsBesideTheProgram() { QFile::remove(path); }
 };
@@ -113,8 +114,8 @@ TEST(Run, KorRunsTheCheckOnTheDatabaseNamedBesideTheProgram)
         EXPECT_TRUE(guitest::runToEnd(*form, [&] {
             QTest::keyClick(form->runButton, Qt::Key_Space);
             // The window as the run goes on, until something else has pushed a cursor of its own.
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return atMany.reached() && watch.sawStoppa && watch.pushedOwnCursor; }, kEventWaitMs));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return atMany.reached() && watch.sawStoppa && watch.pushedOwnCursor; },
+                                        kEventWaitMs));
             atMany.release();
         }));
     });
@@ -131,7 +132,8 @@ TEST(Run, KorRunsTheCheckOnTheDatabaseNamedBesideTheProgram)
     // One row per finding; "Klar." stands in the band, not in the table.
     QAbstractItemModel *table = form->findingsView->model();
     ASSERT_EQ(table->rowCount(), 1);
-    const QStringList cells{"ORDERS", "512", "77", "", "DELIVERED=2014-06-05 9:30:00", "18 tecken (väntat 10 eller 19)"};
+    const QStringList cells{
+        "ORDERS", "512", "77", "", "DELIVERED=2014-06-05 9:30:00", "18 tecken (väntat 10 eller 19)"};
     for (int column = 0; column < cells.size(); ++column)
         EXPECT_EQ(table->index(0, column).data().toString(), cells[column]) << column;
     EXPECT_TRUE(form->progressLabel->text().startsWith(u"Klar på ")) << form->progressLabel->text().toStdString();
@@ -183,8 +185,8 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
             fixture.options.clientLibraryName = platform::defaultClientLibraryName();
             fixture.writeSettings("[COMMON]\r\nDatabaseName=" + database.path().toUtf8() + "\r\n");
         } else {
-            fixture.writeSettings("[COMMON]\r\nDatabaseName=" +
-                                  fixture.folder.file(QStringLiteral("saknas.fdb")).toUtf8() + "\r\n");
+            fixture.writeSettings(
+                "[COMMON]\r\nDatabaseName=" + fixture.folder.file(QStringLiteral("saknas.fdb")).toUtf8() + "\r\n");
             fixture.options.clientLibraryName = platform::defaultClientLibraryName();
         }
         MainWindow &form = fixture.create();
@@ -211,7 +213,8 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
         ASSERT_EQ(boxes.size(), 1u) << row.name;
         EXPECT_EQ(boxes.front().objectName, "platformErrorBox") << row.name;
         if (!row.message.isEmpty())
-            EXPECT_TRUE(boxes.front().text.contains(row.message)) << row.name << ": " << boxes.front().text.toStdString();
+            EXPECT_TRUE(boxes.front().text.contains(row.message))
+                << row.name << ": " << boxes.front().text.toStdString();
         else
             EXPECT_EQ(boxes.front().text,
                       QString::fromUtf8("Tabellen \"Odd name\" läses inte: namnet kan inte skrivas utan citattecken, "
@@ -288,7 +291,8 @@ TEST(Run, SavingDuringARunWritesTheLinesSoFar)
         EXPECT_TRUE(guitest::runToEnd(form, [&] {
             form.runButton->click();
             EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return afterFive.reached() && guitest::logLines(*form.findingsView).size() == 6; }, kEventWaitMs));
+                [&] { return afterFive.reached() && guitest::logLines(*form.findingsView).size() == 6; },
+                kEventWaitMs));
             EXPECT_TRUE(form.runInProgress());
             linesAtSave = guitest::logLines(*form.findingsView).size();
             form.saveButton->click();

@@ -102,8 +102,8 @@ struct SaveFixture : guitest::FormFixture {
 
 TEST(Save, BytesOfTheFile)
 {
-    const QString header = QStringLiteral("ORDERS") + blanks(14) + u' ' + QStringLiteral("ORDERNO") + blanks(13) + u' ' +
-                           QStringLiteral("AKTID") + blanks(15) + u' ' + blanks(20);
+    const QString header = QStringLiteral("ORDERS") + blanks(14) + u' ' + QStringLiteral("ORDERNO") + blanks(13) +
+                           u' ' + QStringLiteral("AKTID") + blanks(15) + u' ' + blanks(20);
     const QString longLine = blanks(84) + QStringLiteral("LEVERERAD=") + QString(300, u'9');
     const struct {
         const char *name;
@@ -111,7 +111,8 @@ TEST(Save, BytesOfTheFile)
         QByteArray bytes;
     } rows[] = {
         {"empty log", {}, ""},
-        {"the two lines of a clean run", {"Klar.", "Hittade inga felaktiga datum"},
+        {"the two lines of a clean run",
+         {"Klar.", "Hittade inga felaktiga datum"},
          "Klar.\r\nHittade inga felaktiga datum\r\n"},
         {"Swedish letters, one byte each", {"åäö ÅÄÖ é"}, "\xE5\xE4\xF6 \xC5\xC4\xD6 \xE9\r\n"},
         {"euro sign in the code page", {"12 €"}, "12 \x80\r\n"},
@@ -177,18 +178,20 @@ TEST(Save, TheSystemDialogOffersTextAndCsvFilesAndAddsTheExtension)
     QString suffix;
     bool noQuestion = false;
     bool saving = false;
-    const bool found = guitest::answeringFileDialog([&] { f.form->saveButton->click(); }, [&](QWidget *widget) {
-        auto *dialog = static_cast<QFileDialog *>(widget);
-        filters = dialog->nameFilters();
-        suffix = dialog->defaultSuffix();
-        noQuestion = dialog->testOption(QFileDialog::DontConfirmOverwrite);
-        saving = dialog->acceptMode() == QFileDialog::AcceptSave;
-        dialog->setDirectory(f.folder.path());
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        name->setText(QStringLiteral("logg utan ändelse"));  // typed without an extension
-        static_cast<QDialog *>(dialog)->accept();
-    });
+    const bool found = guitest::answeringFileDialog(
+        [&] { f.form->saveButton->click(); },
+        [&](QWidget *widget) {
+            auto *dialog = static_cast<QFileDialog *>(widget);
+            filters = dialog->nameFilters();
+            suffix = dialog->defaultSuffix();
+            noQuestion = dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+            dialog->setDirectory(f.folder.path());
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QStringLiteral("logg utan ändelse"));  // typed without an extension
+            static_cast<QDialog *>(dialog)->accept();
+        });
     ASSERT_TRUE(found);
     EXPECT_EQ(filters, (QStringList{"Textfiler (*.txt)", "CSV-filer (*.csv)"}));
     EXPECT_EQ(suffix, "txt");
@@ -200,11 +203,12 @@ TEST(Save, TheSystemDialogOffersTextAndCsvFilesAndAddsTheExtension)
 
     // The second time the dialog proposes that name; cancelling writes nothing.
     QString proposed;
-    ASSERT_TRUE(guitest::answeringFileDialog([&] { f.form->saveButton->click(); }, [&](QWidget *widget) {
-        auto *dialog = static_cast<QFileDialog *>(widget);
-        proposed = dialog->selectedFiles().value(0);
-        dialog->reject();
-    }));
+    ASSERT_TRUE(guitest::answeringFileDialog([&] { f.form->saveButton->click(); },
+                                             [&](QWidget *widget) {
+                                                 auto *dialog = static_cast<QFileDialog *>(widget);
+                                                 proposed = dialog->selectedFiles().value(0);
+                                                 dialog->reject();
+                                             }));
     EXPECT_EQ(QFileInfo(proposed).absoluteFilePath(), saved);
     EXPECT_EQ(QDir(f.folder.path()).entryList(QDir::Files), QStringList{"logg utan ändelse.txt"});
 }
@@ -434,12 +438,13 @@ TEST(SaveFolder, TheSystemDialogOpensThere)
     QDir().mkpath(target);
 
     QString opened;
-    ASSERT_TRUE(guitest::answeringFileDialog([&] { f.form->saveButton->click(); }, [&](QWidget *widget) {
-        auto *dialog = static_cast<QFileDialog *>(widget);
-        opened = dialog->directory().absolutePath();
-        dialog->selectFile(target + QStringLiteral("/logg.txt"));
-        static_cast<QDialog *>(dialog)->accept();
-    }));
+    ASSERT_TRUE(guitest::answeringFileDialog([&] { f.form->saveButton->click(); },
+                                             [&](QWidget *widget) {
+                                                 auto *dialog = static_cast<QFileDialog *>(widget);
+                                                 opened = dialog->directory().absolutePath();
+                                                 dialog->selectFile(target + QStringLiteral("/logg.txt"));
+                                                 static_cast<QDialog *>(dialog)->accept();
+                                             }));
     EXPECT_EQ(opened, UserFolders::documents());
     EXPECT_EQ(guitest::readFile(target + QStringLiteral("/logg.txt")), "Klar.\r\n");
 
@@ -447,13 +452,15 @@ TEST(SaveFolder, TheSystemDialogOpensThere)
     f.form->saveDialog.chooser = &window::SaveFileDialog::showFileDialog;
     f.form->show();
     QString name;
-    ASSERT_TRUE(guitest::answeringFileDialog([&] { f.form->saveButton->click(); }, [&](QWidget *widget) {
-        auto *dialog = static_cast<QFileDialog *>(widget);
-        opened = dialog->directory().absolutePath();
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        name = edit ? edit->text() : QStringLiteral("(no name field)");
-        dialog->reject();
-    }));
+    ASSERT_TRUE(guitest::answeringFileDialog([&] { f.form->saveButton->click(); },
+                                             [&](QWidget *widget) {
+                                                 auto *dialog = static_cast<QFileDialog *>(widget);
+                                                 opened = dialog->directory().absolutePath();
+                                                 auto *edit =
+                                                     dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                                                 name = edit ? edit->text() : QStringLiteral("(no name field)");
+                                                 dialog->reject();
+                                             }));
     EXPECT_EQ(opened, target);
     EXPECT_EQ(name, "");
 }

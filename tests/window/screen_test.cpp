@@ -42,9 +42,9 @@ TEST(Screen, TheWindowOpensWithinTheFreeAreaWithEveryControlReachable)
     EXPECT_EQ(form.size(), MainWindow::kDesignedSize.boundedTo(available.size() - frame));
     EXPECT_LE(form.minimumWidth(), available.width());
     EXPECT_LE(form.minimumHeight(), available.height());
-    for (QWidget *control : std::initializer_list<QWidget *>{form.titleLabel, form.progressBar, form.progressLabel,
-                                                             form.countLabel, form.findingsTabs, form.filterEdit,
-                                                             form.runButton, form.saveButton}) {
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{form.titleLabel, form.progressBar, form.progressLabel, form.countLabel,
+                                          form.findingsTabs, form.filterEdit, form.runButton, form.saveButton}) {
         EXPECT_TRUE(form.rect().contains(control->geometry())) << control->objectName().toStdString();
     }
     // The buttons can be pressed.

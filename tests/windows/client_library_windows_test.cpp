@@ -63,7 +63,8 @@ TEST(WindowsClientLibrary, ALibraryThatFailsToLoadIsNamedWithTheSystemsReason)
     EXPECT_TRUE(failure.wrongArchitecture.isEmpty()) << failure.wrongArchitecture.toStdString();
     EXPECT_TRUE(failure.reason.startsWith(QDir::toNativeSeparators(path) + QStringLiteral(": ")))
         << failure.reason.toStdString();
-    EXPECT_TRUE(failure.reason.endsWith(QStringLiteral("(%1)").arg(ERROR_MOD_NOT_FOUND))) << failure.reason.toStdString();
+    EXPECT_TRUE(failure.reason.endsWith(QStringLiteral("(%1)").arg(ERROR_MOD_NOT_FOUND)))
+        << failure.reason.toStdString();
 }
 
 // A library that is not there at all says nothing more than that.

@@ -29,7 +29,8 @@ public:
             handle_ = make();
         }
         if (handle_ == INVALID_HANDLE_VALUE) {
-            failure_ = QStringLiteral("no console to write to (error %1); under Wine, run in a terminal").arg(GetLastError());
+            failure_ =
+                QStringLiteral("no console to write to (error %1); under Wine, run in a terminal").arg(GetLastError());
             return;
         }
         if (!SetConsoleScreenBufferSize(handle_, COORD{kColumns, kRows})) {

@@ -17,12 +17,30 @@ namespace {
 }
 }  // namespace
 
-TestDatabase::TestDatabase() { noDatabase(); }
-TestDatabase::TestDatabase(const Options &) { noDatabase(); }
+TestDatabase::TestDatabase()
+{
+    noDatabase();
+}
+TestDatabase::TestDatabase(const Options &)
+{
+    noDatabase();
+}
 TestDatabase::~TestDatabase() = default;
-QString TestDatabase::connectionName() const { noDatabase(); }
-void TestDatabase::execute(const QString &) { noDatabase(); }
-void TestDatabase::execute(const QStringList &) { noDatabase(); }
-void TestDatabase::disconnect() { noDatabase(); }
+QString TestDatabase::connectionName() const
+{
+    noDatabase();
+}
+void TestDatabase::execute(const QString &)
+{
+    noDatabase();
+}
+void TestDatabase::execute(const QStringList &)
+{
+    noDatabase();
+}
+void TestDatabase::disconnect()
+{
+    noDatabase();
+}
 
 }  // namespace fbtest

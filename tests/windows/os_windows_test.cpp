@@ -215,7 +215,8 @@ TEST(WindowsDynamicLibrary, LibraryForAnotherProcessorIsNamedAsSuch)
     platform::DynamicLibrary::LoadFailure failure;
     EXPECT_EQ(platform::DynamicLibrary::load(name, &failure), nullptr);
     QFile::remove(path);
-    EXPECT_TRUE(failure.wrongArchitecture.contains(QDir::toNativeSeparators(path))) << failure.wrongArchitecture.toStdString();
+    EXPECT_TRUE(failure.wrongArchitecture.contains(QDir::toNativeSeparators(path)))
+        << failure.wrongArchitecture.toStdString();
     EXPECT_TRUE(failure.wrongArchitecture.contains(needed)) << failure.wrongArchitecture.toStdString();
 }
 
@@ -294,7 +295,8 @@ public:
         DWORD count = 0;
         DWORD longestName = 0;
         DWORD largestData = 0;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, KEY_ALL_ACCESS, &key_) != ERROR_SUCCESS) {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, KEY_ALL_ACCESS, &key_) !=
+            ERROR_SUCCESS) {
             key_ = nullptr;
             return;
         }
@@ -500,15 +502,39 @@ TEST_F(AnnouncedChanges, AnotherFormatIsReadAfterTheAnnouncement)
         const char *sunday;
     };
     const Format english{L"en-US",
-                         {{L"LocaleName", L"en-US"}, {L"Locale", L"00000409"}, {L"sShortDate", L"M/d/yyyy"},
-                          {L"sTimeFormat", L"h:mm:ss tt"}, {L"sShortTime", L"h:mm tt"}, {L"s1159", L"AM"},
-                          {L"s2359", L"PM"}, {L"sDate", L"/"}, {L"sTime", L":"}, {L"sDecimal", L"."}},
-                         "M/d/yyyy", u'/', "h:mm:ss AMPM", "AM", "January", "Sunday"};
+                         {{L"LocaleName", L"en-US"},
+                          {L"Locale", L"00000409"},
+                          {L"sShortDate", L"M/d/yyyy"},
+                          {L"sTimeFormat", L"h:mm:ss tt"},
+                          {L"sShortTime", L"h:mm tt"},
+                          {L"s1159", L"AM"},
+                          {L"s2359", L"PM"},
+                          {L"sDate", L"/"},
+                          {L"sTime", L":"},
+                          {L"sDecimal", L"."}},
+                         "M/d/yyyy",
+                         u'/',
+                         "h:mm:ss AMPM",
+                         "AM",
+                         "January",
+                         "Sunday"};
     const Format swedish{L"sv-SE",
-                         {{L"LocaleName", L"sv-SE"}, {L"Locale", L"0000041D"}, {L"sShortDate", L"yyyy-MM-dd"},
-                          {L"sTimeFormat", L"HH:mm:ss"}, {L"sShortTime", L"HH:mm"}, {L"s1159", L"fm"},
-                          {L"s2359", L"em"}, {L"sDate", L"-"}, {L"sTime", L":"}, {L"sDecimal", L","}},
-                         "yyyy-MM-dd", u'-', "hh:mm:ss", "fm", "januari", "söndag"};
+                         {{L"LocaleName", L"sv-SE"},
+                          {L"Locale", L"0000041D"},
+                          {L"sShortDate", L"yyyy-MM-dd"},
+                          {L"sTimeFormat", L"HH:mm:ss"},
+                          {L"sShortTime", L"HH:mm"},
+                          {L"s1159", L"fm"},
+                          {L"s2359", L"em"},
+                          {L"sDate", L"-"},
+                          {L"sTime", L":"},
+                          {L"sDecimal", L","}},
+                         "yyyy-MM-dd",
+                         u'-',
+                         "hh:mm:ss",
+                         "fm",
+                         "januari",
+                         "söndag"};
     ASSERT_TRUE(restorer_.keyOpen());
     wchar_t started[LOCALE_NAME_MAX_LENGTH] = {};
     GetUserDefaultLocaleName(started, LOCALE_NAME_MAX_LENGTH);

@@ -71,8 +71,8 @@ TEST(WindowsRegionalSettings, OpenRegionalSettingsStartsTheSystemsControlPanelOn
     EXPECT_TRUE(opened);
     ASSERT_TRUE(read) << "control.exe did not load the page";
     EXPECT_TRUE(commandLine.contains(QStringLiteral("intl.cpl"), Qt::CaseInsensitive)) << commandLine.toStdString();
-    EXPECT_TRUE(QDir::fromNativeSeparators(commandLine).contains(system + QStringLiteral("/control.exe"),
-                                                                 Qt::CaseInsensitive))
+    EXPECT_TRUE(
+        QDir::fromNativeSeparators(commandLine).contains(system + QStringLiteral("/control.exe"), Qt::CaseInsensitive))
         << commandLine.toStdString();
     EXPECT_FALSE(QFileInfo::exists(page));
 }

@@ -35,9 +35,7 @@ __declspec(dllexport) LONG APIENTRY CPlApplet(HWND window, UINT message, LPARAM 
     (void)window;
     (void)first;
     switch (message) {
-    case CPL_INIT:
-        writeMarker();
-        return TRUE;
+    case CPL_INIT: writeMarker(); return TRUE;
     case CPL_GETCOUNT: return 1;
     case CPL_INQUIRE: {
         CPLINFO *info = (CPLINFO *)second;
