@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config clang-format
   qt6-base-dev libgl-dev
   libgtest-dev
   firebird-dev libfbclient2 firebird3.0-server firebird3.0-utils
