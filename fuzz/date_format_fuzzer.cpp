@@ -38,17 +38,7 @@ int daysInMonth(std::int64_t year, int month)
 
 QString describe(std::int32_t days, std::uint32_t time, const db::DateTimeValue &v)
 {
-    return QStringLiteral("stored %1/%2 -> %3-%4-%5 %6:%7:%8.%9 dow %10")
-        .arg(days)
-        .arg(time)
-        .arg(v.year)
-        .arg(v.month)
-        .arg(v.day)
-        .arg(v.hour)
-        .arg(v.minute)
-        .arg(v.second)
-        .arg(v.millisecond)
-        .arg(v.dayOfWeek);
+    return QStringLiteral("stored %1/%2 -> %3").arg(days).arg(time).arg(fuzz::valueText(v));
 }
 
 void checkDecoding(std::int32_t days, std::uint32_t time)

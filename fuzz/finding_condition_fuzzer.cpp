@@ -91,16 +91,7 @@ std::uint32_t drawTime(Draw &draw)
 QString describe(const platform::FormatSettings &settings, const db::DateTimeValue &v, const QString &text)
 {
     return settings.shortDateFormat + u'|' + settings.longTimeFormat +
-           QStringLiteral(" value %1-%2-%3 %4:%5:%6.%7 dow %8 text \"%9\"")
-               .arg(v.year)
-               .arg(v.month)
-               .arg(v.day)
-               .arg(v.hour)
-               .arg(v.minute)
-               .arg(v.second)
-               .arg(v.millisecond)
-               .arg(v.dayOfWeek)
-               .arg(text);
+           QStringLiteral(" value %1 text \"%2\"").arg(fuzz::valueText(v), text);
 }
 
 template <typename What>

@@ -3,6 +3,7 @@
 // The regional format settings of a fuzz input, shared by the targets that
 // take formats.
 
+#include "db/date_time_value.h"
 #include "platform/format_settings.h"
 
 #include <QStringList>
@@ -28,6 +29,20 @@ inline StoredTimestamp storedTimestampFrom(const std::uint8_t *data)
     std::memcpy(&stored.days, data, 4);
     std::memcpy(&stored.time, data + 4, 4);
     return stored;
+}
+
+// A decoded value as a failure report shows it: "2014-6-5 9:30:0.0 dow 4".
+inline QString valueText(const db::DateTimeValue &v)
+{
+    return QStringLiteral("%1-%2-%3 %4:%5:%6.%7 dow %8")
+        .arg(v.year)
+        .arg(v.month)
+        .arg(v.day)
+        .arg(v.hour)
+        .arg(v.minute)
+        .arg(v.second)
+        .arg(v.millisecond)
+        .arg(v.dayOfWeek);
 }
 
 // English names and ISO formats: what a setting the input leaves out keeps.
