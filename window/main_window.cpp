@@ -363,10 +363,14 @@ void MainWindow::showProgress()
 
 void MainWindow::setBandText(const QString &text)
 {
-    // The log being made, or shown, with other formats than the user's says so.
+    // The log being made, or shown, with other formats than the user's says
+    // so first, where a long end of a run cannot push it out of sight; the
+    // whole text is the tooltip.
     const std::optional<report::TriedFormats> &formats = controller_.isRunning() ? startedFormats_ : shownFormats_;
-    progressLabel->setText(
-        formats && !text.isEmpty() ? text + QStringLiteral(" · ") + report::triedFormatsText(*formats) : text);
+    const QString shown =
+        formats && !text.isEmpty() ? report::triedFormatsText(*formats) + QStringLiteral(" · ") + text : text;
+    progressLabel->setText(shown);
+    progressLabel->setToolTip(shown);
 }
 
 void MainWindow::onFindingsFound(const QList<check::Finding> &findings)

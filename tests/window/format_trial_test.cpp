@@ -76,7 +76,8 @@ TEST(FormatTrial, OtherFormatsRunTheWholeCheckAndTheUsersComeBackWithOneClick)
     EXPECT_EQ(logLines(*f.form), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
     const QString band = f.form->progressLabel->text();
     EXPECT_TRUE(band.contains(u"inga rader behövde läsas")) << band.toStdString();
-    EXPECT_TRUE(band.endsWith(u" · Med andra format än dina: \"yyyy-MM-dd\" och \"HH:mm:ss\"")) << band.toStdString();
+    EXPECT_TRUE(band.startsWith(u"Med andra format än dina: \"yyyy-MM-dd\" och \"HH:mm:ss\" · Klar"))
+        << band.toStdString();
     EXPECT_TRUE(f.proposal().endsWith(u"datumkontroll med yyyy-MM-dd och HH.mm.ss.txt")) << f.proposed.toStdString();
     ASSERT_TRUE(f.form->triedFormats().has_value());
     EXPECT_EQ(f.form->triedFormats()->longTime, "HH:mm:ss");
