@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# Sourced by every Windows test script, once and before its first check: the
-# PASS and FAIL lines and their count. The caller sets nothing; it ends with
+# Sourced by every Windows test script (*_test.sh here), once and before its
+# first check: the PASS and FAIL lines and their count. The caller sets nothing; it ends with
 # finish, or, when it tells only its failures and one verdict of its own,
 # with exit_on_failures.
 

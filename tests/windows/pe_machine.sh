@@ -1,6 +1,8 @@
 # shellcheck shell=bash
 # Sourced by the Windows tests that tell a program's or a library's width
-# from its file (pe_header.sh writes such headers). The caller sets nothing.
+# from its file (dual_installer_test.sh, and through window_save.sh
+# window_save_test.sh and installed_check_test.sh; pe_header.sh writes such
+# headers). The caller sets nothing.
 
 # machine FILE: the machine field of a Windows executable's header, in hex
 # (8664 for x86-64, 14c for i386), or "none".

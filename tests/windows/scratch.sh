@@ -1,6 +1,8 @@
 # shellcheck shell=bash
-# Sourced by the Windows tests that work in a scratch folder of their own,
-# most of them with the test server (scripts/fbserver.sh) in it. The caller
+# Sourced by the Windows tests that work in a scratch folder of their own
+# (check_log_test.sh, given_formats_test.sh, fbclient_test.sh, and through
+# window_save.sh window_save_test.sh and installed_check_test.sh), most of
+# them with the test server (scripts/fbserver.sh) in it. The caller
 # sets root (the work tree), calls make_scratch, and sets
 # `trap remove_scratch EXIT` (after its own clean-up, where it has one).
 # use_or_make_prefix (scripts/windows/wine_prefix.sh) sets own_prefix, which

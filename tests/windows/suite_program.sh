@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the Windows tests that run the program from a suite's folder
-# with tovek.ini naming the suite's database. The caller sets scratch (the
+# with tovek.ini naming the suite's database (check_log_test.sh,
+# given_formats_test.sh, window_save_test.sh, installed_check_test.sh). The caller sets scratch (the
 # zip is unpacked below it) and suite_database (suite_database.sh's
 # make_suite_database sets it).
 
