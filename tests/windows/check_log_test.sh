@@ -38,28 +38,14 @@ bash "$root/scripts/build.sh" datumkontroll >/dev/null
 linux_program=$linux_build/app/datumkontroll
 fbclient=$(bash "$root/scripts/windows/build-fbclient.sh" "$arch")
 
-scratch=$(mktemp -d /tmp/check-log-test.XXXXXX)
-state=$scratch/server
-own_prefix=0
-cleanup() {
-  bash "$root/scripts/fbserver.sh" stop "$state" >/dev/null 2>&1 || true
-  if ((own_prefix)); then
-    /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  fi
-  [[ -n ${DK_KEEP:-} ]] || rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=outcomes.sh
+source "$root/tests/windows/outcomes.sh"
+# shellcheck source=scratch.sh
+source "$root/tests/windows/scratch.sh"
+make_scratch check-log-test
+trap remove_scratch EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-mkdir -p "$state"
-bash "$root/scripts/fbserver.sh" start "$state" >&2
-address=$(bash "$root/scripts/fbserver.sh" address "$state")
-password=$(cat "$state/password")
+start_test_server
 # The suite's database (tests/windows/suite_database.sh), with findings
 # under these formats, named with spaces and å ä ö.
 # shellcheck source=suite_database.sh
@@ -72,11 +58,9 @@ mkdir -p "$scratch/Loggar Åäö"
 # and å ä ö in its name, with the Firebird client beside it, and tovek.ini
 # naming the database as the suite writes it (Windows-1252, CR LF).
 program="$scratch/Tovek Åäö"
-mkdir -p "$program"
-unzip -q "$zip" -d "$scratch/zip"
-cp -r "$(dirname "$(find "$scratch/zip" -name datumkontroll.com)")"/. "$program/"
-cp "$fbclient"/bin/*.dll "$program/"
-printf '[COMMON]\r\nDatabaseName=%s\r\n' "$database" | iconv -f UTF-8 -t WINDOWS-1252 >"$program/tovek.ini"
+# shellcheck source=suite_program.sh
+source "$root/tests/windows/suite_program.sh"
+zip_suite_program "$program" "$zip" "$fbclient/bin"
 
 # shellcheck source=../../scripts/windows/wine_prefix.sh
 source "$root/scripts/windows/wine_prefix.sh"
@@ -129,7 +113,4 @@ else
   fail "a log is missing"
 fi
 
-if ((failures > 0)); then
-  echo "check log under Wine: $failures failure(s)" >&2
-  exit 1
-fi
+exit_on_failures "check log under Wine"

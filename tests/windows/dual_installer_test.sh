@@ -21,22 +21,10 @@ wine64=/usr/lib/wine/wine64
 drive=$WINEPREFIX/drive_c
 # shellcheck source=installer_support.sh
 source "$root/tests/windows/installer_support.sh"
-passed=0
-failed=0
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
-expect() { if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1" "got '$2', expected '$3'"; fi; }
-contains() { if [[ $2 == *"$3"* ]]; then pass "$1"; else fail "$1" "'$3' not in '$2'"; fi; }
-
-# machine FILE: the machine field of a Windows executable's header, in hex.
-machine() {
-  python3 - "$1" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read(4096)
-offset = struct.unpack_from("<I", data, 0x3C)[0]
-print("%x" % struct.unpack_from("<H", data, offset + 4)[0] if data[offset:offset + 4] == b"PE\0\0" else "none")
-PY
-}
+# shellcheck source=pe_machine.sh
+source "$root/tests/windows/pe_machine.sh"
+# shellcheck source=outcomes.sh
+source "$root/tests/windows/outcomes.sh"
 
 # case NAME GDS32_BITS EXPECTED_BITS: a suite's folder C:\Program Files
 # (x86)\NAME with tovek.ini and the suite's own look-alikes of the program's
@@ -82,5 +70,4 @@ case_ "Tovek Utan Åäö" none 64
 case_ "Tovek 32 Åäö" 32 32
 case_ "Tovek 64 Åäö" 64 64
 
-echo "$passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+finish

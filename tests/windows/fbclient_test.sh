@@ -20,23 +20,12 @@ source "$root/scripts/windows/arch.sh"
 windows_arch "$arch"
 prefix=$(bash "$root/scripts/windows/build-fbclient.sh" "$arch")
 
-scratch=$(mktemp -d /tmp/fbclient-test.XXXXXX)
-state=$scratch/server
-own_prefix=0
-cleanup() {
-  bash "$root/scripts/fbserver.sh" stop "$state" >/dev/null 2>&1 || true
-  if ((own_prefix)); then
-    WINEPREFIX=$scratch/wine /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=outcomes.sh
+source "$root/tests/windows/outcomes.sh"
+# shellcheck source=scratch.sh
+source "$root/tests/windows/scratch.sh"
+make_scratch fbclient-test
+trap remove_scratch EXIT
 
 # The host's ibase.h serves Windows too, as in the program's own build.
 mkdir -p "$scratch/include" "$scratch/bin"
@@ -46,10 +35,7 @@ cp /usr/include/ibase.h "$scratch/include/"
 # The program finds the library in its own folder, as the program would.
 cp "$prefix"/bin/*.dll "$scratch/bin/"
 
-mkdir -p "$state"
-bash "$root/scripts/fbserver.sh" start "$state" >&2
-address=$(bash "$root/scripts/fbserver.sh" address "$state")
-password=$(cat "$state/password")
+start_test_server
 database=$address:$scratch/check.fdb
 
 # Values new each run, so that only a client that really read the row can
@@ -109,8 +95,5 @@ else
     fail "a wrong password gave: $out"
 fi
 
-if [[ $failures -gt 0 ]]; then
-  echo "fbclient under Wine: $failures failure(s)" >&2
-  exit 1
-fi
+exit_on_failures "fbclient under Wine"
 echo "fbclient under Wine: all passed ($prefix)"

@@ -23,38 +23,22 @@ fbclient=$(bash "$root/scripts/windows/build-fbclient.sh" "$arch")
 # Wine take that locale's settings afresh, dropping the user's own.
 export LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8
 
-scratch=$(mktemp -d /tmp/given-formats-test.XXXXXX)
-state=$scratch/server
-own_prefix=0
-cleanup() {
-  bash "$root/scripts/fbserver.sh" stop "$state" >/dev/null 2>&1 || true
-  if ((own_prefix)); then
-    /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  fi
-  [[ -n ${DK_KEEP:-} ]] || rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=outcomes.sh
+source "$root/tests/windows/outcomes.sh"
+# shellcheck source=scratch.sh
+source "$root/tests/windows/scratch.sh"
+make_scratch given-formats-test
+trap remove_scratch EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-mkdir -p "$state"
-bash "$root/scripts/fbserver.sh" start "$state" >&2
-address=$(bash "$root/scripts/fbserver.sh" address "$state")
-password=$(cat "$state/password")
+start_test_server
 # shellcheck source=suite_database.sh
 source "$root/tests/windows/suite_database.sh"
 make_suite_database "$scratch" "$address" "$password"
 
 program="$scratch/Tovek"
-mkdir -p "$program"
-unzip -q "$zip" -d "$scratch/zip"
-cp -r "$(dirname "$(find "$scratch/zip" -name datumkontroll.com)")"/. "$program/"
-cp "$fbclient"/bin/*.dll "$program/"
-printf '[COMMON]\r\nDatabaseName=%s\r\n' "$suite_database" | iconv -f UTF-8 -t WINDOWS-1252 >"$program/tovek.ini"
+# shellcheck source=suite_program.sh
+source "$root/tests/windows/suite_program.sh"
+zip_suite_program "$program" "$zip" "$fbclient/bin"
 
 # shellcheck source=../../scripts/windows/wine_prefix.sh
 source "$root/scripts/windows/wine_prefix.sh"
@@ -143,8 +127,5 @@ for row in "${errors[@]}"; do
     fail "$option \"$value\": said \"$(cat "$scratch/error.err")\", expected \"$expected\""
 done
 
-if ((failures > 0)); then
-  echo "given formats under Wine: $failures failure(s)" >&2
-  exit 1
-fi
+exit_on_failures "given formats under Wine"
 echo "PASS: --date-format and --time-format under Wine give the logs of the same formats in the regional settings (${#pairs[@]} pairs, $found with findings)"

@@ -27,32 +27,18 @@ setup=$(realpath "$1")
 client_folder=$(realpath "$2")
 unset WINEPATH DISPLAY
 
-passed=0
-failed=0
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
-expect() { if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1" "got '$2', expected '$3'"; fi; }
-finish() {
-  echo "$passed passed, $failed failed"
-  [[ $failed -eq 0 && $passed -gt 0 ]]
-  exit
-}
-
-scratch=$(mktemp -d /tmp/installed-check-test.XXXXXX)
-shots=$(dirname "$setup")/screenshots
-mkdir -p "$shots"
+# shellcheck source=outcomes.sh
+source "$root/tests/windows/outcomes.sh"
 # shellcheck source=window_save.sh
 source "$root/tests/windows/window_save.sh"
 # shellcheck source=installer_support.sh
 source "$root/tests/windows/installer_support.sh"
-own_prefix=0
-# shellcheck disable=SC2317  # run by the trap
-cleanup() {
-  window_cleanup
-  ((own_prefix)) && "$wineserver" -k >/dev/null 2>&1
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=suite_program.sh
+source "$root/tests/windows/suite_program.sh"
+make_scratch installed-check-test
+trap 'window_cleanup; remove_scratch' EXIT
+shots=$(dirname "$setup")/screenshots
+mkdir -p "$shots"
 
 client_machine=$(machine "$client_folder/fbclient.dll")
 case $client_machine in

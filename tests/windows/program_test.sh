@@ -17,21 +17,15 @@ windows_arch "$(arch_of_name "$zip")"
 work=$(mktemp -d)
 shots=$(dirname "$zip")/screenshots
 mkdir -p "$shots"
-passed=0
-failed=0
+# shellcheck source=outcomes.sh
+source "$root/tests/windows/outcomes.sh"
 xvfb_pid=
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
-# expect NAME ACTUAL EXPECTED
-expect() { if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1" "got '$2', expected '$3'"; fi; }
-# contains NAME TEXT PART
-contains() { if [[ $2 == *"$3"* ]]; then pass "$1"; else fail "$1" "'$3' not in '$2'"; fi; }
 
 unzip -q "$zip" -d "$work/zip"
 folder=$(find "$work/zip" -mindepth 1 -maxdepth 1 -type d)
@@ -320,5 +314,4 @@ install_silently "$setup"
   fail "installer: the default folder is the suite's" "not in $suite"
 uninstall_silently "$suite_windows" "$suite"
 
-echo "$passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+finish

@@ -5,36 +5,28 @@
 # a virtual screen with a Swedish keyboard, and the window driven as a user
 # drives it.
 #
-# The caller defines pass, fail and expect (tests/windows/program_test.sh's
-# kind) and sets
-#   root     the work tree
-#   scratch  its scratch folder (the server's state goes below it)
-#   shots    where screenshots go
-#   wine     Wine's loader for the program's width
-#   slow     how many times longer every wait is (a 32-bit program runs
-#            through an emulator on some machines)
-# and calls window_cleanup on its way out. DK_CHECK_LOCALE and
-# DK_CHECK_SHORT_DATE as in check_log_test.sh; DK_LINUX_PROGRAM, a Linux
-# program to compare with instead of this tree's.
+# The caller sets root (the work tree), sources outcomes.sh (pass, fail,
+# expect) and this, calls make_scratch (scratch.sh, sourced here: the
+# server's state goes below the scratch folder) and sets shots, where
+# screenshots go. Before the window's steps it calls window_width, which
+# sets wine, Wine's loader for the program's width, and slow, how many times
+# longer every wait is (a 32-bit program runs through an emulator on some
+# machines); on its way out, window_cleanup before remove_scratch.
+# DK_CHECK_LOCALE and DK_CHECK_SHORT_DATE as in check_log_test.sh;
+# DK_LINUX_PROGRAM, a Linux program to compare with instead of this tree's.
 
 # shellcheck source=../../scripts/windows/arch.sh
 source "$root/scripts/windows/arch.sh"
 # shellcheck source=suite_database.sh
 source "$root/tests/windows/suite_database.sh"
+# shellcheck source=pe_machine.sh
+source "$root/tests/windows/pe_machine.sh"
+# shellcheck source=scratch.sh
+source "$root/tests/windows/scratch.sh"
 locale=${DK_CHECK_LOCALE:-en_US.UTF-8}
 wineserver=/usr/lib/wine/wineserver
 xvfb_pid=
 window_pid=
-
-# machine FILE: the machine field of a Windows executable's header, in hex.
-machine() {
-  python3 - "$1" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read(4096)
-offset = struct.unpack_from("<I", data, 0x3C)[0]
-print("%x" % struct.unpack_from("<H", data, offset + 4)[0] if data[offset:offset + 4] == b"PE\0\0" else "none")
-PY
-}
 
 # window_width PROGRAM_FOLDER: windows_arch and slow for the program there,
 # false (with a failure told) when it is of no width Wine runs here.
@@ -68,10 +60,7 @@ reference_log() {
     fail "the Linux program" "it does not build"
     return 1
   fi
-  mkdir -p "$scratch/server"
-  bash "$root/scripts/fbserver.sh" start "$scratch/server" >&2 || { fail "the test server" "it does not start"; return 1; }
-  address=$(bash "$root/scripts/fbserver.sh" address "$scratch/server")
-  password=$(cat "$scratch/server/password")
+  start_test_server || { fail "the test server" "it does not start"; return 1; }
   make_suite_database "$scratch" "$address" "$password" || { fail "the test database" "not made"; return 1; }
 
   linux_log=$scratch/linux.txt
@@ -90,13 +79,6 @@ reference_log() {
     fail "the Linux log" "$findings findings; expected 5 or more, \"€ rad 1\" as 0x80 and \"Klar.\" with CR LF at the end"
     return 1
   fi
-}
-
-# suite_settings FOLDER: tovek.ini naming the database as the suite writes it
-# (Windows-1252, CR LF). The password comes from the environment, as a
-# suite's service account may give it.
-suite_settings() {
-  printf '[COMMON]\r\nDatabaseName=%s\r\n' "$suite_database" | iconv -f UTF-8 -t WINDOWS-1252 >"$1/tovek.ini"
 }
 
 # wine_user_formats: the Wine user's regional formats made the Linux
@@ -335,12 +317,12 @@ save_from_window() {
 }
 
 # window_cleanup: a window still open is a failure already told; its
-# processes and the prefix's server go with it, and so does the screen.
+# processes and the prefix's server go with it, and so does the screen (the
+# test server goes with the scratch folder, remove_scratch).
 window_cleanup() {
   if [[ -n $window_pid && ! -s $scratch/status ]]; then
     kill "$window_pid" 2>/dev/null
     "$wineserver" -k >/dev/null 2>&1
   fi
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  bash "$root/scripts/fbserver.sh" stop "$scratch/server" >/dev/null 2>&1
 }

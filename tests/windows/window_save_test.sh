@@ -31,30 +31,16 @@ client_folder=$(realpath "$2")
 # The program's folder must be enough for it: no WINEPATH from the caller.
 unset WINEPATH DISPLAY
 
-passed=0
-failed=0
-pass() { echo "PASS $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
-expect() { if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1" "got '$2', expected '$3'"; fi; }
-finish() {
-  echo "$passed passed, $failed failed"
-  [[ $failed -eq 0 && $passed -gt 0 ]]
-  exit
-}
-
-scratch=$(mktemp -d /tmp/window-save-test.XXXXXX)
-shots=$(dirname "$program_folder")/screenshots
-mkdir -p "$shots"
+# shellcheck source=outcomes.sh
+source "$root/tests/windows/outcomes.sh"
 # shellcheck source=window_save.sh
 source "$root/tests/windows/window_save.sh"
-own_prefix=0
-# shellcheck disable=SC2317  # run by the trap
-cleanup() {
-  window_cleanup
-  ((own_prefix)) && "$wineserver" -k >/dev/null 2>&1
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=suite_program.sh
+source "$root/tests/windows/suite_program.sh"
+make_scratch window-save-test
+trap 'window_cleanup; remove_scratch' EXIT
+shots=$(dirname "$program_folder")/screenshots
+mkdir -p "$shots"
 
 window_width "$program_folder" || finish
 expect "the client is of the program's width ($bits-bit)" "$(machine "$client_folder/fbclient.dll")" \
@@ -66,11 +52,8 @@ reference_log || finish
 # has it (the program loads gds32.dll first), and tovek.ini naming the
 # database.
 suite="$scratch/Tovek Åäö"
-mkdir -p "$suite"
-cp -r "$program_folder"/. "$suite/"
-cp "$client_folder"/*.dll "$suite/"
+suite_program "$suite" "$program_folder" "$client_folder"
 cp "$client_folder/fbclient.dll" "$suite/gds32.dll"
-suite_settings "$suite"
 
 # shellcheck source=../../scripts/windows/wine_prefix.sh
 source "$root/scripts/windows/wine_prefix.sh"
