@@ -203,7 +203,7 @@ private:
         write(encoder_->runEnded(outcome));
         if (writeError_.isEmpty()) {
             write(encoder_->end(summary));
-            if (writeError_.isEmpty() && summary.outcome == u"done") {
+            if (writeError_.isEmpty() && controller_.shownStatus() == check::RunOutcome::Status::Done) {
                 try {
                     output_->commit();
                 } catch (const platform::Error &commitError) {
@@ -217,10 +217,8 @@ private:
             error = writeError_;
             status = session::RunController::kFailed;
         }
-        using Status = check::RunOutcome::Status;
-        const Status shownAs = status == session::RunController::kFailed ? Status::Failed
-                               : summary.outcome == u"stopped"           ? Status::Stopped
-                                                                         : Status::Done;
+        const check::RunOutcome::Status shownAs =
+            writeError_.isEmpty() ? controller_.shownStatus() : check::RunOutcome::Status::Failed;
         if (progressLine_)
             progressLine_->finish(report::endOfRunText(outcome, shownAs, QLocale::system()));
         if (!error.isEmpty())

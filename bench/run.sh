@@ -162,42 +162,44 @@ if ((${#windows_keys[@]})); then
     )
     trap 'stop_server; rm -rf "$results"; WINEPREFIX=$windows_folder/wine /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 fi
+# timed_process KEY STATUS COMMAND...: runs one whole process, its standard
+# error in $results/err, wants it to end with STATUS, and keeps its time in
+# seconds among KEY's.
+timed_process() {
+    local key=$1 expected=$2 started status=0 seconds
+    shift 2
+    started=$(now_ns)
+    "$@" 2>"$results/err" || status=$?
+    seconds=$(awk -v a="$started" -v b="$(now_ns)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
+    [[ $status -eq $expected ]] || { echo "variant $key ended with $status: $(<"$results/err")" >&2; exit 1; }
+    echo "$seconds" >>"$results/$key"
+}
 # whole_check KEY PROGRAM...: the time of one whole --check process with
 # findings (status 1), whose log must be the reference log byte for byte
 # (under en_US formats nearly every value of the main database is a
 # finding, so the log has about a line per row). The reference is the
 # Linux program's, made once before the timed runs.
 whole_check() {
-    local key=$1 started status=0
+    local key=$1
     shift
-    started=$(now_ns)
-    env -u ISC_USER ISC_PASSWORD="$password" LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$@" \
-        --check --database "$remote" --output "$results/$key.log" --quiet 2>"$results/err" || status=$?
-    local seconds
-    seconds=$(awk -v a="$started" -v b="$(now_ns)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
-    [[ $status -eq 1 ]] || { echo "variant $key ended with $status: $(<"$results/err")" >&2; exit 1; }
+    timed_process "$key" 1 env -u ISC_USER ISC_PASSWORD="$password" LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$@" \
+        --check --database "$remote" --output "$results/$key.log" --quiet
     if [[ $key != reference ]] && ! cmp -s "$results/reference.log" "$results/$key.log"; then
         echo "variant $key wrote another log than the Linux program ($(wc -l <"$results/$key.log") lines," \
             "the Linux program $(wc -l <"$results/reference.log"))" >&2
         exit 1
     fi
-    echo "$seconds" >>"$results/$key"
 }
 # whole_check_nothing KEY LOCALE PROGRAM_ARGUMENTS...: the time of one whole
 # --check process on the main database, embedded, under formats that rule out
 # every finding (status 0, the log's two closing lines).
 whole_check_nothing() {
-    local key=$1 locale=$2 started status=0
+    local key=$1 locale=$2
     shift 2
-    started=$(now_ns)
-    env -u LC_TIME LC_ALL="$locale" LANG="$locale" "$build/app/datumkontroll" \
-        --check --database "$main_db" --output "$results/$key.log" --quiet "$@" 2>"$results/err" || status=$?
-    local seconds
-    seconds=$(awk -v a="$started" -v b="$(now_ns)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
-    [[ $status -eq 0 ]] || { echo "variant $key ended with $status: $(<"$results/err")" >&2; exit 1; }
+    timed_process "$key" 0 env -u LC_TIME LC_ALL="$locale" LANG="$locale" "$build/app/datumkontroll" \
+        --check --database "$main_db" --output "$results/$key.log" --quiet "$@"
     [[ $(wc -l <"$results/$key.log") -eq $no_finding_lines ]] ||
         { echo "variant $key wrote $(wc -l <"$results/$key.log") lines, expected $no_finding_lines" >&2; exit 1; }
-    echo "$seconds" >>"$results/$key"
 }
 # The Swedish formats given on the command line, over the bench's own (check_run)
 # and over en_US's, which find (the program).

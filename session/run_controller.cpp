@@ -184,6 +184,7 @@ void RunController::finish(const check::RunOutcome &outcome)
     } else {
         exitStatus_ = kFailed;
     }
+    shownStatus_ = shownAs;
     summary.outcome = shownAs == Status::Done      ? QStringLiteral("done")
                       : shownAs == Status::Stopped ? QStringLiteral("stopped")
                                                    : QStringLiteral("failed");

@@ -83,10 +83,12 @@ public:
     const report::FormatOrigin &formatOrigin() const { return formatOrigin_; }
     // Whether the last run got past its attach and began the check.
     bool checkBegan() const { return checkBegan_; }
-    // What the last run amounts to, once it has ended: its summary (the
-    // outcome as shown, which a failure of the front end's makes "failed")
-    // and the command line's exit status.
+    // What the last run amounts to, once it has ended: its summary, how it
+    // shows (the job's outcome, unless a failure of the front end's makes it
+    // failed or a signal stopped), as the summary's outcome names it, and
+    // the command line's exit status.
     const report::RunSummary &summary() const { return summary_; }
+    check::RunOutcome::Status shownStatus() const { return shownStatus_; }
     int exitStatus() const { return exitStatus_; }
 
 signals:
@@ -125,6 +127,7 @@ private:
     int stopSignal_ = 0;
     QString failure_;
     report::RunSummary summary_;
+    check::RunOutcome::Status shownStatus_ = check::RunOutcome::Status::Done;
     int exitStatus_ = kNothingFound;
 };
 

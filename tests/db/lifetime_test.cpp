@@ -174,7 +174,17 @@ INSTANTIATE_TEST_SUITE_P(Attachments, LongStatement, testing::Values(false, true
 
 TEST_P(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
 {
-    std::thread canceller = whileTheCountRuns([&] { set->connection.cancelOperation(db::Connection::Cancel::Raise); });
+    // The engine shows the count as running a moment before it takes
+    // cancels for it, and one that comes in between is lost: asked again
+    // until the count has ended, as a stop of a run asks (seen: 2 runs of
+    // 120 under load waited on the count for good after a single cancel).
+    std::atomic<bool> ended{false};
+    std::thread canceller = whileTheCountRuns([&] {
+        while (!ended.load()) {
+            set->connection.cancelOperation(db::Connection::Cancel::Raise);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
     long code = 0;
     try {
         set->open(kSlow);
@@ -182,7 +192,12 @@ TEST_P(LongStatement, ACancelFromAnotherThreadEndsItAndTheAttachmentStaysUsable)
         code = error.engineCode();
         EXPECT_FALSE(error.connectionLost());
     }
+    ended.store(true);
     canceller.join();
+    // One sent after the count had ended would hit the next statement:
+    // dropped, as a run's end drops it.
+    set->connection.cancelOperation(db::Connection::Cancel::Disable);
+    set->connection.cancelOperation(db::Connection::Cancel::Enable);
     const qint64 sinceCancel = sinceThen.elapsed();
     EXPECT_TRUE(inTime) << "the count was never seen running";
     EXPECT_EQ(code, isc_cancelled);
