@@ -14,6 +14,13 @@ inline constexpr std::array<DateTimePart, 8> kDateTimeParts = {
     DateTimePart::Hour, DateTimePart::Minute, DateTimePart::Second, DateTimePart::Millisecond,
 };
 
+// The parts that make a time of day, when one of them is not zero;
+// milliseconds alone make none.
+inline constexpr bool isClockPart(DateTimePart part)
+{
+    return part == DateTimePart::Hour || part == DateTimePart::Minute || part == DateTimePart::Second;
+}
+
 // An inclusive range of a part's values.
 struct PartRange {
     int first = 0;
