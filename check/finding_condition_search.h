@@ -20,7 +20,7 @@ struct SearchedCondition {
 // tried; then parts are dropped from the condition while that costs less
 // than keeping them, or while it is over the size bound
 // (FindingCondition::kMaxSqlLength). Dropping a part only lets more rows
-// through.
+// through. docs/prefilter.md tells the steps and why.
 SearchedCondition cheapestCondition(const DateTimeFormat &date, const DateTimeFormat &time,
                                     const std::vector<PartLevel> &levels);
 
