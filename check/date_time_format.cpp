@@ -104,7 +104,7 @@ public:
     bool next(FormatToken &token);
 
 private:
-    FormatToken::Kind letterKind(QChar upper, qsizetype run) const;
+    bool letterToken(QChar upper, qsizetype run, FormatToken &token) const;
 
     const QString &format_;
     const platform::FormatSettings &settings_;
@@ -113,22 +113,41 @@ private:
     qsizetype at_ = 0;
 };
 
-FormatToken::Kind FormatReader::letterKind(QChar upper, qsizetype run) const
+// What a run of one letter writes, into the token; false for a letter that
+// is fixed text.
+bool FormatReader::letterToken(QChar upper, qsizetype run, FormatToken &token) const
 {
     using Kind = FormatToken::Kind;
+    const auto set = [&](Kind kind, DateTimePart part, int digits) {
+        token.kind = kind;
+        token.part = part;
+        token.digits = digits;
+        return true;
+    };
+    const int oneOrTwo = run == 1 ? 1 : 2;
     switch (upper.unicode()) {
-    case u'Y': return Kind::Year;
-    case u'M': return run <= 2 && lastLetter_ == u'H' ? Kind::Minute : Kind::Month;
-    case u'D': return Kind::Day;
-    case u'H': return twelveHour_ ? Kind::Hour12 : Kind::Hour;
-    case u'N': return Kind::Minute;
-    case u'S': return Kind::Second;
-    case u'Z': return Kind::Millisecond;
-    case u'E': return Kind::EraYear;
-    case u'G': return Kind::Era;
-    case u'C': return Kind::DateTime;
-    case u'T': return Kind::Time;
-    default: return Kind::FixedText;
+    case u'Y':
+        return run <= 2 ? set(Kind::LastTwoDigits, DateTimePart::Year, 2) : set(Kind::Number, DateTimePart::Year, 4);
+    // The year of the era; the Gregorian calendar has one era, so the year.
+    case u'E': return set(Kind::Number, DateTimePart::Year, oneOrTwo);
+    case u'G': return set(Kind::Era, DateTimePart::Year, 0);
+    case u'M':
+        if (run <= 2 && lastLetter_ == u'H')
+            return set(Kind::Number, DateTimePart::Minute, oneOrTwo);
+        if (run <= 2)
+            return set(Kind::Number, DateTimePart::Month, int(run));
+        return set(run == 3 ? Kind::ShortName : Kind::LongName, DateTimePart::Month, 0);
+    case u'D':
+        if (run <= 2)
+            return set(Kind::Number, DateTimePart::Day, int(run));
+        return set(run == 3 ? Kind::ShortName : Kind::LongName, DateTimePart::Weekday, 0);
+    case u'H': return set(twelveHour_ ? Kind::TwelveHour : Kind::Number, DateTimePart::Hour, oneOrTwo);
+    case u'N': return set(Kind::Number, DateTimePart::Minute, oneOrTwo);
+    case u'S': return set(Kind::Number, DateTimePart::Second, oneOrTwo);
+    case u'Z': return set(Kind::Number, DateTimePart::Millisecond, run <= 2 ? 1 : 3);
+    case u'C': return set(Kind::DateTime, DateTimePart::Year, 0);
+    case u'T': return set(Kind::Time, DateTimePart::Year, 0);
+    default: return false;
     }
 }
 
@@ -136,7 +155,9 @@ bool FormatReader::next(FormatToken &token)
 {
     using Kind = FormatToken::Kind;
     const QStringView format(format_);
-    token.kind = Kind::FixedText;
+    token.kind = Kind::Text;
+    token.part = DateTimePart::Year;
+    token.digits = 0;
     token.source.resize(0);
     token.text.resize(0);
     bool fixedText = false;
@@ -160,9 +181,14 @@ bool FormatReader::next(FormatToken &token)
             continue;
         }
         const QChar upper = c.toUpper();
-        Kind kind = Kind::AmPm;
         qsizetype length = amPmMarkAt(format_, at_);
-        if (length == 0) {
+        // Read into a token of its own: fixed text before it stays as it is.
+        FormatToken letter;
+        bool isToken = length > 0;
+        if (isToken) {
+            letter.kind = Kind::AmPm;
+            letter.part = DateTimePart::Hour;
+        } else {
             // "c" is one token a letter and "t" or "tt" one of at most two:
             // their runs are not counted further, or a long run would be
             // counted again at each of its letters.
@@ -172,9 +198,9 @@ bool FormatReader::next(FormatToken &token)
                 while (length < longestRun && at_ + length < format.size() &&
                        format.at(at_ + length).toUpper() == upper)
                     ++length;
-            kind = letterKind(upper, length);
+            isToken = letterToken(upper, length, letter);
         }
-        if (kind == Kind::FixedText) {
+        if (!isToken) {
             token.source += format.mid(at_, length);
             token.text += format.mid(at_, length);
             fixedText = true;
@@ -184,9 +210,11 @@ bool FormatReader::next(FormatToken &token)
         // Fixed text ends where a token begins; the token comes next time.
         if (fixedText)
             return true;
-        token.kind = kind;
+        token.kind = letter.kind;
+        token.part = letter.part;
+        token.digits = letter.digits;
         token.source += format.mid(at_, length);
-        if (kind != Kind::AmPm)
+        if (letter.kind != Kind::AmPm)
             lastLetter_ = upper;
         at_ += length;
         return true;
@@ -195,6 +223,23 @@ bool FormatReader::next(FormatToken &token)
 }
 
 }  // namespace
+
+bool FormatToken::writesPart() const
+{
+    switch (kind) {
+    case Kind::Number:
+    case Kind::LastTwoDigits:
+    case Kind::TwelveHour:
+    case Kind::ShortName:
+    case Kind::LongName:
+    case Kind::AmPm: return true;
+    case Kind::Text:
+    case Kind::Era:
+    case Kind::DateTime:
+    case Kind::Time: return false;
+    }
+    return false;
+}
 
 std::vector<FormatToken> formatTokens(const QString &format, const platform::FormatSettings &settings)
 {
@@ -221,31 +266,22 @@ DateTimeFormat::DateTimeFormat(const QString &format, const platform::FormatSett
 
 void DateTimeFormat::noteWhatTokensRead()
 {
+    using Kind = FormatToken::Kind;
     sameLengthForFourDigitYears_ = true;
     for (const Token &token : tokens_) {
-        const bool fixedWidth =
-            token.kind == Kind::Literal || token.kind == Kind::Year2 ||
-            (token.kind == Kind::Year && token.digits <= 4) ||
-            (token.kind == Kind::Number && token.digits >= 2 && (token.part == Part::Month || token.part == Part::Day));
+        const bool dateNumber = token.part == DateTimePart::Month || token.part == DateTimePart::Day;
+        const bool fixedWidth = token.kind == Kind::Text || token.kind == Kind::LastTwoDigits ||
+                                (token.kind == Kind::Number && token.part == DateTimePart::Year && token.digits <= 4) ||
+                                (token.kind == Kind::Number && token.digits >= 2 && dateNumber);
         sameLengthForFourDigitYears_ = sameLengthForFourDigitYears_ && fixedWidth;
-        switch (token.kind) {
-        case Kind::Literal: break;
-        case Kind::Year2:
-        case Kind::Year:
-        case Kind::MonthName:
-        case Kind::DayName: readsDate_ = true; break;
-        case Kind::AmPm: readsTime_ = true; break;
-        case Kind::Millisecond:
+        if (token.kind == Kind::Text)
+            continue;
+        if (isDatePart(token.part))
+            readsDate_ = true;
+        else
             readsTime_ = true;
+        if (token.part == DateTimePart::Millisecond)
             millisecondTokens_ = true;
-            break;
-        case Kind::Number:
-            if (token.part == Part::Month || token.part == Part::Day)
-                readsDate_ = true;
-            else
-                readsTime_ = true;
-            break;
-        }
     }
 }
 
@@ -279,7 +315,7 @@ int DateTimeFormat::millisecondLength(std::uint32_t millisecond) const
 {
     int total = 0;
     for (const Token &token : tokens_)
-        if (token.kind == Kind::Millisecond)
+        if (token.kind == FormatToken::Kind::Number && token.part == DateTimePart::Millisecond)
             total += numberLength(int(millisecond), token.digits) - numberLength(0, token.digits);
     return total;
 }
@@ -297,96 +333,76 @@ void DateTimeFormat::addLiteral(const QString &text)
         return;
     // Neighbouring literals of one format token merge, so that writing a
     // value touches fewer tokens.
-    if (tokens_.size() > literalsMergeFrom_ && tokens_.back().kind == Kind::Literal) {
-        const int index = tokens_.back().literal;
+    if (tokens_.size() > literalsMergeFrom_ && tokens_.back().kind == FormatToken::Kind::Text) {
+        const int index = tokens_.back().text;
         texts_[std::size_t(index)] += text;
         textLengths_[std::size_t(index)] = int(texts_[std::size_t(index)].size());
         return;
     }
     Token token;
-    token.kind = Kind::Literal;
-    token.literal = addText(text);
+    token.kind = FormatToken::Kind::Text;
+    token.text = addText(text);
     tokens_.push_back(token);
 }
 
 void DateTimeFormat::compileToken(const FormatToken &formatToken, const platform::FormatSettings &settings, int depth)
 {
-    using FormatKind = FormatToken::Kind;
-    const qsizetype run = formatToken.source.size();
+    using Kind = FormatToken::Kind;
     Token token;
-    auto number = [&](Part part, int digits) {
-        token.kind = Kind::Number;
-        token.part = part;
-        token.digits = digits;
-        tokens_.push_back(token);
-    };
-    auto names = [&](Kind kind, const auto &list) {
-        token.kind = kind;
-        token.names = addText(list[0]);
+    token.kind = formatToken.kind;
+    token.part = formatToken.part;
+    token.digits = formatToken.digits;
+    auto names = [&](const auto &list) {
+        token.text = addText(list[0]);
         for (std::size_t n = 1; n < list.size(); ++n)
             addText(list[n]);
         tokens_.push_back(token);
     };
+    const bool month = formatToken.part == DateTimePart::Month;
     switch (formatToken.kind) {
-    case FormatKind::FixedText: addLiteral(formatToken.text); break;
-    case FormatKind::Year:
-        token.kind = run <= 2 ? Kind::Year2 : Kind::Year;
-        token.digits = run <= 2 ? 2 : 4;
-        tokens_.push_back(token);
-        break;
-    case FormatKind::EraYear:
-        // Year of the era; the Gregorian calendar has one era, so the year.
-        token.kind = Kind::Year;
-        token.digits = run == 1 ? 1 : 2;
-        tokens_.push_back(token);
-        break;
-    case FormatKind::Era: break;  // era names are not part of the settings: written as nothing
-    case FormatKind::Month:
-        if (run <= 2)
-            number(Part::Month, int(run));
+    case Kind::Text: addLiteral(formatToken.text); break;
+    case Kind::Number:
+    case Kind::LastTwoDigits:
+    case Kind::TwelveHour: tokens_.push_back(token); break;
+    case Kind::ShortName:
+        if (month)
+            names(settings.shortMonthNames);
         else
-            names(Kind::MonthName, run == 3 ? settings.shortMonthNames : settings.longMonthNames);
+            names(settings.shortDayNames);
         break;
-    case FormatKind::Day:
-        if (run <= 2)
-            number(Part::Day, int(run));
+    case Kind::LongName:
+        if (month)
+            names(settings.longMonthNames);
         else
-            names(Kind::DayName, run == 3 ? settings.shortDayNames : settings.longDayNames);
+            names(settings.longDayNames);
         break;
-    case FormatKind::Hour: number(Part::Hour24, run == 1 ? 1 : 2); break;
-    case FormatKind::Hour12: number(Part::Hour12, run == 1 ? 1 : 2); break;
-    case FormatKind::Minute: number(Part::Minute, run == 1 ? 1 : 2); break;
-    case FormatKind::Second: number(Part::Second, run == 1 ? 1 : 2); break;
-    case FormatKind::Millisecond:
-        token.kind = Kind::Millisecond;
-        token.digits = run <= 2 ? 1 : 3;
-        tokens_.push_back(token);
-        break;
-    case FormatKind::AmPm:
-        token.kind = Kind::AmPm;
-        if (run == 4) {
-            token.names = addText(settings.timeAmString);
+    case Kind::AmPm:
+        if (formatToken.source.size() == 4) {
+            token.text = addText(settings.timeAmString);
             addText(settings.timePmString);
         } else {
             // "am/pm" and "a/p" are written in the case they have in the format.
-            const qsizetype half = run == 5 ? 2 : 1;
-            token.names = addText(formatToken.source.left(half));
+            const qsizetype half = formatToken.source.size() == 5 ? 2 : 1;
+            token.text = addText(formatToken.source.left(half));
             addText(formatToken.source.right(half));
         }
         tokens_.push_back(token);
         break;
+    case Kind::Era:
+        break;  // era names are not part of the settings: written as nothing
     // "c" (the short date, a blank and the long time), "t" (the short time)
     // and "tt" (the long time) compiled in their place.
-    case FormatKind::DateTime:
+    case Kind::DateTime:
         if (!nestedFormatsLeft(depth))
             break;
         compileNested(settings.shortDateFormat, settings, depth);
         addLiteral(QStringLiteral(" "));
         compileNested(settings.longTimeFormat, settings, depth);
         break;
-    case FormatKind::Time:
+    case Kind::Time:
         if (nestedFormatsLeft(depth))
-            compileNested(run == 1 ? shortTimeFormat(settings) : settings.longTimeFormat, settings, depth);
+            compileNested(formatToken.source.size() == 1 ? shortTimeFormat(settings) : settings.longTimeFormat,
+                          settings, depth);
         break;
     }
 }
@@ -407,30 +423,20 @@ void DateTimeFormat::compileNested(const QString &format, const platform::Format
         compileToken(token, settings, depth + 1);
 }
 
-int DateTimeFormat::partValue(Part part, const db::DateTimeValue &value)
-{
-    switch (part) {
-    case Part::Month: return value.month;
-    case Part::Day: return value.day;
-    case Part::Hour24: return value.hour;
-    case Part::Hour12: return (value.hour + 11) % 12 + 1;
-    case Part::Minute: return value.minute;
-    case Part::Second: return value.second;
-    }
-    return 0;
-}
-
 DateTimeFormat::Piece DateTimeFormat::piece(const Token &token, const db::DateTimeValue &value) const
 {
+    using Kind = FormatToken::Kind;
     switch (token.kind) {
-    case Kind::Literal: return {token.literal};
-    case Kind::Year2: return {-1, (value.year % 100 + 100) % 100, 2};
-    case Kind::Year: return {-1, value.year, token.digits};
-    case Kind::Number: return {-1, partValue(token.part, value), token.digits};
-    case Kind::MonthName: return {token.names + value.month - 1};
-    case Kind::DayName: return {token.names + value.dayOfWeek};
-    case Kind::AmPm: return {token.names + (value.hour % 24 >= 12 ? 1 : 0)};
-    case Kind::Millisecond: return {-1, value.millisecond, token.digits};
+    case Kind::Text: return {token.text};
+    case Kind::Number: return {-1, partValue(value, token.part), token.digits};
+    case Kind::LastTwoDigits: return {-1, (value.year % 100 + 100) % 100, 2};
+    case Kind::TwelveHour: return {-1, (value.hour + 11) % 12 + 1, token.digits};
+    case Kind::ShortName:
+    case Kind::LongName: return {token.text + partValue(value, token.part) - storedRange(token.part).first};
+    case Kind::AmPm: return {token.text + (value.hour % 24 >= 12 ? 1 : 0)};
+    case Kind::Era:
+    case Kind::DateTime:
+    case Kind::Time: break;  // compiled into other tokens or none
     }
     return {};
 }
@@ -460,35 +466,16 @@ int DateTimeFormat::formatTokenLength(std::size_t formatToken, const db::DateTim
     return total;
 }
 
-bool DateTimeFormat::tokenPart(const Token &token, DateTimePart &part)
+bool DateTimeFormat::lengthVaries(const Token &token)
 {
-    switch (token.kind) {
-    case Kind::Literal:
-    case Kind::Year2: return false;
-    case Kind::Year: part = DateTimePart::Year; return true;
-    case Kind::MonthName: part = DateTimePart::Month; return true;
-    case Kind::DayName: part = DateTimePart::Weekday; return true;
-    case Kind::AmPm: part = DateTimePart::Hour; return true;
-    case Kind::Millisecond: part = DateTimePart::Millisecond; return true;
-    case Kind::Number:
-        switch (token.part) {
-        case Part::Month: part = DateTimePart::Month; return true;
-        case Part::Day: part = DateTimePart::Day; return true;
-        case Part::Hour24:
-        case Part::Hour12: part = DateTimePart::Hour; return true;
-        case Part::Minute: part = DateTimePart::Minute; return true;
-        case Part::Second: part = DateTimePart::Second; return true;
-        }
-    }
-    return false;
+    return token.kind != FormatToken::Kind::Text && token.kind != FormatToken::Kind::LastTwoDigits;
 }
 
 int DateTimeFormat::fixedLength() const
 {
     int total = 0;
-    DateTimePart part;
     for (const Token &token : tokens_)
-        if (!tokenPart(token, part))
+        if (!lengthVaries(token))
             total += tokenLength(token, db::DateTimeValue{});
     return total;
 }
@@ -498,9 +485,8 @@ int DateTimeFormat::partLength(DateTimePart part, int valueOfPart) const
     db::DateTimeValue value;
     setPartValue(value, part, valueOfPart);
     int total = 0;
-    DateTimePart read;
     for (const Token &token : tokens_)
-        if (tokenPart(token, read) && read == part)
+        if (lengthVaries(token) && token.part == part)
             total += tokenLength(token, value);
     return total;
 }
@@ -508,9 +494,8 @@ int DateTimeFormat::partLength(DateTimePart part, int valueOfPart) const
 std::vector<int> DateTimeFormat::partLengths(DateTimePart part, PartRange values) const
 {
     std::vector<const Token *> reading;
-    DateTimePart read;
     for (const Token &token : tokens_)
-        if (tokenPart(token, read) && read == part)
+        if (lengthVaries(token) && token.part == part)
             reading.push_back(&token);
     std::vector<int> lengths;
     if (reading.empty()) {

@@ -12,32 +12,38 @@
 
 namespace check {
 
-// One token of a date or time format as the user wrote it: a run of one
-// pattern letter (either case), an AM/PM mark, or fixed text. The format
-// compiler reads these, and so does whatever explains a format token by token.
+// One token of a date or time format as the user wrote it, and what it
+// writes: a run of one pattern letter (either case), an AM/PM mark, or fixed
+// text. Each token writes at most one part of the value, in one of a few
+// ways; this is the vocabulary in which the format engine compiles a format
+// and in which whatever explains a format token by token reads it.
 struct FormatToken {
     enum class Kind {
-        FixedText,    // quoted text, the separators "/" and ":", any other character
-        Year,         // y: two digits for "y" and "yy", else four at least
-        EraYear,      // e: the year, with one digit at least for "e", two for more
-        Era,          // g: writes nothing, as the settings name no eras
-        Month,        // M: a number for one or two letters, else a name
-        Day,          // d: a number for one or two letters, else the weekday's name
-        Hour,         // h on the 24-hour clock
-        Hour12,       // h in a format that holds an AM/PM mark
-        Minute,       // n, and an m of one or two letters after an hour
-        Second,       // s
-        Millisecond,  // z: one digit at least for "z" and "zz", else three
-        AmPm,         // "ampm" (the settings' texts), "am/pm" and "a/p" (the mark's own letters)
-        DateTime,     // c: the short date, a blank and the long time
-        Time,         // t: the short time; tt: the long time
+        Text,           // fixed text: quoted text, the separators "/" and ":", any other character
+        Number,         // the part with at least `digits` digits: yyy..., e, M, MM, d, dd, h, n, m after h, s, z
+        LastTwoDigits,  // the year's last two digits: y, yy
+        TwelveHour,     // the hour from 1 to 12 with at least `digits` digits: h where the format has an AM/PM mark
+        ShortName,      // the month's or the weekday's short name: MMM, ddd
+        LongName,       // the long name: MMMM, dddd and longer
+        AmPm,           // by the hour: "ampm" (the settings' texts), "am/pm" and "a/p" (the mark's own letters)
+        Era,            // g: the era's name, which is nothing, as the settings name no eras
+        DateTime,       // c: the short date, a blank and the long time
+        Time,           // t: the short time; tt: the long time
     };
-    Kind kind = Kind::FixedText;
+    Kind kind = Kind::Text;
+    // The part the token writes, where writesPart().
+    DateTimePart part = DateTimePart::Year;
+    // The fewest digits of a Number or TwelveHour (2 for LastTwoDigits).
+    int digits = 0;
     // The token as the format has it: "yyyy", "h", "am/pm", "'kl.' ".
     QString source;
-    // What fixed text writes: quoted text without its quotes, the
-    // separators as the settings give them. Neighbouring fixed text is one token.
+    // What Text writes: quoted text without its quotes, the separators as
+    // the settings give them. Neighbouring fixed text is one token.
     QString text;
+
+    // Whether the token writes a part of the value: all but fixed text,
+    // eras, and "c" and "t", which stand for whole formats.
+    bool writesPart() const;
 };
 
 // The tokens of a format, in order.
@@ -93,24 +99,14 @@ public:
     }
 
 private:
-    enum class Kind {
-        Literal,    // text: fixed characters
-        Year2,      // last two digits
-        Year,       // at least `digits` digits (4)
-        Number,     // a value part with at least `digits` digits
-        MonthName,  // short or long, by `names`
-        DayName,
-        AmPm,         // one of two texts
-        Millisecond,  // at least `digits` digits
-    };
-    enum class Part { Month, Day, Hour24, Hour12, Minute, Second };
-
+    // A token as compiled: the kinds that write something, with the names and
+    // the fixed text they write among texts_. "c" and "t" stand as the
+    // tokens of the formats they name.
     struct Token {
-        Kind kind = Kind::Literal;
-        Part part = Part::Month;
+        FormatToken::Kind kind = FormatToken::Kind::Text;
+        DateTimePart part = DateTimePart::Year;
         int digits = 1;
-        int literal = -1;  // index into texts_ for Literal
-        int names = -1;    // first index into texts_ of a name table or the AM/PM pair
+        int text = -1;  // Text: its index into texts_; the names and AmPm: the first of their table
     };
 
     void compileToken(const FormatToken &formatToken, const platform::FormatSettings &settings, int depth);
@@ -121,10 +117,9 @@ private:
     int millisecondLength(std::uint32_t millisecond) const;
     int addText(const QString &text);
     void addLiteral(const QString &text);
-    static int partValue(Part part, const db::DateTimeValue &value);
-    // The part of the value a token's length depends on; false for tokens
-    // of one length whatever the value.
-    static bool tokenPart(const Token &token, DateTimePart &part);
+    // Whether the token's length depends on its part of the value; fixed
+    // text and two-digit years have one length whatever the value.
+    static bool lengthVaries(const Token &token);
     // What a token writes for a value: one of texts_, or a number with at
     // least `digits` digits. The one place that reads a token's kind for a
     // value; the length, the part terms and the text all go through it.

@@ -14,6 +14,20 @@ inline constexpr std::array<DateTimePart, 8> kDateTimeParts = {
     DateTimePart::Hour, DateTimePart::Minute, DateTimePart::Second, DateTimePart::Millisecond,
 };
 
+// The parts of the date; the others are those of the time of day.
+inline constexpr bool isDatePart(DateTimePart part)
+{
+    return part == DateTimePart::Year || part == DateTimePart::Month || part == DateTimePart::Day ||
+           part == DateTimePart::Weekday;
+}
+
+// The parts that make a time of day, when one of them is not zero;
+// milliseconds alone make none.
+inline constexpr bool isClockPart(DateTimePart part)
+{
+    return part == DateTimePart::Hour || part == DateTimePart::Minute || part == DateTimePart::Second;
+}
+
 // An inclusive range of a part's values.
 struct PartRange {
     int first = 0;
@@ -40,19 +54,17 @@ inline constexpr PartRange storedRange(DateTimePart part)
     return {0, 0};
 }
 
+// The value's fields by part, in the order of DateTimePart.
+inline constexpr std::array<int db::DateTimeValue::*, 8> kPartFields = {
+    &db::DateTimeValue::year, &db::DateTimeValue::month,  &db::DateTimeValue::day,    &db::DateTimeValue::dayOfWeek,
+    &db::DateTimeValue::hour, &db::DateTimeValue::minute, &db::DateTimeValue::second, &db::DateTimeValue::millisecond,
+};
+
+// One lookup rather than a switch: the format engine reads a part for
+// every token it measures.
 inline int partValue(const db::DateTimeValue &value, DateTimePart part)
 {
-    switch (part) {
-    case DateTimePart::Year: return value.year;
-    case DateTimePart::Month: return value.month;
-    case DateTimePart::Day: return value.day;
-    case DateTimePart::Weekday: return value.dayOfWeek;
-    case DateTimePart::Hour: return value.hour;
-    case DateTimePart::Minute: return value.minute;
-    case DateTimePart::Second: return value.second;
-    case DateTimePart::Millisecond: return value.millisecond;
-    }
-    return 0;
+    return value.*kPartFields[std::size_t(part)];
 }
 
 inline void setPartValue(db::DateTimeValue &value, DateTimePart part, int partValue)

@@ -18,7 +18,10 @@ namespace check {
 // time's length when the value has a time of day; each format's length is a
 // sum of one term per part of the value. The compiler groups each part's
 // values by the terms they give, keeps the combinations whose total is a
-// finding, and prints what is left as comparisons on EXTRACT.
+// finding (FindingDiagram), and searches for the cheapest way to print them
+// as comparisons on EXTRACT (cheapestCondition()); where no condition costs
+// less than reading every row, it answers Always. docs/prefilter.md tells
+// the whole rule and its cost model.
 //
 // Only the values the engine stores count: years 1 to 9999, times below a
 // day. The engine cannot hold any other, so the condition says nothing about
@@ -54,13 +57,10 @@ public:
     // sql() gives at most kMaxSqlLength characters for a column name of up to
     // kLongestColumnName characters (the longest identifier of Firebird 3).
     // Beyond it the compiler drops parts from the condition, which only lets
-    // more rows through, and at worst answers Always. The engine pays per
-    // comparison and per row: the bound is where the comparisons, all
-    // evaluated on a row the condition holds back, come near the cost of
-    // handing that row out (see kComparisonsPerRow in the compiler), so that
-    // filtering saves little; that many comparisons on the longest name fill
-    // about kMaxSqlLength characters. Within the bound the compiler still
-    // weighs comparisons against rows let through.
+    // more rows through, and at worst answers Always. The bound is where a
+    // condition's comparisons come near the cost of handing a row out, so
+    // that filtering saves little (docs/prefilter.md); within it the
+    // compiler still weighs comparisons against rows let through.
     static constexpr int kMaxSqlLength = 800;
     static constexpr int kLongestColumnName = 31;
 

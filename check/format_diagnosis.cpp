@@ -28,31 +28,36 @@ void insertSorted(std::vector<int> &values, int value)
         values.insert(at, value);
 }
 
-// The characters the standard formats give what the token writes: four
-// for a year, two for the other numbers, "yyyy-MM-dd HH:mm:ss" for "c",
-// "HH:mm" for "t" and "HH:mm:ss" for "tt"; none for what they do not write
-// (weekday names, milliseconds, eras, AM/PM marks). A month name stands
-// where the standard's two digits do.
+// The characters the standard formats give the part: four for the year,
+// two for the other numbers; none for what they do not write (weekday
+// names, milliseconds).
+int standardWidth(DateTimePart part)
+{
+    switch (part) {
+    case DateTimePart::Year: return 4;
+    case DateTimePart::Month:
+    case DateTimePart::Day:
+    case DateTimePart::Hour:
+    case DateTimePart::Minute:
+    case DateTimePart::Second: return 2;
+    case DateTimePart::Weekday:
+    case DateTimePart::Millisecond: return 0;
+    }
+    return 0;
+}
+
+// The characters the standard formats give what the token writes: its
+// part's width, however the token writes it (a month name stands where
+// the standard's two digits do), "yyyy-MM-dd HH:mm:ss" for "c", "HH:mm"
+// for "t" and "HH:mm:ss" for "tt"; none for eras and AM/PM marks.
 int standardWidth(const FormatToken &token)
 {
     using Kind = FormatToken::Kind;
-    switch (token.kind) {
-    case Kind::Year:
-    case Kind::EraYear: return 4;
-    case Kind::Month:
-    case Kind::Hour:
-    case Kind::Hour12:
-    case Kind::Minute:
-    case Kind::Second: return 2;
-    case Kind::Day: return token.source.size() <= 2 ? 2 : 0;
-    case Kind::DateTime: return 19;
-    case Kind::Time: return token.source.size() == 1 ? 5 : 8;
-    case Kind::FixedText:
-    case Kind::Era:
-    case Kind::Millisecond:
-    case Kind::AmPm: return 0;
-    }
-    return 0;
+    if (token.kind == Kind::DateTime)
+        return 19;
+    if (token.kind == Kind::Time)
+        return token.source.size() == 1 ? 5 : 8;
+    return token.writesPart() && token.kind != Kind::AmPm ? standardWidth(token.part) : 0;
 }
 
 }  // namespace
@@ -85,7 +90,7 @@ void FormatDiagnosis::tokenize(Format &format, const platform::FormatSettings &s
     format.written = DateTimeFormat(format.text, settings);
     const std::vector<FormatToken> tokens = formatTokens(format.text, settings);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].kind == FormatToken::Kind::FixedText) {
+        if (tokens[i].kind == FormatToken::Kind::Text) {
             format.fixedText += tokens[i].text;
             continue;
         }

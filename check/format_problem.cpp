@@ -32,10 +32,10 @@ FormatProblem shortDateFormatProblem(const QString &format)
         return problem;
     // Read as the check reads the settings' short date: the separators'
     // texts do not matter here.
-    using Kind = FormatToken::Kind;
     for (const FormatToken &token : formatTokens(platform::localePattern(format), platform::FormatSettings{})) {
-        const bool dayOfMonth = token.kind == Kind::Day && token.source.size() <= 2;
-        if (dayOfMonth || token.kind == Kind::Month || token.kind == Kind::Year || token.kind == Kind::EraYear)
+        const bool datePart =
+            token.part == DateTimePart::Day || token.part == DateTimePart::Month || token.part == DateTimePart::Year;
+        if (token.writesPart() && datePart)
             return FormatProblem::None;
     }
     return FormatProblem::NoDatePart;

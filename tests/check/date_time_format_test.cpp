@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -95,6 +96,100 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"g_EraNameIsEmpty", "g yyyy", kMorning, " 2014"}),
     [](const testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
 // clang-format on
+
+// What each token of a format writes, as the reader tells it: the part of
+// the value and the way it is written, the same for the format engine and
+// for the diagnosis that explains a format token by token.
+using Kind = check::FormatToken::Kind;
+using Part = check::DateTimePart;
+constexpr std::nullopt_t kNoPart = std::nullopt;
+
+struct ReadCase {
+    const char *name;
+    const char *format;
+    std::size_t token;  // among the format's tokens
+    Kind kind;
+    std::optional<Part> part;  // the part it writes
+    int digits;                // for numbers
+    const char *source;
+};
+
+void PrintTo(const ReadCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class FormatTokenRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(FormatTokenRead, WritesOnePartInOneWay)
+{
+    const ReadCase &c = GetParam();
+    platform::FormatSettings settings = checktest::swedishFormats();
+    settings.dateSeparator = u'.';
+    const std::vector<check::FormatToken> tokens = check::formatTokens(QString::fromUtf8(c.format), settings);
+    ASSERT_LT(c.token, tokens.size());
+    const check::FormatToken &token = tokens[c.token];
+    EXPECT_EQ(token.kind, c.kind);
+    EXPECT_EQ(token.source, QString::fromUtf8(c.source));
+    EXPECT_EQ(token.writesPart(),
+              c.kind != Kind::Text && c.kind != Kind::Era && c.kind != Kind::DateTime && c.kind != Kind::Time);
+    if (token.writesPart()) {
+        EXPECT_EQ(token.part, c.part);
+    }
+    if (c.kind == Kind::Number || c.kind == Kind::TwelveHour) {
+        EXPECT_EQ(token.digits, c.digits);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormatTokenRead,
+    testing::Values(
+        ReadCase{"y_LastTwoDigits", "y", 0, Kind::LastTwoDigits, Part::Year, 2, "y"},
+        ReadCase{"yyy_FourDigits", "yyy", 0, Kind::Number, Part::Year, 4, "yyy"},
+        ReadCase{"e_YearOfTheEra", "e", 0, Kind::Number, Part::Year, 1, "e"},
+        ReadCase{"ee_YearOfTheEra", "ee", 0, Kind::Number, Part::Year, 2, "ee"},
+        ReadCase{"g_Era", "g yyyy", 0, Kind::Era, kNoPart, 0, "g"},
+        ReadCase{"MM_Month", "MM", 0, Kind::Number, Part::Month, 2, "MM"},
+        ReadCase{"MMM_ShortMonthName", "MMM", 0, Kind::ShortName, Part::Month, 0, "MMM"},
+        ReadCase{"MMMMM_LongMonthName", "mmmmm", 0, Kind::LongName, Part::Month, 0, "mmmmm"},
+        ReadCase{"d_Day", "d", 0, Kind::Number, Part::Day, 1, "d"},
+        ReadCase{"ddd_ShortDayName", "ddd", 0, Kind::ShortName, Part::Weekday, 0, "ddd"},
+        ReadCase{"ddddd_LongDayName", "ddddd", 0, Kind::LongName, Part::Weekday, 0, "ddddd"},
+        ReadCase{"hhh_Hour", "hhh", 0, Kind::Number, Part::Hour, 2, "hhh"},
+        ReadCase{"h_TwelveHourBesideAMark", "h a/p", 0, Kind::TwelveHour, Part::Hour, 1, "h"},
+        ReadCase{"h_TwelveHourAfterAMark", "AMPM hh", 2, Kind::TwelveHour, Part::Hour, 2, "hh"},
+        ReadCase{"AMPM_ByTheHour", "h:mm AMPM", 4, Kind::AmPm, Part::Hour, 0, "AMPM"},
+        ReadCase{"AmPmMark", "h am/pm", 2, Kind::AmPm, Part::Hour, 0, "am/pm"},
+        ReadCase{"m_AfterHourIsMinute", "h:m", 2, Kind::Number, Part::Minute, 1, "m"},
+        ReadCase{"mm_AfterHourAcrossTextIsMinute", "hh'h'mm", 2, Kind::Number, Part::Minute, 2, "mm"},
+        ReadCase{"mmm_AfterHourIsMonth", "h mmm", 2, Kind::ShortName, Part::Month, 0, "mmm"},
+        ReadCase{"nnn_Minute", "nnn", 0, Kind::Number, Part::Minute, 2, "nnn"},
+        ReadCase{"s_Second", "s", 0, Kind::Number, Part::Second, 1, "s"},
+        ReadCase{"zz_Millisecond", "zz", 0, Kind::Number, Part::Millisecond, 1, "zz"},
+        ReadCase{"zzz_Millisecond", "zzz", 0, Kind::Number, Part::Millisecond, 3, "zzz"},
+        ReadCase{"c_DateTime", "c", 0, Kind::DateTime, kNoPart, 0, "c"},
+        ReadCase{"cc_OneTokenALetter", "cc", 1, Kind::DateTime, kNoPart, 0, "c"},
+        ReadCase{"tt_Time", "ttt", 0, Kind::Time, kNoPart, 0, "tt"},
+        ReadCase{"TextBetweenTokens", "d/'kl' #x M", 1, Kind::Text, kNoPart, 0, "/'kl' #x "}),
+    [](const testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
+// Separators as the settings give them, quoted text without its quotes
+// (letters and separators in it are text), an unended quote to the end:
+// neighbouring fixed text is one token.
+TEST(FormatTokenRead, FixedTextWritesWhatItSays)
+{
+    platform::FormatSettings settings = checktest::swedishFormats();
+    settings.dateSeparator = u'.';
+    settings.timeSeparator = u'-';
+    const QString text = QStringLiteral("/'kl' #x:\"M/\"'unended d");
+    const std::vector<check::FormatToken> tokens = check::formatTokens(QStringLiteral("d") + text, settings);
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[1].kind, Kind::Text);
+    EXPECT_EQ(tokens[1].source, text);
+    EXPECT_EQ(tokens[1].text, QStringLiteral(".kl #x-M/unended d"));
+}
 
 TEST(DateTimeText, DateAloneWhenHourMinuteAndSecondAreZero)
 {

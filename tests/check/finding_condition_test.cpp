@@ -185,6 +185,79 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CompileCase> &info) { return std::string(info.param.name); });
 // clang-format on
 
+// The statements the engine is given, byte for byte, for format sets that
+// take the compiler through each of its steps: parts standing apart from
+// the time of day, conditions on the digits of the clock, a part dropped
+// because testing it costs more than it saves, a part dropped to bring the
+// condition within the size bound, and conditions that cost more than
+// reading every row. The soundness of such conditions is the business of
+// the tests above; these rows keep the text the same when the compiler's
+// code changes.
+struct PinnedCase {
+    const char *name;
+    const char *locale;
+    const char *date;
+    const char *time;
+    ConditionKind kind;
+    const char *sql;  // on column D
+};
+
+void PrintTo(const PinnedCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class PinnedSql : public testing::TestWithParam<PinnedCase> {};
+
+TEST_P(PinnedSql, IsTheStatementTheEngineIsGiven)
+{
+    const PinnedCase &c = GetParam();
+    const FindingCondition condition = FindingCondition::compile(withFormats(localeFormats(c.locale), c.date, c.time));
+    EXPECT_EQ(condition.kind(), c.kind) << kindName(condition.kind());
+    EXPECT_EQ(condition.sql(u"D"), QString::fromUtf8(c.sql));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PinnedSql,
+    testing::Values(
+        PinnedCase{"MonthAndDayApartFromTheTimeOfDay", "en_US", "d/M/yy", "hh:mm:ss am/pm", ConditionKind::Condition,
+                   "((extract(month from D) < 10 and extract(day from D) < 10) or (extract(month from D) > 9 and "
+                   "extract(day from D) > 9)) and (extract(hour from D) > 0 or extract(minute from D) > 0 or "
+                   "extract(second from D) >= 1)"},
+        PinnedCase{"MonthNameOrDayWithTheTimeOfDay", "sv_SE", "d MMM yy", "HH:mm:ss", ConditionKind::Condition,
+                   "(extract(month from D) = 5 or extract(day from D) < 10) and (extract(hour from D) > 0 or "
+                   "extract(minute from D) > 0 or extract(second from D) >= 1)"},
+        PinnedCase{"MonthDigits", "sv_SE", "yyyy-M-dd", "hh:mm:ss", ConditionKind::Condition,
+                   "extract(month from D) < 10 and (extract(hour from D) > 0 or extract(minute from D) > 0 or "
+                   "extract(second from D) >= 1)"},
+        PinnedCase{"HourMinuteAndSecondDigits", "sv_SE", "yyyy-MM-dd", "h:n:s", ConditionKind::Condition,
+                   "(extract(hour from D) > 9 and (extract(minute from D) < 10 or extract(second from D) < 10)) or "
+                   "(extract(hour from D) < 10 and (extract(hour from D) > 0 or extract(minute from D) > 0 or "
+                   "extract(second from D) >= 1))"},
+        PinnedCase{"MinuteAndSecondDigits", "sv_SE", "yyyy-MM-dd", "hh:n:s", ConditionKind::Condition,
+                   "(extract(hour from D) = 0 and (extract(minute from D) between 1 and 9 or (extract(minute from D) = 0 "
+                   "and extract(second from D) >= 1) or (extract(minute from D) > 9 and extract(second from D) < 10))) "
+                   "or (extract(hour from D) > 0 and (extract(minute from D) < 10 or extract(second from D) < 10))"},
+        PinnedCase{"SecondDigits", "sv_SE", "yyyy-MM-dd", "hh:mm:s", ConditionKind::Condition,
+                   "(extract(hour from D) = 0 and ((extract(minute from D) = 0 and extract(second from D) >= 1 and "
+                   "extract(second from D) < 10) or (extract(minute from D) > 0 and extract(second from D) < 10))) or "
+                   "(extract(hour from D) > 0 and extract(second from D) < 10)"},
+        // The hour dropped, and with it the test for a time of day: it costs
+        // more comparisons than the rows it holds back save.
+        PinnedCase{"HourDroppedForCost", "sv_SE", "yyyy-MM-d", "hh:mm:ss", ConditionKind::Condition,
+                   "extract(day from D) < 10"},
+        PinnedCase{"YearDroppedForCost", "sv_SE", "e/M/d", "H:mm:ss", ConditionKind::Condition, kTimeOfDaySql},
+        // Milliseconds of one to three digits: the condition on them is far
+        // over the size bound.
+        PinnedCase{"MillisecondsDroppedForTheBound", "en_US", "M/d/yyyy", "h:m:s.z", ConditionKind::Condition,
+                   kTimeOfDaySql},
+        // Without the part dropped nothing is left to test.
+        PinnedCase{"MonthNamesDroppedForTheBound", "sv_SE", "d MMMM yy", "HH:mm", ConditionKind::Always, "1 = 1"},
+        PinnedCase{"DayDroppedForCost", "en_US", "d MMM yyyy", "h:mm a/p", ConditionKind::Always, "1 = 1"}),
+    [](const testing::TestParamInfo<PinnedCase> &info) { return std::string(info.param.name); });
+// clang-format on
+
 TEST(FindingConditionTest, AdmitsValuesTheEngineCannotStore)
 {
     // 10 or 19 characters for every value the engine stores, but not beyond.
