@@ -18,7 +18,8 @@
 
 #include <vector>
 
-namespace {
+// Named: the unity build joins this file with others of the folder.
+namespace older_client_layer {
 
 struct Client {
     const char *name;
@@ -202,4 +203,4 @@ TEST_F(OlderClients, ReadTheSameAndTellWhetherTheyCanCancel)
     }
 }
 
-}  // namespace
+}  // namespace older_client_layer
