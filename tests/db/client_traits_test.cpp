@@ -31,6 +31,8 @@ TEST(ClientTraits, OnlyFirebird3AndLaterTakeUtf8Parameters)
         {"every entry point, an InterBase text", {true, true, true, "WI-V7.5.1.80"}, false},
         {"every entry point, an older Firebird text", {true, true, true, "LI-V2.5.9.27139 Firebird 2.5"}, false},
         {"every entry point, no text", {true, true, true, ""}, false},
+        {"a release without its point", {true, true, true, "Firebird 3"}, false},
+        {"the word twice, the release after the second", {true, true, true, "Firebird client Firebird 4.0"}, true},
     };
     for (const auto &row : rows)
         EXPECT_EQ(db::takesUtf8Parameters(row.signs), row.utf8) << row.name;
