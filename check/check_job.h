@@ -52,13 +52,13 @@ public:
     void run();
 
     // From any thread: the run ends as soon as it can, also while a client
-    // call waits on the server (that call is cancelled, where the client
-    // can cancel; otherwise the run ends at the next row or table). The findings told
+    // call waits on the server (that call is cancelled). The findings told
     // so far stand, and the outcome is Stopped. A call that starts just
     // after the request is not cancelled by it: ask again until the run has
     // ended. The cancel is a client call that may wait: a thread that must
     // answer (the window's) leaves both this and abortConnection() to
-    // another (CheckRunner does).
+    // another (CheckRunner does). Where the client cannot cancel
+    // (Connection::canCancel), the run stops at the next row or table.
     void requestStop();
     // From any thread, after requestStop when the server does not answer the
     // cancel: cuts the attachment, which then has to be made anew.
