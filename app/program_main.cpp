@@ -32,7 +32,7 @@ int programMain(int argc, char *argv[])
     // The process ends in order only with every run's thread joined, none
     // of them in the client. An attach that a stop left to the client would
     // hold the end until the client gives up on it: no wait for that.
-    const int waitMs = check::CheckRunner::attachesLeftBehind() > 0 ? 0 : check::CheckRunner::kEndWaitMs;
+    const int waitMs = check::CheckRunner::callsLeftBehind() > 0 ? 0 : check::CheckRunner::kEndWaitMs;
     if (!check::CheckRunner::waitForEveryRun(waitMs))
         endLeavingTheClient(status);
     return status;

@@ -343,8 +343,10 @@ void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
     const std::vector<int> dateTimeFields = dateTimeFieldIndexes(dataset);
 
     DateTimeText &text = *text_;
-    // A test that holds runs between fetches has every row looked at.
-    const unsigned rowsPerCheck = runHoldsExist() ? 1 : kRowsPerClockCheck;
+    // A test that holds runs between fetches has every row looked at, and
+    // so does a client that cannot cancel a call: a stop then takes effect
+    // at the next row.
+    const unsigned rowsPerCheck = runHoldsExist() || !connection_.canCancel() ? 1 : kRowsPerClockCheck;
     unsigned rowsSinceClock = 0;
     while (!dataset.atEnd()) {
         for (const int index : dateTimeFields) {

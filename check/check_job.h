@@ -57,7 +57,8 @@ public:
     // after the request is not cancelled by it: ask again until the run has
     // ended. The cancel is a client call that may wait: a thread that must
     // answer (the window's) leaves both this and abortConnection() to
-    // another (CheckRunner does).
+    // another (CheckRunner does). Where the client cannot cancel
+    // (Connection::canCancel), the run stops at the next row or table.
     void requestStop();
     // From any thread, after requestStop when the server does not answer the
     // cancel: cuts the attachment, which then has to be made anew.

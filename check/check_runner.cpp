@@ -26,13 +26,13 @@ namespace check {
 
 namespace {
 
-std::atomic<int> attachesLeft{0};
+std::atomic<int> callsLeft{0};
 
 }  // namespace
 
 // One thing the run told, kept until the runner's thread takes it.
 struct CheckRunner::Event {
-    enum class Kind { Attaching, RunStarted, TableStarted, TableOpened, RowsRead, Finding, RunEnded };
+    enum class Kind { Attaching, RunStarted, TableStarted, TableOpened, RowsRead, Finding, StopWaiting, RunEnded };
     explicit Event(Kind kind) : kind(kind) {}
     Kind kind;
     int number = 0;
@@ -87,6 +87,7 @@ public:
         event.finding = finding;
         push(std::move(event));
     }
+    void stopWaiting() { push(Event(Event::Kind::StopWaiting)); }
     // The end goes with the connection, once the job is gone (ended()).
     void runEnded(const RunOutcome &) override {}
     void ended(const RunOutcome &outcome, std::unique_ptr<db::Connection> connection)
@@ -187,30 +188,33 @@ public:
     }
 
     // A run that waits on the client's attach is left to it, since nothing
-    // can cancel an attach: true when this run is one. It ends once the
-    // client gives up or attaches, without telling anyone.
-    bool leaveBehindIfAttaching()
+    // can cancel an attach, and so, where stuckToo, is one whose stop waits
+    // on a call the client cannot interrupt: true when this run is one. It
+    // ends once the client returns, without telling anyone.
+    bool leaveBehindIfWaiting(bool stuckToo)
     {
         std::lock_guard lock(mutex_);
-        if (!attaching_ || ended_)
+        if (ended_ || !(attaching_ || (stuckToo && isStuck())))
             return false;
         if (!leftBehind_) {
             leftBehind_ = true;
-            ++attachesLeft;
+            ++callsLeft;
         }
         return true;
     }
 
     // Until the run's thread is done with the client and its connection is
-    // closed or handed back, up to timeoutMs; a run waiting on an attach is
-    // left behind at once. True when the run has ended.
+    // closed or handed back, up to timeoutMs; a run waiting on an attach or
+    // on a call the client cannot interrupt is left behind at once. True
+    // when the run has ended.
     bool waitForEnd(int timeoutMs)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return ended_ || attaching_; });
-        if (!ended_ && attaching_ && !leftBehind_) {
+        changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [this] { return ended_ || attaching_ || isStuck(); });
+        if (!ended_ && (attaching_ || isStuck()) && !leftBehind_) {
             leftBehind_ = true;
-            ++attachesLeft;
+            ++callsLeft;
         }
         return ended_;
     }
@@ -219,6 +223,13 @@ public:
     {
         std::lock_guard lock(mutex_);
         return attaching_ && !ended_;
+    }
+
+    // The stop waits on a call the client cannot interrupt.
+    bool stopIsStuck()
+    {
+        std::lock_guard lock(mutex_);
+        return isStuck();
     }
 
     // The job never goes before the run, and takes the formats under a lock
@@ -275,7 +286,7 @@ public:
             std::lock_guard lock(mutex_);
             ended_ = true;
             if (leftBehind_)
-                --attachesLeft;
+                --callsLeft;
         }
         changed_.notify_all();
     }
@@ -309,10 +320,16 @@ private:
         return stopping_;
     }
 
+    // Under mutex_.
+    bool isStuck() const { return stuck_ && !finished_; }
+
     // The stop policy, on a thread of its own: a cancel at once and again
     // until the run's job has finished, since a cancel that comes between
     // two client calls is lost; an attachment whose server does not answer
-    // the cancel is cut. The client calls go without the run's lock, which
+    // the cancel is cut. A client that cannot cancel takes the stop between
+    // two calls (the job looks at every row then); a call that has not
+    // returned when the attachment would be cut is waited on, and the
+    // runner hears so. The client calls go without the run's lock, which
     // the runner's thread takes.
     void stopSteps()
     {
@@ -322,6 +339,15 @@ private:
         while (!finished_) {
             const bool abort = clock.elapsed() >= kAbortAfterMs;
             lock.unlock();
+            if (abort && !connection_->canCancel()) {
+                {
+                    std::lock_guard stuck(mutex_);
+                    stuck_ = true;
+                }
+                changed_.notify_all();
+                queue.stopWaiting();
+                return;
+            }
             if (abort) {
                 job_->abortConnection();
                 return;
@@ -346,6 +372,8 @@ private:
     std::condition_variable changed_;
     bool attaching_ = false;
     bool stopping_ = false;
+    // The stop waits on a call the client cannot interrupt.
+    bool stuck_ = false;
     // The job or the attach has returned: no stopper starts any more.
     bool finished_ = false;
     // The connection is closed or handed back: nothing of the run is left
@@ -466,9 +494,9 @@ CheckRunner::~CheckRunner()
         Threads::instance().waitFor(run_.get(), kEndWaitMs);
 }
 
-int CheckRunner::attachesLeftBehind()
+int CheckRunner::callsLeftBehind()
 {
-    return attachesLeft.load();
+    return callsLeft.load();
 }
 
 bool CheckRunner::waitForEveryRun(int timeoutMs)
@@ -482,9 +510,13 @@ bool CheckRunner::endEveryRun(int timeoutMs)
     std::vector<std::shared_ptr<Run>> runs = threads.runs();
     for (const std::shared_ptr<Run> &run : runs)
         run->stop();
-    if (attachesLeftBehind() > 0 ||
+    if (callsLeftBehind() > 0 ||
         std::any_of(runs.begin(), runs.end(), [](const std::shared_ptr<Run> &run) { return run->isAttaching(); }))
         return false;
+    // A call the client cannot interrupt shows within kAbortAfterMs.
+    for (const std::shared_ptr<Run> &run : runs)
+        if (!run->waitForEnd(timeoutMs))
+            return false;
     // Every run is stopping; a cancelled call ends within a second.
     const bool ended = threads.waitForAll(timeoutMs);
     if (ended)
@@ -510,24 +542,37 @@ bool CheckRunner::begin(std::unique_ptr<db::Connection> &&connection, const plat
     if (isRunning() || !connection)
         return false;
     returned_.reset();
+    leaveStuckCall_ = false;
+    told_ = {};
     run_ = std::make_shared<Run>(*this, std::move(connection), formats, std::move(connect));
     Threads::instance().launch(run_);
     return true;
 }
 
-void CheckRunner::stop()
+void CheckRunner::stop(StuckCall stuck)
 {
     if (!run_)
         return;  // none, or one whose end is on its way
-    if (!run_->leaveBehindIfAttaching()) {
+    if (stuck == StuckCall::Leave)
+        leaveStuckCall_ = true;
+    if (!run_->leaveBehindIfWaiting(leaveStuckCall_)) {
         run_->stop();
         return;
     }
+    leaveRunBehind();
+}
+
+void CheckRunner::leaveRunBehind()
+{
     // Nothing the run tells from now on arrives; its end is told at once,
     // from the event loop as every end is.
     run_->queue.release();
     run_->stop();
-    const RunOutcome outcome = run_->stoppedOutcome();
+    RunOutcome outcome = run_->stoppedOutcome();
+    outcome.tableCount = told_.tableCount;
+    outcome.tablesRead = told_.tablesRead;
+    outcome.rows = told_.rows;
+    outcome.findings = told_.findings;
     run_.reset();
     endPending_ = true;
     QMetaObject::invokeMethod(
@@ -577,8 +622,10 @@ void CheckRunner::deliver()
     // The findings between two other events go out as one batch.
     QList<Finding> findings;
     auto flush = [&] {
-        if (!findings.isEmpty())
+        if (!findings.isEmpty()) {
+            told_.findings += findings.size();
             emit findingsFound(std::exchange(findings, {}));
+        }
         return goOn();
     };
     for (Event &event : events) {
@@ -590,10 +637,27 @@ void CheckRunner::deliver()
             return;
         switch (event.kind) {
         case Event::Kind::Attaching: emit attaching(); break;
-        case Event::Kind::RunStarted: emit runStarted(event.count); break;
-        case Event::Kind::TableStarted: emit tableStarted(event.number, event.count, event.text); break;
+        case Event::Kind::RunStarted:
+            told_.tableCount = event.count;
+            emit runStarted(event.count);
+            break;
+        case Event::Kind::TableStarted:
+            told_.tablesRead = event.number - 1;
+            emit tableStarted(event.number, event.count, event.text);
+            break;
         case Event::Kind::TableOpened: emit tableOpened(event.text); break;
-        case Event::Kind::RowsRead: emit rowsRead(event.rows); break;
+        case Event::Kind::RowsRead:
+            told_.rows = event.rows;
+            emit rowsRead(event.rows);
+            break;
+        case Event::Kind::StopWaiting:
+            emit stopWaiting();
+            // A stop for the program's end does not wait.
+            if (goOn() && leaveStuckCall_ && run_->leaveBehindIfWaiting(true)) {
+                leaveRunBehind();
+                return;
+            }
+            break;
         case Event::Kind::RunEnded:
             // The run's thread is done with the job and the connection.
             returned_ = std::move(event.connection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/finding.h"
+#include "check/progress.h"
 #include "check/run_outcome.h"
 #include "platform/format_settings.h"
 
@@ -45,12 +46,24 @@ public:
     // The same for an attach alone: runEnded tells Done once attached,
     // Failed with the client's text, or Stopped.
     bool attach(std::unique_ptr<db::Connection> &&connection, Connect connect);
+    // What a stop does about a client call that it cannot interrupt (the
+    // client has no fb_cancel_operation) and that has not returned by the
+    // time a stop would cut the attachment (kAbortAfterMs).
+    enum class StuckCall {
+        // The run goes on until the call returns and stops then, at the
+        // next row or table; stopWaiting tells that it waits.
+        Wait,
+        // The run is left to the call, as an attach is, and its end is told
+        // at once as stopped: for a stop that the program's end follows.
+        Leave,
+    };
     // Returns at once, without a client call: the cancels go from a thread
     // of the run's own. The run ends within a second, also when a client
-    // call waits on a server that does not answer (the attachment is then cut).
-    // A run that is still attaching ends at once: its attach goes on alone
+    // call waits on a server that does not answer (the attachment is then
+    // cut), except where the client cannot interrupt it (see StuckCall). A
+    // run that is still attaching ends at once: its attach goes on alone
     // until the client gives up, and the connection does not come back.
-    void stop();
+    void stop(StuckCall stuck = StuckCall::Wait);
     // From start() until runEnded has been emitted.
     bool isRunning() const { return run_ != nullptr || endPending_; }
     // Formats for the tables the run has not begun yet; returns at once,
@@ -60,9 +73,10 @@ public:
     // stopped while attaching.
     std::unique_ptr<db::Connection> takeConnection();
 
-    // Attaches that a stop left behind and that the client still waits on.
-    // The client waits for them when the process ends normally.
-    static int attachesLeftBehind();
+    // Runs that a stop left behind in a client call that the client still
+    // waits on: an attach, or a call the client cannot interrupt. The
+    // client waits for them when the process ends normally.
+    static int callsLeftBehind();
 
     // Waits up to timeoutMs until the thread of every run this process
     // started has ended, its connection closed or handed back, and joins
@@ -74,7 +88,8 @@ public:
     // their threads, then closes each connection a run has handed back and
     // whose end was not delivered. True when no run is left in the client
     // and no such connection is open; false leaves everything as it is.
-    // Not while an attach is left behind, which would not end in time.
+    // Not while an attach or a call the client cannot interrupt holds a
+    // run, which would not end in time.
     static bool endEveryRun(int timeoutMs);
 
     // How often a stop asks again, and how long it waits before the
@@ -98,6 +113,9 @@ signals:
     void rowsRead(qint64 rows);
     void findingsFound(const QList<check::Finding> &findings);
     void runEnded(const check::RunOutcome &outcome);
+    // A stop waits on a client call that it cannot interrupt; the run ends
+    // once the server answers (StuckCall::Wait).
+    void stopWaiting();
 
 private:
     struct Event;
@@ -107,8 +125,15 @@ private:
 
     bool begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats, Connect connect);
     void deliver();
+    // The run is left to the client call it waits on; its end is told as
+    // stopped, with what it had told.
+    void leaveRunBehind();
 
     std::shared_ptr<Run> run_;
+    // A stop asked for StuckCall::Leave.
+    bool leaveStuckCall_ = false;
+    // What the run has told so far, for the end of one left behind.
+    Progress told_;
     std::unique_ptr<db::Connection> returned_;
     bool delivering_ = false;
     // A run left behind while attaching has ended for the runner; its end

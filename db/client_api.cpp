@@ -1,5 +1,6 @@
 #include "db/client_api.h"
 
+#include "db/client_traits.h"
 #include "db/database_error.h"
 #include "platform/dynamic_library.h"
 #include "platform/os.h"
@@ -11,6 +12,8 @@
 namespace db {
 
 namespace {
+
+enum class Need { Required, Optional };
 
 std::unique_ptr<ClientApi> resolve(const QString &libraryName)
 {
@@ -27,14 +30,28 @@ std::unique_ptr<ClientApi> resolve(const QString &libraryName)
 
     auto api = std::make_unique<ClientApi>();
     platform::DynamicLibrary::SymbolError error;
-    auto bind = [&](auto &entry, const char *name) {
+    auto bind = [&](auto &entry, const char *name, Need need) {
         entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(library->symbol(name, &error));
-        if (!entry)
+        if (!entry && need == Need::Required)
             throw DatabaseError(QStringLiteral("System Error.  Code: %1.\n%2").arg(error.code).arg(error.text));
     };
-#define DB_CLIENT_ENTRY(name) bind(api->name, #name);
+#define DB_CLIENT_ENTRY(name, need) bind(api->name, #name, Need::need);
 #include "db/client_entries.inc"
 #undef DB_CLIENT_ENTRY
+
+    ClientSigns signs;
+    signs.hasInterpret = api->fb_interpret != nullptr;
+    signs.hasCancel = api->fb_cancel_operation != nullptr;
+    signs.hasMasterInterface = library->symbol("fb_get_master_interface", nullptr) != nullptr;
+    if (api->isc_get_client_version) {
+        // The client copies its text without knowing the buffer's size; a
+        // few dozen characters in every version.
+        char version[1024] = {};
+        api->isc_get_client_version(version);
+        version[sizeof version - 1] = 0;
+        signs.versionText = QString::fromLatin1(version);
+    }
+    api->takesUtf8Parameters = takesUtf8Parameters(signs);
     return api;
 }
 

@@ -9,6 +9,7 @@
 #include "db/status.h"
 #include "db/trailing_blanks.h"
 #include "db/transaction.h"
+#include "platform/client_text.h"
 #include "platform/code_page.h"
 #include "platform/os.h"
 
@@ -121,21 +122,27 @@ void Connection::attach()
 {
     if (databaseName.isEmpty())
         throw DatabaseError(QStringLiteral("%1: no database name is set").arg(componentPath_));
-    // The name goes as UTF-8 and says so: the client would otherwise convert
-    // it from the process locale, which fails for non-ASCII paths under "C".
-    // The flag speaks for every string of the block, which therefore carries
-    // the user name, the password and the other texts as UTF-8 too.
-    QByteArray block = buildAttachmentParameters(parameters);
-    block.append(char(isc_dpb_utf8_filename)).append(char(0));
     // The library goes with the handle, under the lock that a cancel from
     // another thread takes to use both.
     const ClientApi &api = loadClientApi(libraryName);
+    // To a client of Firebird 3 or later the name goes as UTF-8 and says so:
+    // the client would otherwise convert it from the process locale, which
+    // fails for non-ASCII paths under "C". The flag speaks for every string
+    // of the block, which therefore carries the user name, the password and
+    // the other texts as UTF-8 too. An older client knows no such flag (or,
+    // Firebird 2.5, only for the name) and takes the system's bytes. Every
+    // other parameter the connection sends (user name, password, character
+    // set, role, connect timeout) is one that InterBase 6 already took.
+    const TextEncoder encode = api.takesUtf8Parameters ? &utf8Text : platform::olderClientTextEncoder(settingsEncoding);
+    QByteArray block = buildAttachmentParameters(parameters, encode);
+    if (api.takesUtf8Parameters)
+        block.append(char(isc_dpb_utf8_filename)).append(char(0));
     utf8Text_ = false;
     for (const QString &entry : parameters)
         if (entryName(entry) == u"lc_ctype")
             utf8Text_ = entry.section(u'=', 1).trimmed().compare(u"utf8", Qt::CaseInsensitive) == 0;
 
-    const QByteArray name = databaseName.toUtf8();
+    const QByteArray name = encode(databaseName);
     AttachmentHandle attachment(api);
     Status status(api);
     status.check(api.isc_attach_database(status.get(), short(name.size()), name.constData(), attachment.ptr(),
@@ -168,7 +175,7 @@ void Connection::detach() noexcept
 void Connection::cancelOperation(Cancel kind) noexcept
 {
     std::lock_guard lock(attachmentMutex_);
-    if (!attachment_ || !api_)
+    if (!attachment_ || !api_ || !api_->fb_cancel_operation)
         return;
     ISC_USHORT option = fb_cancel_raise;
     switch (kind) {
@@ -183,6 +190,12 @@ void Connection::cancelOperation(Cancel kind) noexcept
     api_->fb_cancel_operation(status, attachment_.ptr(), option);
     if (kind == Cancel::Abort)
         lost_.store(true);
+}
+
+bool Connection::canCancel() const
+{
+    std::lock_guard lock(attachmentMutex_);
+    return api_ && api_->fb_cancel_operation;
 }
 
 void Connection::requireConnected(const QString &componentPath) const

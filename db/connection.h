@@ -3,6 +3,7 @@
 #include "db/client_api.h"
 #include "db/database_error.h"
 #include "db/handles.h"
+#include "platform/code_page.h"
 
 #include <QList>
 #include <QString>
@@ -37,6 +38,10 @@ public:
     QStringList parameters{QStringLiteral("user_name=SYSDBA"), QStringLiteral("isc_dpb_lc_ctype=iso8859_1"),
                            QStringLiteral("sql_role_name=")};
     QString libraryName;  // the platform's client library unless set
+    // The encoding of the settings file the database name and the password
+    // came from: how a client older than Firebird 3 is given them
+    // (platform/client_text.h).
+    platform::TextEncoding settingsEncoding = platform::TextEncoding::Utf8;
     // The SQL dialect statements are prepared in: the suite's databases are
     // of dialect 1.
     static constexpr int kSqlDialect = 1;
@@ -66,9 +71,15 @@ public:
         Disable,  // ignore cancel requests, and drop one not yet delivered
         Enable,   // take cancel requests again
     };
-    // Safe from any thread at any time; does nothing when not attached.
-    // After Abort the attachment is of no further use (isLost()).
+    // Safe from any thread at any time; does nothing when not attached, nor
+    // with a client that cannot cancel (canCancel()). After Abort the
+    // attachment is of no further use (isLost()).
     void cancelOperation(Cancel kind) noexcept;
+    // Whether a call in progress on the attachment can be cancelled from
+    // another thread: the client has fb_cancel_operation (Firebird 2.5 and
+    // later). Otherwise a call that waits on the server ends only when the
+    // server answers or the client gives up. False until attached.
+    bool canCancel() const;
     // The attachment was cut by Abort or found gone by a failed call; it can
     // only be closed and made anew.
     bool isLost() const { return lost_.load(); }

@@ -101,7 +101,12 @@ void appendNumber(QByteArray &block, qint32 value)
 
 }  // namespace
 
-QByteArray buildAttachmentParameters(const QStringList &entries)
+QByteArray utf8Text(const QString &text)
+{
+    return text.toUtf8();
+}
+
+QByteArray buildAttachmentParameters(const QStringList &entries, TextEncoder encode)
 {
     QByteArray block(1, char(isc_dpb_version1));
     for (const QString &rawEntry : entries) {
@@ -119,8 +124,7 @@ QByteArray buildAttachmentParameters(const QStringList &entries)
         block.append(char(parameter->code));
         switch (parameter->kind) {
         case Kind::Text: {
-            // UTF-8 whatever the system's code page: see the header.
-            const QByteArray bytes = value.toUtf8();
+            const QByteArray bytes = encode(value);
             if (bytes.size() > 255)
                 throw DatabaseError(QStringLiteral("The value of database parameter \"%1\" is longer than 255 bytes")
                                         .arg(rawName.trimmed()));

@@ -1,8 +1,9 @@
 // The attachment parameters come from the settings file as "name=value"
 // entries, one of them the password. Whatever the entries, the builder gives
 // either an error or a block the client library can walk to its end, its
-// texts in UTF-8 (the connection marks the block isc_dpb_utf8_filename); and
-// an error never shows a password.
+// texts in UTF-8 as a client of Firebird 3 or later gets them (the
+// connection marks the block isc_dpb_utf8_filename); and an error never
+// shows a password.
 //
 // Input: UTF-8 text, one entry per line; the same lines also go to the
 // transaction parameter builder as words.
@@ -124,6 +125,12 @@ void checkTransactionBlock(const QByteArray &block, const QStringList &entries)
                    "a code outside the transaction parameters", what());
 }
 
+// The block in UTF-8, the builder's default.
+QByteArray utf8Block(const QStringList &entries)
+{
+    return db::buildAttachmentParameters(entries);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -132,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     text.replace(kFiller, QChar(0x02));  // the filler below marks where a password was
     const QStringList entries = text.split(u'\n');
 
-    const Outcome attachment = run(db::buildAttachmentParameters, entries);
+    const Outcome attachment = run(utf8Block, entries);
     if (attachment.block)
         checkAttachmentBlock(*attachment.block, entries);
 
@@ -150,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             masked << entry;
         }
     }
-    const Outcome maskedAttachment = run(db::buildAttachmentParameters, masked);
+    const Outcome maskedAttachment = run(utf8Block, masked);
     FUZZ_CHECK(attachment.block.has_value() == maskedAttachment.block.has_value(),
                "the password's text decided whether the block could be built", text);
     FUZZ_CHECK(attachment.error == maskedAttachment.error, "the error text depends on a password",

@@ -5,6 +5,10 @@
 
 namespace platform {
 
+// The 8-bit encodings text comes in from the suite's files: UTF-8, or
+// Windows-1252, the code page of the suite's programs.
+enum class TextEncoding { Utf8, Windows1252 };
+
 // Windows-1252 as the system converts it: a character without an exact
 // equivalent becomes its best-fit substitute (the base letter of an accented
 // letter, the plain form of a compatibility character), else "?".

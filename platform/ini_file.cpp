@@ -54,9 +54,12 @@ QString decodeUtf16(QByteArrayView bytes, QStringConverter::Encoding encoding)
 
 // A byte order mark decides; without one the text is UTF-8 when every byte
 // sequence is valid UTF-8, and otherwise Windows-1252 (files saved by older
-// editors in the system's ANSI code page).
-QString decodeProfile(const QByteArray &data)
+// editors in the system's ANSI code page). The form, where asked for, is
+// Windows-1252 only in that last case.
+QString decodeProfile(const QByteArray &data, TextEncoding *form = nullptr)
 {
+    if (form)
+        *form = TextEncoding::Utf8;
     const auto bytes = QByteArrayView(data);
     if (bytes.startsWith("\xFF\xFE"))
         return decodeUtf16(bytes.sliced(2), QStringConverter::Utf16LE);
@@ -71,6 +74,8 @@ QString decodeProfile(const QByteArray &data)
     QString text = decoder.decode(bytes);
     if (!decoder.hasError())
         return text;
+    if (form)
+        *form = TextEncoding::Windows1252;
     return fromWindows1252(bytes);
 }
 
@@ -158,6 +163,15 @@ QString defaultResult(const QString &defaultValue)
 }  // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+TextEncoding IniFile::encoding() const
+{
+    QFile file(path_);
+    TextEncoding form = TextEncoding::Utf8;
+    if (file.open(QIODevice::ReadOnly))
+        decodeProfile(file.readAll(), &form);
+    return form;
+}
 
 // The file is read anew on every call, as the system does: the suite's other
 // programs may change it while this one runs, the file is small, and a reader

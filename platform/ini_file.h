@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/code_page.h"
+
 #include <QString>
 
 namespace platform {
@@ -10,6 +12,10 @@ class IniFile {
 public:
     explicit IniFile(QString path);  // does not touch the file
     QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
+    // The encoding the file's text is in, as readString() decodes it:
+    // Windows-1252 for a file saved in that code page, UTF-8 otherwise (also
+    // for a missing file, and for one in UTF-16, which 8-bit text cannot be).
+    TextEncoding encoding() const;
 
     // Longest value handed out, as with a 2048-character buffer.
     static constexpr int kMaxValueLength = 2047;

@@ -29,6 +29,11 @@ QString connectingText()
     return QStringLiteral("Ansluter till databasen …");
 }
 
+QString stopWaitingText()
+{
+    return QStringLiteral("Stoppar – väntar på svar från databasservern …");
+}
+
 QString runningText(const check::Progress &p, const QLocale &locale)
 {
     const QString separator = QStringLiteral(" · ");

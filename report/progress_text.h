@@ -14,6 +14,11 @@ QString elapsedText(qint64 ms);
 // While the run attaches: "Ansluter till databasen …".
 QString connectingText();
 
+// While a stop waits on a client call that cannot be interrupted (a client
+// without fb_cancel_operation), until the database server answers:
+// "Stoppar – väntar på svar från databasservern …".
+QString stopWaitingText();
+
 // During a run: "Tabell 3 av 10 · 1 234 567 rader · 12 felaktiga datum · 0:42",
 // numbers in the locale's form.
 QString runningText(const check::Progress &progress, const QLocale &locale);

@@ -21,6 +21,7 @@ RunController::RunController(SessionOptions options, QObject *parent)
             diagnosis_->add(findings);
         emit findingsFound(findings);
     });
+    connect(runner, &check::CheckRunner::stopWaiting, this, &RunController::stopWaiting);
     connect(runner, &check::CheckRunner::runEnded, this, &RunController::runnerEnded);
 }
 
@@ -87,12 +88,23 @@ void RunController::beginCheck()
 
 void RunController::stop(int signal)
 {
+    stopRun(signal, signal != 0);
+}
+
+void RunController::stopBeforeExit()
+{
+    stopRun(0, true);
+}
+
+void RunController::stopRun(int signal, bool beforeExit)
+{
     if (!isRunning())
         return;
     stopRequested_ = true;
     if (stopSignal_ == 0)
         stopSignal_ = signal;
-    runner_->stop();
+    using StuckCall = check::CheckRunner::StuckCall;
+    runner_->stop(beforeExit ? StuckCall::Leave : StuckCall::Wait);
 }
 
 void RunController::fail(const QString &error)
@@ -101,7 +113,7 @@ void RunController::fail(const QString &error)
         return;
     if (failure_.isEmpty())
         failure_ = error;
-    stop();
+    stopRun(0, true);
 }
 
 bool RunController::isRunning() const

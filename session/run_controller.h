@@ -55,11 +55,17 @@ public:
     bool start(const platform::FormatSettings &formats,
                const report::FormatOrigin &origin = report::systemFormatOrigin());
     // Returns at once; the run ends within a second (at once while it
-    // attaches). signal, where a signal asked for the stop, makes the exit
-    // status 128 + signal.
+    // attaches), or, where the client cannot interrupt a call that waits on
+    // the server, once the server answers (stopWaiting tells so). signal,
+    // where a signal asked for the stop, makes the exit status 128 + signal;
+    // the program ends after such a stop, which therefore waits on no call.
     void stop(int signal = 0);
+    // A stop that the program's end follows: a call that the client cannot
+    // interrupt is left to the client, and the run ends within a second.
+    void stopBeforeExit();
     // Stops the run, which then counts as failed with error: the front end
-    // cannot keep what the run tells (its output cannot be written).
+    // cannot keep what the run tells (its output cannot be written), and
+    // ends, as after stopBeforeExit().
     void fail(const QString &error);
     // From start() or attach() until runEnded or attachEnded has been emitted.
     bool isRunning() const;
@@ -103,6 +109,9 @@ signals:
     void tableStarted(int number, int tableCount, const QString &tableName);
     void tableOpened(const QString &statement);
     void findingsFound(const QList<check::Finding> &findings);
+    // A stop waits on a client call that cannot be interrupted; the run
+    // ends once the server answers.
+    void stopWaiting();
     // start() has ended, summary() and exitStatus() tell what it amounts to.
     // The outcome is the job's (the log's closing lines follow it).
     void runEnded(const check::RunOutcome &outcome);
@@ -111,6 +120,7 @@ private:
     enum class Phase { Idle, AttachAlone, AttachFirst, Check };
 
     void runnerEnded(const check::RunOutcome &outcome);
+    void stopRun(int signal, bool beforeExit);
     void beginCheck();
     void finish(const check::RunOutcome &outcome);
 

@@ -45,6 +45,7 @@ std::unique_ptr<db::Connection> Session::makeConnection() const
     connection->libraryName = options_.clientLibraryName;
     connection->databaseName = databaseName_;
     connection->parameters = parameters_;
+    connection->settingsEncoding = settingsEncoding_;
     return connection;
 }
 
@@ -62,6 +63,8 @@ bool Session::readSettings()
     const QString password = connection_->connectParams.password();
     const QString userName = connection_->connectParams.userName();
     connection_->connectParams.setPassword(ini.readString(QStringLiteral("PASSWORD"), userName, password));
+    settingsEncoding_ = ini.encoding();
+    connection_->settingsEncoding = settingsEncoding_;
     databaseName_ = connection_->databaseName;
     parameters_ = connection_->parameters;
     return !connection_->databaseName.isEmpty();

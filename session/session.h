@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/code_page.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -80,6 +82,7 @@ private:
     // What readSettings() found, for connections made later.
     QString databaseName_;
     QStringList parameters_;
+    platform::TextEncoding settingsEncoding_ = platform::TextEncoding::Utf8;
     std::unique_ptr<db::Connection> connection_;
 };
 

@@ -84,6 +84,7 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
 
     using session::RunController;
     connect(&controller_, &RunController::attaching, this, &MainWindow::onAttaching);
+    connect(&controller_, &RunController::stopWaiting, this, &MainWindow::onStopWaiting);
     connect(&controller_, &RunController::attachEnded, this, &MainWindow::onAttachEnded);
     connect(&controller_, &RunController::runStarted, this, &MainWindow::onRunStarted);
     // The bar counts the tables read before the one begun.
@@ -327,6 +328,7 @@ void MainWindow::setRunning(bool running)
     }
     stopShortcut_->setEnabled(running);
     connecting_ = false;
+    stopWaiting_ = false;
     if (running) {
         progressTimer_.start();
     } else {
@@ -337,6 +339,12 @@ void MainWindow::setRunning(bool running)
 void MainWindow::onAttaching()
 {
     connecting_ = true;
+    showProgress();
+}
+
+void MainWindow::onStopWaiting()
+{
+    stopWaiting_ = true;
     showProgress();
 }
 
@@ -357,8 +365,9 @@ void MainWindow::onRunStarted(int tableCount)
 
 void MainWindow::showProgress()
 {
-    setBandText(connecting_ ? report::connectingText()
-                            : report::runningText(controller_.progress().current(), QLocale::system()));
+    setBandText(connecting_    ? report::connectingText()
+                : stopWaiting_ ? report::stopWaitingText()
+                               : report::runningText(controller_.progress().current(), QLocale::system()));
 }
 
 void MainWindow::setBandText(const QString &text)
@@ -496,11 +505,12 @@ void MainWindow::openRegionalSettings()
 }
 
 // Closing during a run stops the run; the window closes once it has ended,
-// which takes a second at most (at once while it attaches).
+// which takes a second at most (at once while it attaches; a call that the
+// client cannot interrupt is left to the client, as the program ends).
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (runInProgress()) {
-        controller_.stop();
+        controller_.stopBeforeExit();
         closeAfterRun_ = true;
         event->ignore();
         return;

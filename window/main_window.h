@@ -92,6 +92,7 @@ private:
     void fitIntoScreen();
     void startUp();
     void onAttaching();
+    void onStopWaiting();
     void onRunStarted(int tableCount);
     void onFindingsFound(const QList<check::Finding> &findings);
     void showCounts();
@@ -118,6 +119,8 @@ private:
     // The system announced other regional settings during the run.
     bool settingsChangedDuringRun_ = false;
     bool connecting_ = false;
+    // A stop waits on a client call that the client cannot interrupt.
+    bool stopWaiting_ = false;
     bool cursorSet_ = false;
     bool fitted_ = false;
 };

@@ -6,6 +6,8 @@
 # client's SRP login, wire encryption and compression (tests/windows/fbclient_test.sh), then
 # the program itself, its zip and its installer (tests/windows/program_test.sh),
 # then a whole --check against the Linux program's (tests/windows/check_log_test.sh),
+# the same, a wrong password and a stop against a frozen server with older
+# clients as gds32.dll, stand-ins over that client (tests/windows/older_client_test.sh),
 # the same through the window, "Kör" and "Spara logg" in the system's save
 # dialog (tests/windows/window_save_test.sh), and --date-format/--time-format
 # against the same formats in the regional settings
@@ -73,6 +75,8 @@ stage "program tests under wine" bash "$root/tests/windows/program_test.sh" "${a
 # These set the Wine user's regional settings (to the Linux locale's, then
 # to each pair of formats the options are held against).
 stage "check log against linux" bash "$root/tests/windows/check_log_test.sh" "${artefacts[0]}"
+stage "older clients as gds32.dll" \
+  bash "$root/tests/windows/older_client_test.sh" "${artefacts[0]}" "$build/tests/windows/standin-clients"
 program_folder=$(dirname "${artefacts[0]}")/stage/$(basename "${artefacts[0]}" .zip)
 stage "window's saved log against linux" \
   bash "$root/tests/windows/window_save_test.sh" "$program_folder" "$DK_WINDOWS_FBCLIENT/bin"

@@ -462,10 +462,10 @@ TEST(RunnerWhileAttaching, AStopEndsTheRunAtOnce)
         EXPECT_TRUE(received.events.filter(u"started ").isEmpty()) << name;  // the run never began
         EXPECT_FALSE(runner.isRunning()) << name;
         EXPECT_EQ(runner.takeConnection(), nullptr) << name;
-        EXPECT_EQ(check::CheckRunner::attachesLeftBehind(), 1) << name;
+        EXPECT_EQ(check::CheckRunner::callsLeftBehind(), 1) << name;
         // The process's end would find the attach's thread in the client.
         EXPECT_FALSE(check::CheckRunner::waitForEveryRun(0)) << name;
-        EXPECT_TRUE(fbtest::waitUntil([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs))
+        EXPECT_TRUE(fbtest::waitUntil([] { return check::CheckRunner::callsLeftBehind() == 0; }, kEventWaitMs))
             << name << ": the attach left behind never ended";
         EXPECT_TRUE(check::CheckRunner::waitForEveryRun(check::CheckRunner::kEndWaitMs)) << name;
         EXPECT_EQ(received.events.count(QStringLiteral("ended")), 1) << name;
@@ -488,8 +488,8 @@ TEST(RunnerWhileAttaching, DestroyedItDoesNotWait)
     }
     EXPECT_LT(clock.elapsed(), kStopBoundMs);
     // The client still waits: the runner went without it.
-    EXPECT_EQ(check::CheckRunner::attachesLeftBehind(), 1);
-    EXPECT_TRUE(fbtest::waitUntil([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs));
+    EXPECT_EQ(check::CheckRunner::callsLeftBehind(), 1);
+    EXPECT_TRUE(fbtest::waitUntil([] { return check::CheckRunner::callsLeftBehind() == 0; }, kEventWaitMs));
 }
 
 }  // namespace

@@ -161,11 +161,11 @@ TEST_F(Holds, AStopEndsAHoldExceptAtTheAttach)
         EXPECT_EQ(told.outcome.status, row.status) << row.name;
         EXPECT_EQ(told.findings, row.findings) << row.name;
         const bool attach = row.point == RunPoint::Attach;
-        EXPECT_EQ(check::CheckRunner::attachesLeftBehind(), attach ? 1 : 0) << row.name;
+        EXPECT_EQ(check::CheckRunner::callsLeftBehind(), attach ? 1 : 0) << row.name;
         EXPECT_EQ(runner.takeConnection() == nullptr, attach) << row.name;
         hold.release();
         EXPECT_TRUE(check::CheckRunner::waitForEveryRun(kLongMs)) << row.name;
-        EXPECT_EQ(check::CheckRunner::attachesLeftBehind(), 0) << row.name;
+        EXPECT_EQ(check::CheckRunner::callsLeftBehind(), 0) << row.name;
     }
 }
 

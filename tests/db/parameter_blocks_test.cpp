@@ -1,5 +1,8 @@
 #include "db/database_error.h"
 #include "db/parameter_blocks.h"
+#include "platform/client_text.h"
+#include "platform/code_page.h"
+#include "platform/os.h"
 
 #include "tests/support/qt_printers.h"
 
@@ -115,6 +118,54 @@ TEST(AttachmentParametersErrors, LengthLimitCountsUtf8Bytes)
         EXPECT_TRUE(error.message().contains("longer than 255 bytes")) << error.what();
         EXPECT_FALSE(error.message().contains(u'å')) << error.what();
     }
+}
+
+// A client older than Firebird 3 takes the block's texts as the system's
+// bytes (no isc_dpb_utf8_filename): on Windows the ANSI code page, elsewhere
+// the settings file's encoding. Numbers and flags stay as they are.
+TEST(AttachmentParameters, OlderClientsGetTheSystemsBytes)
+{
+    const QStringList entries{QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=lösen-ÅÄÖ€"),
+                              QStringLiteral("isc_dpb_lc_ctype=iso8859_1"), QStringLiteral("sql_role_name="),
+                              QStringLiteral("connect_timeout=15")};
+    const auto block = [](const QByteArray &password) {
+        return bytes({isc_dpb_version1}) + text(isc_dpb_user_name, "SYSDBA") + text(isc_dpb_password, password) +
+               text(isc_dpb_lc_ctype, "iso8859_1") + text(isc_dpb_sql_role_name, "") +
+               bytes({isc_dpb_connect_timeout, 4, 15, 0, 0, 0});
+    };
+    const QByteArray utf8 = "l\xc3\xb6sen-\xc3\x85\xc3\x84\xc3\x96\xe2\x82\xac";
+    const QByteArray windows1252 = "l\xf6sen-\xc5\xc4\xd6\x80";
+#if defined(_WIN32)
+    // Whatever the settings file's encoding: the suite's programs send the ANSI code page.
+    const QByteArray fromUtf8File = platform::toAnsiCodePage(QStringLiteral("lösen-ÅÄÖ€"));
+    const QByteArray fromWindows1252File = fromUtf8File;
+#else
+    const QByteArray fromUtf8File = utf8;
+    const QByteArray fromWindows1252File = windows1252;
+#endif
+    const struct {
+        const char *name;
+        db::TextEncoder encode;
+        QByteArray password;
+    } rows[] = {
+        {"Firebird 3 and later: UTF-8", &db::utf8Text, utf8},
+        {"older, settings in UTF-8", platform::olderClientTextEncoder(platform::TextEncoding::Utf8), fromUtf8File},
+        {"older, settings in Windows-1252", platform::olderClientTextEncoder(platform::TextEncoding::Windows1252),
+         fromWindows1252File},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(db::buildAttachmentParameters(entries, row.encode), block(row.password)) << row.name;
+}
+
+// The limit counts the bytes the client gets: 200 "å" are too long in UTF-8,
+// not in Windows-1252.
+TEST(AttachmentParametersErrors, LengthLimitCountsTheEncodedBytes)
+{
+    const QString password(200, u'å');
+    const db::TextEncoder windows1252 = [](const QString &value) { return platform::toWindows1252(value); };
+    EXPECT_EQ(db::buildAttachmentParameters({"password=" + password}, windows1252),
+              bytes({isc_dpb_version1, isc_dpb_password, 200}) + QByteArray(200, '\xe5'));
+    EXPECT_THROW(db::buildAttachmentParameters({"password=" + password}), db::DatabaseError);
 }
 
 TEST(AttachmentParametersErrors, NumberParameterNeedsANumber)

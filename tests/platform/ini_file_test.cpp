@@ -40,6 +40,9 @@ struct IniCase {
     QString key;
     QString defaultValue;
     QString expected;
+    // How the file's text is encoded, as the connection takes it for older
+    // clients: Windows-1252 only for a file in that code page.
+    platform::TextEncoding encoding = platform::TextEncoding::Utf8;
 };
 
 std::ostream &operator<<(std::ostream &out, const IniCase &row)
@@ -119,9 +122,11 @@ std::vector<IniCase> iniCases()
          kSwedishValue},
         {"Utf8WithoutBom", utf8(kSwedishProfile), kCommon, kDatabaseName, kFallback, kSwedishValue},
         {"Windows1252Fallback", bytes("[COMMON]\r\nDatabaseName=server:C:\\Data\\\xC5re_\xF6.fdb\r\n"), kCommon,
-         kDatabaseName, kFallback, kSwedishValue},
+         kDatabaseName, kFallback, kSwedishValue, platform::TextEncoding::Windows1252},
         {"Windows1252EuroAndUndefinedByte", bytes("[COMMON]\nDatabaseName=\x80\x81\xF6\n"), kCommon, kDatabaseName,
-         kFallback, QString::fromUtf16(u"\u20AC\u0081\u00F6")},
+         kFallback, QString::fromUtf16(u"\u20AC\u0081\u00F6"), platform::TextEncoding::Windows1252},
+        {"Windows1252InAnotherSection", bytes("[PASSWORD]\nSYSDBA=l\xF6sen\n[COMMON]\nDatabaseName=x\n"), kCommon,
+         kDatabaseName, kFallback, "x", platform::TextEncoding::Windows1252},
         {"Utf16LeOddLengthDropsLastByte",
          encoded(QStringLiteral("[COMMON]\nDatabaseName=12"), QStringConverter::Utf16LE) + bytes("\x33"), kCommon,
          kDatabaseName, kFallback, "12"},
@@ -146,6 +151,7 @@ TEST_P(IniTable, ReadsValueLikeTheSystem)
     ASSERT_TRUE(writeFile(path, row.file));
 
     EXPECT_EQ(IniFile(path).readString(row.section, row.key, row.defaultValue), row.expected);
+    EXPECT_EQ(IniFile(path).encoding(), row.encoding);
     EXPECT_EQ(readFile(path), row.file) << "the file must never be written";
 }
 
@@ -168,6 +174,7 @@ TEST(IniFile, MissingFileOrFolderGivesDefault)
     for (const auto &row : rows) {
         EXPECT_EQ(IniFile(row.path).readString(kCommon, kDatabaseName, kFallback), kFallback) << row.name;
         EXPECT_EQ(IniFile(row.path).readString(kCommon, kDatabaseName, QString()), QString()) << row.name;
+        EXPECT_EQ(IniFile(row.path).encoding(), platform::TextEncoding::Utf8) << row.name;
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("tovek.ini")))) << "reading must not create it";
 }

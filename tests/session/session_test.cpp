@@ -109,6 +109,35 @@ TEST_F(SessionStart, DatabaseNameAndPasswordFromTheSettingsFile)
     }
 }
 
+// A client older than Firebird 3 is given the name and the password in the
+// settings file's encoding (on Linux): every connection made from the
+// settings knows it, also one made after the first did not come back.
+TEST_F(SessionStart, ConnectionsKnowTheSettingsFilesEncoding)
+{
+    const struct {
+        const char *name;
+        QByteArray ini;
+        platform::TextEncoding encoding;
+    } rows[] = {
+        {"UTF-8", "[COMMON]\r\nDatabaseName=/db/\xC3\xA5.fdb\r\n[PASSWORD]\r\nSYSDBA=l\xC3\xB6sen\r\n",
+         platform::TextEncoding::Utf8},
+        {"Windows-1252", "[COMMON]\r\nDatabaseName=/db/\xE5.fdb\r\n[PASSWORD]\r\nSYSDBA=l\xF6sen\r\n",
+         platform::TextEncoding::Windows1252},
+    };
+    for (const auto &row : rows) {
+        writeSettings(row.ini);
+        session::Session session(options);
+        ASSERT_TRUE(session.readSettings()) << row.name;
+        const std::unique_ptr<db::Connection> first = session.takeConnection();
+        EXPECT_EQ(first->settingsEncoding, row.encoding) << row.name;
+        EXPECT_EQ(first->databaseName, QStringLiteral("/db/å.fdb")) << row.name;
+        EXPECT_EQ(first->connectParams.password(), QStringLiteral("lösen")) << row.name;
+        const std::unique_ptr<db::Connection> made = session.takeConnection();
+        EXPECT_EQ(made->settingsEncoding, row.encoding) << row.name;
+        EXPECT_EQ(made->connectParams.password(), QStringLiteral("lösen")) << row.name;
+    }
+}
+
 TEST_F(SessionStart, ConnectsAndConnectsAgainAfterALostAttachment)
 {
     fbtest::TestDatabase database;

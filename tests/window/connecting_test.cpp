@@ -70,7 +70,7 @@ TEST(Connecting, TheWindowAttachesOnItsRunnersThreadAndEveryStopEndsItAtOnce)
                 kEventWaitMs))
                 << how;
             stopMs = sinceStop.elapsed();
-            leftWaiting = check::CheckRunner::attachesLeftBehind();
+            leftWaiting = check::CheckRunner::callsLeftBehind();
         });
         MainWindow &form = *fixture.form;
         std::printf("%s ended the attach in %lld ms\n", how, static_cast<long long>(stopMs));
@@ -87,7 +87,7 @@ TEST(Connecting, TheWindowAttachesOnItsRunnersThreadAndEveryStopEndsItAtOnce)
             EXPECT_TRUE(form.isVisible()) << how;
         // The attach left behind ends once its client does.
         held.release();
-        EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs)) << how;
+        EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::callsLeftBehind() == 0; }, kEventWaitMs)) << how;
     }
 }
 
@@ -109,7 +109,7 @@ TEST(Connecting, KorAttachesAgainAndStoppaEndsThatAtOnce)
         fixture.form->runButton->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.form->runInProgress(); }, kEventWaitMs));
         atStart.release();
-        ASSERT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::callsLeftBehind() == 0; }, kEventWaitMs));
     }
     MainWindow &form = *fixture.form;
     form.findingsView->appendLines({QStringLiteral("kept from before")});
@@ -130,7 +130,7 @@ TEST(Connecting, KorAttachesAgainAndStoppaEndsThatAtOnce)
             form.runButton->click();
             EXPECT_TRUE(QTest::qWaitFor([&] { return !form.runInProgress(); }, kEventWaitMs));
             stopMs = sinceStop.elapsed();
-            leftWaiting = check::CheckRunner::attachesLeftBehind();
+            leftWaiting = check::CheckRunner::callsLeftBehind();
         }));
     });
     EXPECT_TRUE(boxes.empty());
@@ -144,7 +144,7 @@ TEST(Connecting, KorAttachesAgainAndStoppaEndsThatAtOnce)
     // The log stays as it was: the run never began.
     EXPECT_EQ(guitest::logLines(*form.findingsView), QStringList{QStringLiteral("kept from before")});
     again.release();
-    EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::callsLeftBehind() == 0; }, kEventWaitMs));
 }
 
 // The window destroyed in the middle of a run, or of its attach: the run
@@ -183,9 +183,9 @@ TEST(Connecting, TheWindowDestroyedInTheMiddleOfARunOrOfItsAttach)
         ASSERT_TRUE(fixture.form->runInProgress());
         fixture.form.reset();
         // Gone without waiting for the attach, which then goes on alone.
-        EXPECT_EQ(check::CheckRunner::attachesLeftBehind(), 1);
+        EXPECT_EQ(check::CheckRunner::callsLeftBehind(), 1);
         held.release();
-        EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::callsLeftBehind() == 0; }, kEventWaitMs));
     }
     // The database takes a new attachment: the runs gave their own back.
     guitest::FormFixture fixture;

@@ -1,0 +1,12 @@
+#include "platform/client_text.h"
+
+#include "platform/os.h"
+
+namespace platform {
+
+ClientTextEncoder olderClientTextEncoder(TextEncoding)
+{
+    return &toAnsiCodePage;
+}
+
+}  // namespace platform
