@@ -6,9 +6,10 @@
 // suite's: another program's Qt6Core.dll or qt.conf in the suite's folder
 // stays as it is, and ours is never taken for it.
 //
-// This file uses no Qt and is linked with the C and C++ run-time libraries
-// inside, so that it needs nothing from either folder before it has chosen
-// where to load from.
+// This file uses no Qt, is linked with the C and C++ run-time libraries
+// inside and imports only kernel32 and msvcrt, which every process has from
+// the system's folder: it needs nothing from either folder before it has
+// chosen where to load from.
 #include "platform/system_message_windows.h"
 
 #include <windows.h>
@@ -65,7 +66,16 @@ void report(const std::wstring &text)
         std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     }
 #else
-    MessageBoxW(nullptr, text.c_str(), L"Datumkontroll", MB_OK | MB_ICONERROR);
+    // user32 from the system's folder, once the search is set: imported, it
+    // would be looked for, with what it needs in turn, before main() runs,
+    // when the application's folder still comes first.
+    using MessageBoxFunction = int(WINAPI *)(HWND, LPCWSTR, LPCWSTR, UINT);
+    const HMODULE user32 = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const auto messageBox =
+        user32 ? reinterpret_cast<MessageBoxFunction>(reinterpret_cast<void *>(GetProcAddress(user32, "MessageBoxW")))
+               : nullptr;
+    if (messageBox)
+        messageBox(nullptr, text.c_str(), L"Datumkontroll", MB_OK | MB_ICONERROR);
 #endif
 }
 

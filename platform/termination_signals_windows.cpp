@@ -85,7 +85,9 @@ BOOL WINAPI onConsoleEvent(DWORD type)
     // first where it can.
     if (signal == kSigterm) {
         Sleep(kCloseGraceMs);
-        endProcessNow(128 + signal);
+        // Not endProcessNow: its flush would wait on the stream that holds
+        // the end up.
+        TerminateProcess(GetCurrentProcess(), UINT(128 + signal));
     }
     return TRUE;
 }
