@@ -37,6 +37,7 @@ source "$root/tests/windows/scratch.sh"
 make_scratch session-end-test
 xvfb_pid=
 silent_pid=
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   [[ -n $silent_pid ]] && kill "$silent_pid" 2>/dev/null
   /usr/lib/wine/wineserver -k >/dev/null 2>&1
@@ -53,7 +54,6 @@ mkdir -p "$suite"
 cp -r "$(dirname "$(find "$scratch/zip" -name datumkontroll.com)")"/. "$suite/"
 cp "$fbclient"/bin/*.dll "$suite/"
 cp "$fbclient/bin/fbclient.dll" "$suite/gds32.dll"
-suite_windows="Z:${suite//\//\\}"
 
 for helper in session_end console_event; do
   "$triple-gcc" -O2 -Wall -o "$scratch/$helper.exe" "$root/tests/windows/$helper.c" ||
@@ -71,7 +71,8 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.2; done
-export DISPLAY=:$(cat "$scratch/display")
+DISPLAY=:$(cat "$scratch/display")
+export DISPLAY
 
 # A server that takes the connection and never answers: a run waits on its
 # attach, with its log's file made, for as long as the test needs.

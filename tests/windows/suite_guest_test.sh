@@ -36,6 +36,7 @@ source "$root/tests/windows/outcomes.sh"
 source "$root/tests/windows/scratch.sh"
 make_scratch suite-guest-test
 xvfb_pid=
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   /usr/lib/wine/wineserver -k >/dev/null 2>&1
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
@@ -120,7 +121,8 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.2; done
-export DISPLAY=:$(cat "$scratch/display")
+DISPLAY=:$(cat "$scratch/display")
+export DISPLAY
 wait_window() {
   local id
   for _ in $(seq $((240 * slow))); do
@@ -161,7 +163,10 @@ start_test_server || { fail "the test server" "it does not start"; finish; }
 source "$root/tests/windows/suite_database.sh"
 make_suite_database "$scratch" "$address" "$password" || { fail "the test database" "not made"; finish; }
 installed="$WINEPREFIX/drive_c/Program Files (x86)/Tovek Åäö $$"
-user=$(ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -n 1)
+user=
+for home in "$WINEPREFIX"/drive_c/users/*; do
+  [[ $(basename "$home") != Public ]] && user=$(basename "$home")
+done
 virtual_store="$WINEPREFIX/drive_c/users/$user/AppData/Local/VirtualStore/Program Files (x86)/Tovek Åäö $$"
 mkdir -p "$installed" "$virtual_store"
 cp -r "$program_folder"/. "$installed/"
