@@ -91,8 +91,8 @@ int main(int argc, char **argv)
         TerminateProcess(process, KILLED_BY_THE_SYSTEM);
     WaitForSingleObject(process, 10000);
     CloseHandle(process);
-    printf("%d top-level windows of %s, %d answered WM_QUERYENDSESSION, %d got WM_ENDSESSION\n", windows.count,
-           argv[1], queried, ended);
+    printf("%d top-level windows of %s, %d answered WM_QUERYENDSESSION, %d got WM_ENDSESSION\n", windows.count, argv[1],
+           queried, ended);
     if (windows.count == 0) {
         fprintf(stderr, "session_end: %s has no top-level window to tell\n", argv[1]);
         return 1;
