@@ -2,11 +2,13 @@
 
 #include "app/progress_line.h"
 #include "app/standard_streams.h"
+#include "check/check_runner.h"
 #include "check/format_problem.h"
 #include "platform/error.h"
 #include "platform/format_settings.h"
 #include "platform/os.h"
 #include "platform/regional_formats.h"
+#include "platform/session_end.h"
 #include "platform/termination_signals.h"
 #include "report/format_origin.h"
 #include "report/format_problem_text.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -165,13 +168,35 @@ public:
                 platform::endProcessNow(128 + signal);
             }
             stopped_ = true;
-            controller_.stop(signal);
+            stop(signal);
         });
+        // The process ends once this returns: the run is stopped and its
+        // thread waited for, as far as a stop lets it end in time.
+        platform::onSessionEnd([this] {
+            if (!controller_.isRunning())
+                return controller_.exitStatus();
+            stopped_ = true;
+            stop(SIGTERM);
+            check::CheckRunner::endEveryRun(check::CheckRunner::kEndWaitMs);
+            controller_.closeConnection();
+            return 128 + SIGTERM;
+        });
+        const platform::SessionEndBlock writing(QStringLiteral("Datumkontroll skriver en logg"));
         controller_.start(formats_, formatOrigin_);
         return QCoreApplication::exec();
     }
 
 private:
+    // A stopped run is never committed: its file goes at once, so that none
+    // is left should the process end before the run does.
+    void stop(int signal)
+    {
+        const bool running = controller_.isRunning();
+        controller_.stop(signal);
+        if (running)
+            output_->abandon();
+    }
+
     void write(const QByteArray &bytes)
     {
         if (bytes.isEmpty() || !writeError_.isEmpty())
@@ -267,7 +292,8 @@ int runCommandLine(int argc, char **argv)
         return fail(QStringLiteral("okänt argument \"%1\" (--help visar alternativen)")
                         .arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(help)) {
-        return printTo(stdout, QString::fromUtf8(kHelp)) ? kNothingFound : fail(standardOutputError());
+        return platform::writeDocumentText(stdout, QString::fromUtf8(kHelp)) ? kNothingFound
+                                                                             : fail(standardOutputError());
     }
     if (parser.isSet(version)) {
         return printTo(stdout, QStringLiteral("datumkontroll %1\n").arg(QCoreApplication::applicationVersion()))

@@ -6,9 +6,12 @@
 // suite's: another program's Qt6Core.dll or qt.conf in the suite's folder
 // stays as it is, and ours is never taken for it.
 //
-// This file uses no Qt and is linked with the C and C++ run-time libraries
-// inside, so that it needs nothing from either folder before it has chosen
-// where to load from.
+// This file uses no Qt, is linked with the C and C++ run-time libraries
+// inside and imports only kernel32 and msvcrt, which every process has from
+// the system's folder: it needs nothing from either folder before it has
+// chosen where to load from.
+#include "platform/system_message_windows.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -36,20 +39,13 @@ std::wstring executableFolder()
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
-std::wstring systemText(DWORD code)
+// The system's reason, about the file that failed.
+std::wstring systemText(DWORD code, const std::wstring &file)
 {
-    wchar_t *buffer = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
-    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
-    LocalFree(buffer);
-    while (!text.empty() &&
-           (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
-        text.pop_back();
+    std::wstring text = platform::systemMessage(code, file.substr(file.find_last_of(L"\\/") + 1));
     if (text.empty())
         text = L"fel " + std::to_wstring(code);
-    return text;
+    return text + L", " + std::to_wstring(code);
 }
 
 // The console program says it on standard error, which the shell shows; the
@@ -70,7 +66,16 @@ void report(const std::wstring &text)
         std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     }
 #else
-    MessageBoxW(nullptr, text.c_str(), L"Datumkontroll", MB_OK | MB_ICONERROR);
+    // user32 from the system's folder, once the search is set: imported, it
+    // would be looked for, with what it needs in turn, before main() runs,
+    // when the application's folder still comes first.
+    using MessageBoxFunction = int(WINAPI *)(HWND, LPCWSTR, LPCWSTR, UINT);
+    const HMODULE user32 = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const auto messageBox =
+        user32 ? reinterpret_cast<MessageBoxFunction>(reinterpret_cast<void *>(GetProcAddress(user32, "MessageBoxW")))
+               : nullptr;
+    if (messageBox)
+        messageBox(nullptr, text.c_str(), L"Datumkontroll", MB_OK | MB_ICONERROR);
 #endif
 }
 
@@ -78,18 +83,21 @@ void report(const std::wstring &text)
 
 int main(int argc, char *argv[])
 {
-    // From here on a library asked for by name comes from the suite's folder
-    // (the application's), folders added on purpose or the system's, never
-    // from the working folder, where anyone may have put a DLL.
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    const std::wstring library = executableFolder() + L"datumkontroll\\datumkontroll.dll";
-    // Its own folder first for the libraries it needs in turn: our Qt
-    // before any other in the suite's folder.
+    // From here on a library asked for by name comes from the system's
+    // folder or the program's own folder, never from the suite's folder (the
+    // application's, where the suite keeps files of its own and anyone who
+    // may write there can add one named like a system library that is no
+    // KnownDLL: version.dll, dwmapi.dll, ...), the working folder or PATH.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS);
+    const std::wstring folder = executableFolder() + L"datumkontroll";
+    const std::wstring library = folder + L"\\datumkontroll.dll";
+    // Our Qt and run-time libraries for it and for whatever Qt loads later.
+    AddDllDirectory(folder.c_str());
     HMODULE program =
-        LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+        LoadLibraryExW(library.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS);
     if (!program) {
         const DWORD code = GetLastError();
-        report(L"kan inte starta: " + library + L" kunde inte läsas in (" + systemText(code) + L")");
+        report(L"kan inte starta: " + library + L" kunde inte läsas in (" + systemText(code, library) + L")");
         return kStartFailed;
     }
     const auto programMain =

@@ -16,6 +16,7 @@ namespace app {
 int programMain(int argc, char *argv[])
 {
     platform::catchTerminationSignals();
+    platform::usePluginsOnlyFromProgram();
     int status = 2;
     if (argc > 1) {
         platform::prepareStandardStreams();

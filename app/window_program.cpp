@@ -7,6 +7,7 @@
 #include "check/check_runner.h"
 #include "platform/application_title.h"
 #include "platform/regional_settings.h"
+#include "platform/session_end.h"
 #include "platform/termination_signals.h"
 #include "window/main_window.h"
 
@@ -97,6 +98,16 @@ int runWindowProgram(int argc, char **argv)
             modal->close();
         if (shownWindow)
             shownWindow->close();
+    });
+
+    // The session ends (logoff, shutdown): the system ends the process as
+    // soon as this returns, so a run is stopped and waited for and the
+    // connection closed here, as when the window system goes.
+    platform::onSessionEnd([] {
+        check::CheckRunner::endEveryRun(check::CheckRunner::kEndWaitMs);
+        if (shownWindow)
+            shownWindow->controller().closeConnection();
+        return 0;
     });
 
     window::MainWindow mainWindow;

@@ -1,6 +1,7 @@
 #include "platform/dynamic_library.h"
 
 #include "platform/os.h"
+#include "platform/system_message_windows.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,10 @@ struct Candidate {
 // there would run inside the program.
 QList<Candidate> candidatesFor(const QString &fileName)
 {
-    constexpr DWORD kFromItsFolder = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+    // Its own folder and the system's for what it needs in turn (an embedded
+    // engine's libraries beside a gds32.dll), not the program's: the client
+    // is no one else's than the suite's.
+    constexpr DWORD kFromItsFolder = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
     if (fileName.contains(u'/') || fileName.contains(u'\\'))
         return {{fileName, kFromItsFolder}};
     QList<Candidate> candidates{{executableFolder() + fileName, kFromItsFolder},
@@ -125,6 +129,17 @@ QString wrongArchitectureText(const QString &nativePath, unsigned machine)
     return text;
 }
 
+// "C:\Tovek\gds32.dll: gds32.dll is not a valid Win32 application (193)":
+// the file, the system's reason about it and the code.
+QString loadFailureText(const QString &nativePath, DWORD code)
+{
+    const QString fileName = nativePath.mid(nativePath.lastIndexOf(u'\\') + 1);
+    QString reason = QString::fromStdWString(systemMessage(code, fileName.toStdWString()));
+    if (reason.isEmpty())
+        reason = QStringLiteral("Unknown error");
+    return nativePath + QStringLiteral(": ") + reason + QStringLiteral(" (") + QString::number(code) + u')';
+}
+
 }  // namespace
 
 DynamicLibrary *DynamicLibrary::load(const QString &fileName, LoadFailure *failure)
@@ -155,7 +170,7 @@ DynamicLibrary *DynamicLibrary::load(const QString &fileName, LoadFailure *failu
             if (failure->wrongArchitecture.isEmpty() && failure->reason.isEmpty())
                 failure->wrongArchitecture = wrongArchitectureText(native, machine);
         } else if (failure->reason.isEmpty() && failure->wrongArchitecture.isEmpty()) {
-            failure->reason = QStringLiteral("%1: %2 (%3)").arg(native, systemErrorText(int(code))).arg(code);
+            failure->reason = loadFailureText(native, code);
         }
     }
     return nullptr;

@@ -13,6 +13,13 @@ QString defaultClientLibraryName();
 // Folder of the running executable, ending in the system's path separator.
 QString executableFolder();
 
+// The file the suite's programs read when they open path. On Windows a
+// 32-bit program without a manifest (as the suites' are) that writes a file
+// below Program Files writes it into the user's VirtualStore, and from then
+// on reads that copy: where such a copy of path exists, that copy. Else,
+// and here always, path.
+QString fileAsTheSuiteReadsIt(const QString &path);
+
 // The system's own text for an error code (errno here), without trailing blanks,
 // line breaks or periods.
 QString systemErrorText(int code);
@@ -45,6 +52,12 @@ void prepareStandardStreams();
 // got out (errno tells why).
 bool writeText(std::FILE *stream, const QString &text);
 
+// Writes a text for people to read later (the help), as programs of the
+// system write it to a file or pipe: on Windows in the ANSI code page with
+// CR LF, as the log is written, where writeText writes UTF-8; UTF-8 here.
+// To a console as writeText. False when not all of it got out (errno).
+bool writeDocumentText(std::FILE *stream, const QString &text);
+
 // Whether the stream is a console that is given text rather than bytes: a
 // Windows console, which would read bytes in its own (OEM) code page. Never
 // here, where a terminal takes bytes as a file or pipe does.
@@ -55,6 +68,14 @@ bool isConsole(std::FILE *stream);
 QByteArray toAnsiCodePage(const QString &text);
 // The text of bytes in that code page.
 QString fromAnsiCodePage(QByteArrayView bytes);
+
+// Qt's plugins from the program's own folder for them alone. Qt would also
+// look in the application's folder, which on Windows is the suite's, and in
+// the folders of QT_PLUGIN_PATH, and load a file there that says it is a
+// plugin Qt asks for (a platform theme, say) into the program. Call before
+// the application object exists, whose making loads the first plugins.
+// Here Qt's plugins are the system's, and the list stays Qt's.
+void usePluginsOnlyFromProgram();
 
 // Tells the user that Qt could not start its window system; qtText is Qt's
 // own message. Here one line on standard error, where the program was

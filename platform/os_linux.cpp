@@ -92,6 +92,18 @@ bool writeText(std::FILE *stream, const QString &text)
     return std::fflush(stream) == 0 && whole;
 }
 
+bool writeDocumentText(std::FILE *stream, const QString &text)
+{
+    return writeText(stream, text);
+}
+
+void usePluginsOnlyFromProgram() {}
+
+QString fileAsTheSuiteReadsIt(const QString &path)
+{
+    return path;
+}
+
 bool isConsole(std::FILE *)
 {
     return false;

@@ -1,13 +1,21 @@
 #include "platform/os.h"
 
 #include "platform/application_title.h"
+#include "platform/system_message_windows.h"
+#include "platform/termination_signals.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
@@ -39,20 +47,35 @@ QString executableFolder()
     return folder;
 }
 
+// The system virtualizes its own protected folders (Program Files, the
+// Windows folder), which lie on the system's drive: the copy's path is the
+// file's without its drive, below the user's VirtualStore.
+QString fileAsTheSuiteReadsIt(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    wchar_t windows[MAX_PATH];
+    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (length < 2 || length >= MAX_PATH)
+        return path;
+    const QString drive = QString::fromWCharArray(windows, 2);
+    if (!native.startsWith(drive + u'\\', Qt::CaseInsensitive))
+        return path;
+    wchar_t *local = nullptr;
+    if (SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local) != S_OK) {
+        CoTaskMemFree(local);
+        return path;
+    }
+    const QString copy = QString::fromWCharArray(local) + QStringLiteral("\\VirtualStore") + native.mid(2);
+    CoTaskMemFree(local);
+    return QFileInfo(copy).isFile() ? QDir::fromNativeSeparators(copy) : path;
+}
+
+// A text with inserts ("%1 is not a valid Win32 application") has them
+// left out: nothing here knows the file it would name.
 QString systemErrorText(int code)
 {
-    wchar_t *buffer = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, DWORD(code), 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
-    QString text =
-        length > 0 ? QString::fromWCharArray(buffer, int(length)) : QStringLiteral("Unknown error %1").arg(code);
-    LocalFree(buffer);
-    qsizetype end = text.size();
-    while (end > 0 && (text.at(end - 1).isSpace() || text.at(end - 1) == u'.'))
-        --end;
-    text.truncate(end);
-    return text;
+    const std::wstring text = systemMessage(DWORD(code));
+    return text.empty() ? QStringLiteral("Unknown error %1").arg(code) : QString::fromStdWString(text);
 }
 
 // The C run-time's own numbering and texts, which FormatMessage knows nothing
@@ -101,6 +124,9 @@ void prepareStandardStreams()
     const bool output = isValid(GetStdHandle(STD_OUTPUT_HANDLE));
     const bool error = isValid(GetStdHandle(STD_ERROR_HANDLE));
     if ((!output || !error) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        // Attaching to a console empties the process's list of console
+        // handlers: Ctrl+C would end the program by the system's default.
+        reassertTerminationSignals();
         if (!output)
             std::freopen("CONOUT$", "w", stdout);
         if (!error)
@@ -159,6 +185,19 @@ bool writeText(std::FILE *stream, const QString &text)
     return std::fflush(stream) == 0 && whole;
 }
 
+bool writeDocumentText(std::FILE *stream, const QString &text)
+{
+    std::fflush(stream);
+    if (isConsole(stream))
+        return writeConsole(handleOf(stream), text);
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+    const QByteArray bytes = toAnsiCodePage(lines);
+    const bool whole =
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream) == std::size_t(bytes.size());
+    return std::fflush(stream) == 0 && whole;
+}
+
 // The system's own conversion, with no flags and no replacement character of
 // our choosing: best fit where the code page has one, else its default.
 QByteArray toAnsiCodePage(const QString &text)
@@ -176,6 +215,35 @@ QByteArray toAnsiCodePage(const QString &text)
 QString fromAnsiCodePage(QByteArrayView bytes)
 {
     return QString::fromLocal8Bit(bytes);
+}
+
+// Where the qt.conf built into the program puts the plugins: its prefix
+// and plugin folder relative to the executable's folder, as QLibraryInfo
+// takes them once the application object exists (before, relative to the
+// working folder).
+void usePluginsOnlyFromProgram()
+{
+    const QString conf = QStringLiteral(":/qt/etc/qt.conf");
+    if (!QFile::exists(conf))
+        return;
+    const QSettings paths(conf, QSettings::IniFormat);
+    const QDir prefix(QDir(executableFolder()).filePath(paths.value(QStringLiteral("Paths/Prefix")).toString()));
+    const QString plugins =
+        QDir(prefix.filePath(paths.value(QStringLiteral("Paths/Plugins")).toString())).canonicalPath();
+    if (plugins.isEmpty())
+        return;
+    // Making the application object adds the application's folder to the
+    // list, unless the list it had before held that folder and the program
+    // took it out (the changes made before are replayed on the new list).
+    // So the list is made first from QT_PLUGIN_PATH naming that folder
+    // alone, then set: both the folder and whatever the variable named
+    // before are out.
+    // In UTF-16, as Qt reads it: a folder's name need not fit the code page.
+    const QString folder = QDir::toNativeSeparators(executableFolder());
+    _wputenv_s(L"QT_PLUGIN_PATH", reinterpret_cast<const wchar_t *>(folder.utf16()));
+    QCoreApplication::libraryPaths();
+    _wputenv_s(L"QT_PLUGIN_PATH", L"");
+    QCoreApplication::setLibraryPaths({plugins});
 }
 
 // Qt's widgets need the platform that failed, so the system's own box, which

@@ -13,7 +13,9 @@ void catchTerminationSignals();
 // The Firebird client puts a handler of its own in place for these signals
 // when it attaches. It calls ours too, but it also starts the client's
 // shutdown on a thread of its own, which races the program's orderly end
-// and crashes in it. This puts ours back alone; call after each attachment.
+// and crashes in it. This puts ours back alone; call after each attachment,
+// and on Windows after attaching to a console, which empties the list of
+// console handlers.
 void reassertTerminationSignals();
 
 // Calls callback(signal) on the thread of the application object, at the

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
@@ -48,15 +49,23 @@ void post(const std::function<void(int)> &callback, int signal)
     }
 }
 
+// The system gives a closing console's handler 5 s before it ends the
+// process its own way; the orderly end gets a second of them, then the
+// program ends itself with the status of a stop: whatever holds the end
+// (standard output into a pipe that no one reads, say) cannot make it
+// another.
+constexpr DWORD kCloseGraceMs = 1000;
+
+// Logoff and shutdown come as these events only to services: a program that
+// loads user32, as Qt does in both modes, gets WM_QUERYENDSESSION and
+// WM_ENDSESSION instead (session_end_windows.cpp).
 BOOL WINAPI onConsoleEvent(DWORD type)
 {
     int signal = 0;
     switch (type) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT: signal = SIGINT; break;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT: signal = kSigterm; break;
+    case CTRL_CLOSE_EVENT: signal = kSigterm; break;
     default: return FALSE;
     }
     State &s = state();
@@ -71,23 +80,37 @@ BOOL WINAPI onConsoleEvent(DWORD type)
         for (const auto &callback : s.callbacks)
             post(callback, signal);
     }
-    // The system ends the process as soon as the handler of a closing console
-    // returns; waiting here gives the orderly end (and its status) its time.
-    if (signal == kSigterm)
-        Sleep(5000);
+    // The system ends the process as soon as the handler of a closing
+    // console returns; the orderly end, on the application's thread, ends it
+    // first where it can.
+    if (signal == kSigterm) {
+        Sleep(kCloseGraceMs);
+        // Not endProcessNow: its flush would wait on the stream that holds
+        // the end up.
+        TerminateProcess(GetCurrentProcess(), UINT(128 + signal));
+    }
     return TRUE;
 }
+
+std::atomic<bool> installed{false};
 
 }  // namespace
 
 void catchTerminationSignals()
 {
-    static std::once_flag installed;
-    std::call_once(installed, [] { SetConsoleCtrlHandler(onConsoleEvent, TRUE); });
+    if (!installed.exchange(true))
+        SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
-// The client library here leaves the console's handlers alone.
-void reassertTerminationSignals() {}
+// Taken out first, so that it is on the list once, whether or not the list
+// was emptied.
+void reassertTerminationSignals()
+{
+    if (!installed.load())
+        return;
+    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
 
 void onTerminationSignal(std::function<void(int)> callback)
 {

@@ -1,5 +1,6 @@
 #include "report/diagnosis_text.h"
 
+#include <QDir>
 #include <QStringList>
 
 namespace report {
@@ -20,7 +21,7 @@ QString lengthsText(const std::vector<int> &lengths)
 
 }  // namespace
 
-QString diagnosisText(const check::Diagnosis &diagnosis, const FormatOrigin &origin)
+QString diagnosisText(const check::Diagnosis &diagnosis, const FormatOrigin &origin, const QString &settingsCopy)
 {
     if (diagnosis.findings == 0)
         return {};
@@ -42,6 +43,11 @@ QString diagnosisText(const check::Diagnosis &diagnosis, const FormatOrigin &ori
         sentences << QStringLiteral("Med %1 hade %2 av dem ändå varit felaktiga.")
                          .arg(standard, QString::number(diagnosis.standardFindings));
     sentences << formatOriginText(origin);
+    if (!settingsCopy.isEmpty())
+        sentences << QStringLiteral(
+                         "Inställningarna lästes ur %1, den kopia av tovek.ini som Windows har sparat åt "
+                         "användaren och som Tovek-programmen läser i stället för filen bredvid programmet.")
+                         .arg(QDir::toNativeSeparators(settingsCopy));
     return sentences.join(u' ');
 }
 

@@ -142,6 +142,7 @@ public:
         QByteArray line = jsonLine({
             {"type", jsonString(QStringLiteral("summary"))},
             {"database", jsonString(s.database)},
+            {"settingsFile", s.settingsFile.isEmpty() ? QStringLiteral("null") : jsonString(s.settingsFile)},
             {"dateFormat", jsonString(s.dateFormat)},
             {"timeFormat", jsonString(s.timeFormat)},
             {"tables", QString::number(s.tableCount)},

@@ -28,6 +28,8 @@ LogOutput::~LogOutput() = default;
 
 void LogOutput::write(QByteArrayView bytes)
 {
+    if (abandoned_)
+        return;
     if (file_) {
         file_->write(bytes);
         return;
@@ -51,6 +53,14 @@ void LogOutput::commit()
 {
     if (file_)
         file_->commit();
+}
+
+void LogOutput::abandon()
+{
+    if (!file_)
+        return;
+    file_.reset();
+    abandoned_ = true;
 }
 
 }  // namespace report

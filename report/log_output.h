@@ -36,12 +36,19 @@ public:
     // The run is complete: the file takes its place. Without this call
     // nothing of the run is left in a file.
     void commit();
+    // The run will not be complete: the file goes now, with the empty one
+    // made in its place, as at the end of a run without commit(), so that
+    // none is left where the process ends before the run does (a console
+    // that closes, a session that ends). Standard output goes on as before;
+    // what is written to the file from now on goes nowhere.
+    void abandon();
 
 private:
     std::unique_ptr<LogFileWriter> file_;
     std::unique_ptr<QFile> stream_;
     std::FILE *console_ = nullptr;
     OutputFormat format_ = OutputFormat::Text;
+    bool abandoned_ = false;
 };
 
 }  // namespace report

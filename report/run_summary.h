@@ -10,6 +10,7 @@ namespace report {
 // What a run amounts to, for the summary of the machine-readable formats.
 struct RunSummary {
     QString database;
+    QString settingsFile;  // the settings file read, in the system's notation
     QString dateFormat;
     QString timeFormat;
     int tableCount = 0;  // tables to read

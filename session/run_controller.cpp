@@ -5,12 +5,17 @@
 #include "report/progress_text.h"
 #include "report/run_error_text.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace session {
 
 RunController::RunController(SessionOptions options, QObject *parent)
     : QObject(parent), session_(std::move(options)), runner_(std::make_unique<check::CheckRunner>()),
       progress_(*runner_)
 {
+    if (const QString copy = settingsCopyInUse(); !copy.isEmpty() && copy == session_.settingsFile())
+        settingsCopyRead_ = copy;
     check::CheckRunner *runner = runner_.get();
     connect(runner, &check::CheckRunner::attaching, this, &RunController::attaching);
     connect(runner, &check::CheckRunner::runStarted, this, &RunController::runStarted);
@@ -166,6 +171,9 @@ void RunController::finish(const check::RunOutcome &outcome)
     phase_ = Phase::Idle;
     report::RunSummary summary;
     summary.database = session_.databaseName();
+    // Only a file that is there was read (--database needs none).
+    if (QFileInfo(session_.settingsFile()).isFile())
+        summary.settingsFile = QDir::toNativeSeparators(session_.settingsFile());
     summary.dateFormat = outcome.dateFormat.isEmpty() ? formats_.shortDateFormat : outcome.dateFormat;
     summary.timeFormat = outcome.timeFormat.isEmpty() ? formats_.longTimeFormat : outcome.timeFormat;
     summary.tableCount = outcome.tableCount;

@@ -43,6 +43,10 @@ public:
     // Loads the client library on this thread; an error carries the loader's text.
     void loadClient() const;
     const QString &databaseName() const { return session_.databaseName(); }
+    // The user's copy of tovek.ini that the settings were read from in place
+    // of the one beside the program (session::settingsCopyInUse), for the
+    // texts that name it; else empty.
+    const QString &settingsCopyRead() const { return settingsCopyRead_; }
 
     // Attaches alone, as the window does at start: attachEnded tells how.
     // False while a run goes on.
@@ -125,6 +129,7 @@ private:
     void finish(const check::RunOutcome &outcome);
 
     Session session_;
+    QString settingsCopyRead_;
     // Goes before the session, which it may hand a connection back to.
     std::unique_ptr<check::CheckRunner> runner_;
     check::RunProgress progress_;

@@ -19,10 +19,25 @@ SessionOptions::SessionOptions()
 {
 }
 
+namespace {
+
+// Beside the executable, never in the current folder.
+QString settingsFileBesideProgram()
+{
+    return platform::executableFolder() + QStringLiteral("tovek.ini");
+}
+
+}  // namespace
+
 QString defaultSettingsFile()
 {
-    // Beside the executable, never in the current folder.
-    return platform::executableFolder() + QStringLiteral("tovek.ini");
+    return platform::fileAsTheSuiteReadsIt(settingsFileBesideProgram());
+}
+
+QString settingsCopyInUse()
+{
+    const QString file = defaultSettingsFile();
+    return file == settingsFileBesideProgram() ? QString() : file;
 }
 
 Session::Session(SessionOptions options) : options_(std::move(options))

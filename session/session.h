@@ -37,8 +37,13 @@ struct SessionOptions {
     SessionOptions();
 };
 
-// tovek.ini in the folder of the running program.
+// tovek.ini in the folder of the running program, as the suite's programs
+// read it: where the system keeps the user's own copy of it (Windows'
+// VirtualStore), that copy.
 QString defaultSettingsFile();
+// That copy, for the texts that say which file was read; empty where the
+// settings file is tovek.ini beside the program itself.
+QString settingsCopyInUse();
 
 // From the suite's settings file to an open connection, the same for the
 // window and the command line: the process decimal separator fixed to ".",
@@ -74,6 +79,7 @@ public:
     // Closes the attachment held between runs, on this thread.
     void closeConnection();
     const QString &databaseName() const { return databaseName_; }
+    const QString &settingsFile() const { return options_.settingsFile; }
 
 private:
     std::unique_ptr<db::Connection> makeConnection() const;

@@ -5,6 +5,7 @@
 #include "platform/format_settings.h"
 #include "platform/regional_formats.h"
 #include "platform/regional_settings.h"
+#include "platform/session_end.h"
 #include "report/diagnosis_text.h"
 #include "report/finding_lines.h"
 #include "report/format_problem_text.h"
@@ -402,7 +403,8 @@ void MainWindow::onRunEnded(const check::RunOutcome &outcome)
     findingsView->appendLines(closing);
     findingsView->flushPending();
     findingsView->fitColumns();
-    summaryView->setDiagnosisText(report::diagnosisText(controller_.diagnosis(), controller_.formatOrigin()));
+    summaryView->setDiagnosisText(
+        report::diagnosisText(controller_.diagnosis(), controller_.formatOrigin(), controller_.settingsCopyRead()));
     if (cursorSet_) {
         // The normal cursor after a run, whatever was set during it.
         while (QApplication::overrideCursor() != nullptr)
@@ -453,6 +455,7 @@ void MainWindow::saveClicked()
         return;
     findingsView->flushPending();
     const FindingsModel &findings = *findingsView->findings();
+    const platform::SessionEndBlock saving(QStringLiteral("Datumkontroll sparar loggen"));
     report::LogFileWriter writer(saveDialog.fileName, report::LogFileWriter::WhenNoNewFile::WriteInPlace);
     if (saveDialog.csvChosen()) {
         // The command line's CSV, from the same encoder.

@@ -11,7 +11,10 @@
 # the same through the window, "Kör" and "Spara logg" in the system's save
 # dialog (tests/windows/window_save_test.sh), and --date-format/--time-format
 # against the same formats in the regional settings
-# (tests/windows/given_formats_test.sh).
+# (tests/windows/given_formats_test.sh), the program as a guest in the
+# suite's folder (planted libraries, the VirtualStore's tovek.ini, --help;
+# tests/windows/suite_guest_test.sh) and its end at logoff, at Ctrl+C and when
+# the console closes (tests/windows/session_end_test.sh).
 # Each stage says how long it took. A fresh Wine prefix in build-win64/wine
 # (or $DK_WINDOWS_BUILD_DIR/wine) each time.
 #
@@ -81,6 +84,8 @@ program_folder=$(dirname "${artefacts[0]}")/stage/$(basename "${artefacts[0]}" .
 stage "window's saved log against linux" \
   bash "$root/tests/windows/window_save_test.sh" "$program_folder" "$DK_WINDOWS_FBCLIENT/bin"
 stage "formats given against the settings" bash "$root/tests/windows/given_formats_test.sh" "${artefacts[0]}"
+stage "a guest in the suite's folder" bash "$root/tests/windows/suite_guest_test.sh" "${artefacts[0]}"
+stage "the end when Windows asks" bash "$root/tests/windows/session_end_test.sh" "${artefacts[0]}"
 if [[ $arch == i686 ]]; then
   stage "installer for both widths: build" dual_setup
   stage "installer for both widths" bash "$root/tests/windows/dual_installer_test.sh" "$setup"

@@ -193,6 +193,7 @@ TEST_F(CommandLine, CsvAndJsonLinesCarryEachFindingAndASummary)
     const QJsonObject summary = QJsonDocument::fromJson(lines.last()).object();
     EXPECT_EQ(summary.value("type").toString(), "summary");
     EXPECT_EQ(summary.value("database").toString(), database.path());
+    EXPECT_EQ(summary.value("settingsFile").toString(), settings);
     EXPECT_EQ(summary.value("dateFormat").toString(), "M/d/yy");
     EXPECT_EQ(summary.value("timeFormat").toString(), "h:mm:ss AMPM");
     EXPECT_EQ(summary.value("tables").toInt(), 2);

@@ -3,6 +3,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_database.h"
 
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QTemporaryDir>
@@ -122,6 +123,36 @@ TEST(LogOutputToAStream, APipeGetsTheBytesAsTheyCome)
         EXPECT_EQ(readToEnd(ends[0]), row.parts.join()) << row.name;
         closeDescriptor(ends[0]);
     }
+}
+
+// A stopped run drops its file at the stop, before the run has ended: the
+// file it made in its place goes, an old file stays as it was, and what the
+// run still writes goes nowhere.
+TEST(LogOutputToAFile, AnAbandonedRunLeavesNoFileAndTheOldOneAsItWas)
+{
+    QTemporaryDir folder(fbtest::scratchFolder() + QStringLiteral("/log-output-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString fresh = folder.filePath(QStringLiteral("ny logg.txt"));
+    const QString existing = folder.filePath(QStringLiteral("gammal logg.txt"));
+    {
+        QFile old(existing);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("Klar.\r\n");
+    }
+    for (const QString &path : {fresh, existing}) {
+        report::LogOutput output(path);
+        output.write(QByteArray(" KUND NR=1\r\n"));
+        output.abandon();
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("gammal logg.txt")})
+            << path.toStdString();
+        output.write(QByteArray("Avbruten.\r\n"));
+        output.commit();
+        EXPECT_FALSE(QFile::exists(fresh));
+    }
+    QFile old(existing);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("Klar.\r\n"));
 }
 
 #if defined(_WIN32)

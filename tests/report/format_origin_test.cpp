@@ -4,6 +4,8 @@
 
 #include "tests/support/qt_printers.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,8 +119,17 @@ TEST(FormatOrigin, TheDiagnosisNamesTheSettingsAndEndsWithWhereTheyComeFrom)
                                 "Med \"yyyy-MM-dd\" och \"HH:mm:ss\" hade inget av dem varit felaktigt. "
                                 "Tidsformatet angavs på kommandoraden (--time-format); datumformatet kommer från "
                                 "miljövariabeln LC_ALL (en_US.UTF-8)."));
+    // Read from the user's copy of tovek.ini in place of the one beside the
+    // program: the last sentence names it.
+    const QString copy = QStringLiteral("C:/Users/Åsa/AppData/Local/VirtualStore/Program Files (x86)/Tovek/tovek.ini");
+    EXPECT_EQ(report::diagnosisText(diagnosis, origin(windowsSettings()), copy),
+              report::diagnosisText(diagnosis, origin(windowsSettings())) +
+                  QString::fromUtf8(" Inställningarna lästes ur ") + QDir::toNativeSeparators(copy) +
+                  QString::fromUtf8(", den kopia av tovek.ini som Windows har sparat åt användaren och som "
+                                    "Tovek-programmen läser i stället för filen bredvid programmet."));
     // Nothing to explain without findings.
     EXPECT_EQ(report::diagnosisText(check::Diagnosis{}, origin(windowsSettings())), QString());
+    EXPECT_EQ(report::diagnosisText(check::Diagnosis{}, origin(windowsSettings()), copy), QString());
     // Without an origin: the user's own formats, from where the system has them.
     EXPECT_EQ(report::diagnosisText(diagnosis), report::diagnosisText(diagnosis, report::systemFormatOrigin()));
     EXPECT_EQ(report::systemFormatOrigin().system, platform::regionalFormatsSource());

@@ -148,6 +148,14 @@ TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
     EXPECT_EQ(last.value("outcome").toString(), "done");
     EXPECT_TRUE(last.value("error").isNull());
     EXPECT_TRUE(last.value("note").isNull());
+    // The settings file read, where one was: null, then its name.
+    EXPECT_TRUE(last.contains("settingsFile"));
+    EXPECT_TRUE(last.value("settingsFile").isNull());
+    summary.settingsFile = QStringLiteral("C:\\Users\\Åsa\\AppData\\Local\\VirtualStore\\Tovek\\tovek.ini");
+    const QJsonObject named = QJsonDocument::fromJson(jsonl->end(summary), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_EQ(named.value("settingsFile").toString(), summary.settingsFile);
+    summary.settingsFile.clear();
     // Where each format comes from: here the options.
     summary.formatOrigin.dateOnCommandLine = true;
     summary.formatOrigin.timeOnCommandLine = true;

@@ -1,3 +1,4 @@
+#include "platform/code_page.h"
 #include "platform/dynamic_library.h"
 #include "platform/format_settings.h"
 #include "platform/os.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -173,6 +175,97 @@ TEST(WindowsOs, AnsiCodePageIsTheSystemsConversion)
     // A character the code page lacks becomes something, never nothing.
     EXPECT_EQ(platform::toAnsiCodePage(QStringLiteral("a\u4E2Db")).size(), 3);
     EXPECT_EQ(platform::fromClientEncoding(QByteArray("F\xF6retag")), QStringLiteral("Företag"));
+}
+
+// The log's letters beyond the code page become what the Linux program
+// writes for them (platform/code_page.cpp): the system's best fit (the plain
+// letter of one with a stroke, ł as l) where it has one, else "?". (Wine's
+// tables differ from Windows' for letters whose best fit is an accented one,
+// Ǖ as U where Windows writes Ü; those are left out here.)
+TEST(WindowsOs, AnsiCodePageGivesTheLinuxProgramsBytes)
+{
+    ASSERT_EQ(GetACP(), 1252u) << "the tests run with a Windows-1252 system code page";
+    for (const char16_t *text : {u"Łódź ł", u"ĀčőĈ", u"ＡＺ１", u"a\u2002b\u2212", u"ŋþĸ", u"ﬁ⅓中"}) {
+        const QString line = QString::fromUtf16(text);
+        EXPECT_EQ(platform::toAnsiCodePage(line), platform::toWindows1252(line)) << line.toStdString();
+    }
+}
+
+namespace {
+
+QString knownFolder(REFKNOWNFOLDERID id)
+{
+    wchar_t *path = nullptr;
+    const bool found = SHGetKnownFolderPath(id, 0, nullptr, &path) == S_OK;
+    const QString folder = found ? QDir::fromNativeSeparators(QString::fromWCharArray(path)) : QString();
+    CoTaskMemFree(path);
+    return folder;
+}
+
+void makeFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    writeBytes(path, QByteArrayLiteral("[COMMON]\r\nDatabaseName=x\r\n"));
+}
+
+}  // namespace
+
+// A 32-bit suite program without a manifest that wrote its tovek.ini below
+// Program Files wrote it into the user's VirtualStore and reads that copy
+// from then on: so does this program, where the copy exists.
+TEST(WindowsOs, TheUsersVirtualStoreCopyIsTheFileTheSuiteReads)
+{
+    const QString virtualStore = knownFolder(FOLDERID_LocalAppData) + QStringLiteral("/VirtualStore");
+    const QString programFiles = knownFolder(FOLDERID_ProgramFilesX86);
+    ASSERT_FALSE(programFiles.isEmpty());
+    ASSERT_EQ(programFiles.at(1), u':');
+    const QString folder = QStringLiteral("Tovek Åäö %1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString original = programFiles + u'/' + folder + QStringLiteral("/tovek.ini");
+    const QString copy = virtualStore + programFiles.mid(2) + u'/' + folder + QStringLiteral("/tovek.ini");
+
+    EXPECT_EQ(platform::fileAsTheSuiteReadsIt(original), original) << "no copy yet";
+    makeFile(original);
+    EXPECT_EQ(platform::fileAsTheSuiteReadsIt(original), original) << "no copy yet";
+    makeFile(copy);
+    EXPECT_EQ(platform::fileAsTheSuiteReadsIt(original), copy);
+    QFile::remove(original);
+    EXPECT_EQ(platform::fileAsTheSuiteReadsIt(original), copy) << "the copy without the original";
+
+    // A folder of that name is no copy.
+    QFile::remove(copy);
+    QDir().mkpath(copy);
+    EXPECT_EQ(platform::fileAsTheSuiteReadsIt(original), original);
+    QDir().rmdir(copy);
+
+    // Another drive than the system's is not virtualized: a file of the
+    // same path below VirtualStore is no copy of it.
+    QString elsewhere;
+    for (const QFileInfo &drive : QDir::drives()) {
+        if (drive.absolutePath().left(2).compare(programFiles.left(2), Qt::CaseInsensitive) != 0)
+            elsewhere = drive.absolutePath().left(2) + u'/' + folder + QStringLiteral("/tovek.ini");
+    }
+    ASSERT_FALSE(elsewhere.isEmpty()) << "no drive but the system's";
+    makeFile(virtualStore + elsewhere.mid(2));
+    EXPECT_EQ(platform::fileAsTheSuiteReadsIt(elsewhere), elsewhere);
+
+    QDir(virtualStore + u'/' + folder).removeRecursively();
+    QDir(virtualStore + programFiles.mid(2) + u'/' + folder).removeRecursively();
+    QDir(programFiles + u'/' + folder).removeRecursively();
+}
+
+// --help to a file or pipe in the log's code page with CR LF, as the
+// program's log reaches it there, rather than UTF-8.
+TEST(WindowsOs, ADocumentToAFileIsInTheAnsiCodePageWithCrLf)
+{
+    ASSERT_EQ(GetACP(), 1252u) << "the tests run with a Windows-1252 system code page";
+    const QString path = scratchPath(QStringLiteral("help.txt"));
+    std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(platform::writeDocumentText(file, QStringLiteral("Användning: åäö €\nrad två\r\n\nslut\n")));
+    std::fclose(file);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("Anv\xE4ndning: \xE5\xE4\xF6 \x80\r\nrad tv\xE5\r\n\r\nslut\r\n"));
 }
 
 TEST(WindowsOs, ClientLibraryIsGds32)
