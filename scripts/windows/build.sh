@@ -16,12 +16,9 @@ arch=${1:-x86_64}
 # shellcheck source=arch.sh
 source "$root/scripts/windows/arch.sh"
 windows_arch "$arch" || exit 2
-stage() {
-  local name=$1 started=$SECONDS
-  shift
-  "$@"
-  echo "== windows $name: $((SECONDS - started)) s" >&2
-}
+# shellcheck source=../stage.sh
+source "$root/scripts/stage.sh"
+stage_prefix="windows "
 
 [[ $arch == i686 ]] && export DK_WITH_I686=1
 stage "packages" bash "$root/scripts/windows/install-deps.sh"

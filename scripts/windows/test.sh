@@ -30,12 +30,9 @@ arch=${1:-x86_64}
 source "$root/scripts/windows/arch.sh"
 windows_arch "$arch" || exit 2
 started=$SECONDS
-stage() {
-  local name=$1 begun=$SECONDS
-  shift
-  "$@"
-  echo "== windows $name: $((SECONDS - begun)) s"
-}
+# shellcheck source=../stage.sh
+source "$root/scripts/stage.sh"
+stage_prefix="windows "
 
 build=${DK_WINDOWS_BUILD_DIR:-$root/build-win$bits}
 # Whatever ends the run, no test server and no Wine process stays behind.
@@ -86,4 +83,4 @@ if [[ $arch == i686 ]]; then
     bash "$root/tests/windows/installed_check_test.sh" "$setup" "$DK_WINDOWS_FBCLIENT/bin"
 fi
 /usr/lib/wine/wineserver -k || true
-echo "== windows all: $((SECONDS - started)) s"
+echo "== windows all: $((SECONDS - started)) s" >&2
