@@ -278,20 +278,12 @@ uninstall_silently "$second_windows" "$second"
   pass "uninstaller: the other folder's entry stays" || fail "uninstaller: the other folder's entry stays" "gone"
 
 # An upgrade over an older version that had a file more: the new version's
-# installer takes it away with the old version's uninstaller.
+# installer takes it away by the list that the old version recorded.
 icon=$(dirname "$setup")/packaging/windows/datumkontroll.ico
 if [[ -f $icon ]] && command -v makensis >/dev/null; then
   uninstall_silently "$suite_windows" "$suite"
-  old=$work/old
-  cp -r "$folder" "$old"
-  rm -f "$old/tovek.ini"
-  echo "only in the old version" >"$old/datumkontroll/gammal.txt"
-  # shellcheck source=../../scripts/windows/nsis_lists.sh
-  source "$root/scripts/windows/nsis_lists.sh"
-  nsis_lists "$old" "$work/install-files.nsh" "$work/uninstall-files.nsh"
-  makensis -V1 -NOCD -DVERSION=0.9.0 -DBITS="$bits" -DSIZE_KB=1 -DFILES_DIR="$work" \
-    -DOUTFILE="$work/old-setup.exe" -DICON="$icon" "$root/packaging/windows/installer.nsi" >/dev/null
-  install_silently "$work/old-setup.exe" "$suite_windows"
+  older_installer "$folder" "$work/old" "$icon"
+  install_silently "$work/old/old-setup.exe" "$suite_windows"
   [[ -f $suite/datumkontroll/gammal.txt ]] || fail "upgrade: the old version installed" "no gammal.txt"
   install_silently "$setup" "$suite_windows"
   [[ ! -e $suite/datumkontroll/gammal.txt ]] && pass "upgrade: the old version's own file is gone" ||
