@@ -244,7 +244,9 @@ expect "installer: the names it adds to the suite's folder" "$added" \
 changed=$(diff <(echo "$before") <(snapshot "$suite" | grep -v -e ' \./datumkontroll' -e '^\./datumkontroll'))
 expect "installer: the suite's files as they were" "$changed" ""
 (cd "$folder" && find . -type f ! -name tovek.ini | LC_ALL=C sort) >"$work/zip-files"
-(cd "$suite" && find ./datumkontroll.exe ./datumkontroll.com ./datumkontroll -type f | LC_ALL=C sort) >"$work/installed-files"
+# Besides them, the installer's log.
+(cd "$suite" && find ./datumkontroll.exe ./datumkontroll.com ./datumkontroll -type f ! -path ./datumkontroll/installation.log |
+  LC_ALL=C sort) >"$work/installed-files"
 if cmp -s "$work/zip-files" "$work/installed-files"; then
   pass "installer: the zip's files"
 else
