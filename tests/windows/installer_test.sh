@@ -81,15 +81,10 @@ else
   echo "(a 32-bit installer runs only where Wine has its 32-bit part: the prefix without it is the 64-bit installer's case)"
 fi
 
-# The window program serves as the copy that runs, on a virtual screen:
-# the prefix's server must end first, or its desktop keeps no display.
-/usr/lib/wine/wineserver -w
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.2; done
-export DISPLAY=:$(cat "$work/display")
+# The window program serves as the copy that runs, on a virtual screen.
+# shellcheck source=virtual_screen.sh
+source "$root/tests/windows/virtual_screen.sh"
+start_virtual_screen "$work"
 
 # --- a shortcut for each folder ----------------------------------------------
 first_windows='C:\Program Files (x86)\Tovek' first=$drive/'Program Files (x86)/Tovek'

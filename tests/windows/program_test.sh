@@ -165,16 +165,9 @@ kill "$silent_pid" 2>/dev/null
 rm -f "$folder/tovek.ini" "${client_files[@]}"
 
 # --- the window, on a virtual screen ----------------------------------------
-# Wine's desktop process belongs to the prefix's running server and keeps the
-# display it was started with. The runs above had none, so that server must
-# end first: a window opened through it would never reach the X screen.
-/usr/lib/wine/wineserver -w
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.2; done
-export DISPLAY=:$(cat "$work/display")
+# shellcheck source=virtual_screen.sh
+source "$root/tests/windows/virtual_screen.sh"
+start_virtual_screen "$work"
 
 # wait_window TITLE: the X window of that exact title within 180 s (Wine's
 # first window in a new prefix takes its time), or empty.
