@@ -6,6 +6,7 @@
 #   32-bit part (the prefix of scripts/windows/test.sh has it where Debian's
 #   wine32 is installed, and program_test.sh finds the suite there);
 # - one Start-menu shortcut for each folder, also for folders that end alike;
+# - /BITS= of the other width refused by an installer of one width;
 # - an upgrade that runs nothing from the folder (its uninstaller replaced by
 #   another program), with and without the older version's list of files;
 # - a folder that ordinary users may change, told in the log;
@@ -102,6 +103,15 @@ second_shortcut=$(all_users_shortcut "$second_windows")
 uninstall_silently "$second_windows" "$second"
 [[ -f $first_shortcut ]] && pass "uninstalling the second: the first one's shortcut stays" ||
   fail "uninstalling the second: the first one's shortcut stays" "gone"
+uninstall_silently "$first_windows" "$first"
+
+# This installer carries one width only: the other one asked for is refused
+# before anything changes.
+other=$((96 - bits))
+expect "/BITS=$other: refused" "$(install_status "$setup" "$first_windows" "/BITS=$other")" 2
+[[ ! -e $first/datumkontroll.exe ]] && pass "/BITS=$other: nothing installed" ||
+  fail "/BITS=$other: nothing installed" "the program is there"
+expect "/BITS=$bits: installed" "$(install_status "$setup" "$first_windows" "/BITS=$bits")" 0
 uninstall_silently "$first_windows" "$first"
 
 # --- an upgrade that runs nothing from the folder ----------------------------
