@@ -5,12 +5,8 @@
 # fuzz target for 15 seconds. Each stage says how long it took.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
-stage() {
-  local name=$1 started=$SECONDS
-  shift
-  "$@"
-  echo "== $name: $((SECONDS - started)) s"
-}
+# shellcheck source=scripts/stage.sh
+source scripts/stage.sh
 stage "packages" env DK_WITH_FUZZING=1 bash scripts/install-deps.sh
 stage "build" bash scripts/build.sh
 stage "tests" ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -19,18 +19,19 @@ namespace platform {
 
 namespace {
 
-// The Firebird installation's folder, as its installer records it.
+// The Firebird installation's folder, as its installer records it, in the
+// registry's view of the program's own width: the other width's Firebird has
+// a client that this program cannot load.
 QString registeredFirebirdFolder()
 {
-    for (const char *key :
-         {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Firebird Project\\Firebird Server\\Instances",
-          "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Firebird Project\\Firebird Server\\Instances"}) {
-        const QSettings instances(QString::fromLatin1(key), QSettings::NativeFormat);
-        const QString folder = instances.value(QStringLiteral("DefaultInstance")).toString();
-        if (!folder.isEmpty())
-            return QDir::fromNativeSeparators(folder);
-    }
-    return QString();
+#if defined(_WIN64)
+    constexpr QSettings::Format kOwnView = QSettings::Registry64Format;
+#else
+    constexpr QSettings::Format kOwnView = QSettings::Registry32Format;
+#endif
+    const QSettings instances(
+        QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Firebird Project\\Firebird Server\\Instances"), kOwnView);
+    return QDir::fromNativeSeparators(instances.value(QStringLiteral("DefaultInstance")).toString());
 }
 
 // One place to load a library from, and how: a full path with its own

@@ -10,18 +10,19 @@
 #
 # DK_WINDOWS_NO_INSTALLER=1 leaves the installer out (and prints only the
 # zip): the installer for both widths (build-dual.sh) needs only the folders.
+# DK_WINDOWS_PACKAGE_DIR puts the program folder, the zip and the installer
+# elsewhere than the build folder. Where DK_SIGN_PKCS12 names a certificate
+# (scripts/windows/sign.sh), every program file, the installer and its
+# uninstaller are signed with it; without it the build says it is unsigned.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 arch=${1:-x86_64}
 # shellcheck source=arch.sh
 source "$root/scripts/windows/arch.sh"
 windows_arch "$arch" || exit 2
-stage() {
-  local name=$1 started=$SECONDS
-  shift
-  "$@"
-  echo "== windows $name: $((SECONDS - started)) s" >&2
-}
+# shellcheck source=../stage.sh
+source "$root/scripts/stage.sh"
+stage_prefix="windows "
 
 [[ $arch == i686 ]] && export DK_WITH_I686=1
 stage "packages" bash "$root/scripts/windows/install-deps.sh"
@@ -52,30 +53,40 @@ stage "build" cmake --build "$build" -j"$(nproc)" >&2
 
 version=$(sed -n 's/^project(datumkontroll VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 name=datumkontroll-$version-win$bits
-rm -rf "$build/stage"
-cmake --install "$build" --prefix "$build/stage/$name" >/dev/null
+out=${DK_WINDOWS_PACKAGE_DIR:-$build}
+mkdir -p "$out"
+rm -rf "$out/stage"
+cmake --install "$build" --prefix "$out/stage/$name" >/dev/null
+
+# shellcheck source=sign.sh
+source "$root/scripts/windows/sign.sh"
+if signing_wanted; then
+  mapfile -d '' programs < <(find "$out/stage" -type f \( -iname '*.exe' -o -iname '*.com' -o -iname '*.dll' \) -print0)
+  stage "signing" sign_files "${programs[@]}"
+fi
+nsis_signing "Datumkontroll $version for Windows ($bits-bit)"
 
 # Every file of the zip gets the time of the last commit, so that two builds
 # of one tree give the same archive.
 stamp=$(git -C "$root" log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || echo 202601010000)
-find "$build/stage" -exec touch -h -t "$stamp" {} +
-rm -f "$build/$name.zip"
-(cd "$build/stage" && find "$name" -print | LC_ALL=C sort | zip -q -X -D "$build/$name.zip" -@)
+find "$out/stage" -exec touch -h -t "$stamp" {} +
+rm -f "$out/$name.zip"
+(cd "$out/stage" && find "$name" -print | LC_ALL=C sort | zip -q -X -D "$out/$name.zip" -@)
 
 if [[ ${DK_WINDOWS_NO_INSTALLER:-0} == 1 ]]; then
-  echo "$build/$name.zip"
+  echo "$out/$name.zip"
   exit 0
 fi
 # shellcheck source=nsis_lists.sh
 source "$root/scripts/windows/nsis_lists.sh"
-nsis=$build/nsis
+nsis=$out/nsis
 mkdir -p "$nsis"
-nsis_lists "$build/stage/$name" "$nsis/install-files.nsh" "$nsis/uninstall-files.nsh"
-size_kb=$(du -sk "$build/stage/$name" | cut -f1)
+nsis_lists "$out/stage/$name" "$nsis"
+size_kb=$(du -sk "$out/stage/$name" | cut -f1)
 stage "installer" makensis -V2 -NOCD \
   -DVERSION="$version" -DBITS="$bits" -DSIZE_KB="$size_kb" \
-  -DFILES_DIR="$nsis" -DOUTFILE="$build/$name-setup.exe" \
-  -DICON="$build/packaging/windows/datumkontroll.ico" \
+  -DFILES_DIR="$nsis" -DOUTFILE="$out/$name-setup.exe" \
+  -DICON="$build/packaging/windows/datumkontroll.ico" "${nsis_sign[@]}" \
   "$root/packaging/windows/installer.nsi" >&2
-echo "$build/$name.zip"
-echo "$build/$name-setup.exe"
+echo "$out/$name.zip"
+echo "$out/$name-setup.exe"

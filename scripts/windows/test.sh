@@ -5,10 +5,13 @@
 # server on loopback (scripts/fbserver.sh, started and stopped by CTest), the
 # client's SRP login, wire encryption and compression (tests/windows/fbclient_test.sh), then
 # the program itself, its zip and its installer (tests/windows/program_test.sh),
-# then a whole --check against the Linux program's (tests/windows/check_log_test.sh),
-# the same, a wrong password and a stop against a frozen server with older
-# clients as gds32.dll, stand-ins over that client (tests/windows/older_client_test.sh),
-# the same through the window, "Kör" and "Spara logg" in the system's save
+# the installer where it meets a suite's folder as real machines have it
+# (tests/windows/installer_test.sh), signing with a throwaway certificate
+# (tests/windows/signing_test.sh), then a whole --check against the Linux
+# program's (tests/windows/check_log_test.sh), the same, a wrong password and
+# a stop against a frozen server with older clients as gds32.dll, stand-ins
+# over that client (tests/windows/older_client_test.sh), the same through the
+# window, "Kör" and "Spara logg" in the system's save
 # dialog (tests/windows/window_save_test.sh), and --date-format/--time-format
 # against the same formats in the regional settings
 # (tests/windows/given_formats_test.sh), the program as a guest in the
@@ -22,8 +25,8 @@
 #
 # i686 tests the 32-bit program in build-win32/ the same way, and with it the
 # installer that carries both programs and picks one
-# (tests/windows/dual_installer_test.sh), and a whole check from the window
-# of the program it installs beside a suite's 32-bit gds32.dll, and the
+# (tests/windows/dual_installer_test.sh), signed too, and a whole check from
+# the window of the program it installs beside a suite's 32-bit gds32.dll, and the
 # suite's folder as it was after the uninstaller
 # (tests/windows/installed_check_test.sh); it installs Debian's wine32 (i386)
 # for that, and where the kernel does not execute 32-bit programs, the
@@ -35,12 +38,9 @@ arch=${1:-x86_64}
 source "$root/scripts/windows/arch.sh"
 windows_arch "$arch" || exit 2
 started=$SECONDS
-stage() {
-  local name=$1 begun=$SECONDS
-  shift
-  "$@"
-  echo "== windows $name: $((SECONDS - begun)) s"
-}
+# shellcheck source=../stage.sh
+source "$root/scripts/stage.sh"
+stage_prefix="windows "
 
 build=${DK_WINDOWS_BUILD_DIR:-$root/build-win$bits}
 # Whatever ends the run, no test server and no Wine process stays behind.
@@ -75,6 +75,8 @@ dual_setup() { setup=$(env -u DK_WINDOWS_FBCLIENT bash "$root/scripts/windows/bu
 stage "unit tests under wine" ctest --test-dir "$build" --output-on-failure
 stage "firebird client under wine" bash "$root/tests/windows/fbclient_test.sh" "$arch"
 stage "program tests under wine" bash "$root/tests/windows/program_test.sh" "${artefacts[0]}" "${artefacts[1]}"
+stage "installer in the suite's folder" bash "$root/tests/windows/installer_test.sh" "${artefacts[0]}" "${artefacts[1]}"
+stage "signing" bash "$root/tests/windows/signing_test.sh" "$build" "$arch"
 # These set the Wine user's regional settings (to the Linux locale's, then
 # to each pair of formats the options are held against).
 stage "check log against linux" bash "$root/tests/windows/check_log_test.sh" "${artefacts[0]}"
@@ -89,10 +91,11 @@ stage "the end when Windows asks" bash "$root/tests/windows/session_end_test.sh"
 if [[ $arch == i686 ]]; then
   stage "installer for both widths: build" dual_setup
   stage "installer for both widths" bash "$root/tests/windows/dual_installer_test.sh" "$setup"
+  stage "installer for both widths: signing" bash "$root/tests/windows/signing_test.sh" "$build" "$arch" both
   # The suites' case whole: beside the suite's 32-bit gds32.dll (this run's
   # client under that name), a check from the installed program's window.
   stage "installer for both widths: a check from the installed program" \
     bash "$root/tests/windows/installed_check_test.sh" "$setup" "$DK_WINDOWS_FBCLIENT/bin"
 fi
 /usr/lib/wine/wineserver -k || true
-echo "== windows all: $((SECONDS - started)) s"
+echo "== windows all: $((SECONDS - started)) s" >&2

@@ -32,3 +32,31 @@ use_or_make_prefix() {
     make_prefix
   fi
 }
+
+# make_prefix_without_32bit LOADER_DIR: as make_prefix, a prefix as a
+# machine without Debian's wine32 makes it, whether or not this one has it:
+# no 32-bit Windows in it (no SysWOW64\kernel32.dll) and the registry's
+# 32-bit view without the system's settings (ProgramFilesDir among them).
+# wineboot runs from a copy of Wine's 64-bit loader in LOADER_DIR, with
+# Wine's libraries and data beside it as Debian lays them out, and Wine
+# looks for its 32-bit loader beside the 64-bit one: there is none there.
+# Programs then run in the prefix with the usual loader, 64-bit ones only.
+make_prefix_without_32bit() {
+  local loader=$1
+  rm -rf "$loader" "$WINEPREFIX" "$HOME"
+  mkdir -p "$loader/lib/wine" "$loader/share" "$HOME"
+  cp /usr/lib/wine/wine64 "$loader/lib/wine/"
+  ln -s /usr/lib/wine/wineserver64 "$loader/lib/wine/wineserver"
+  ln -s /usr/lib/x86_64-linux-gnu "$loader/lib/x86_64-linux-gnu"
+  ln -s /usr/share/wine "$loader/share/wine"
+  env -u WINEPATH "$loader/lib/wine/wine64" wineboot --init >/dev/null 2>&1
+  /usr/lib/wine/wineserver -w
+  if [[ -e $WINEPREFIX/drive_c/windows/syswow64/kernel32.dll ]]; then
+    echo "make_prefix_without_32bit: the prefix got 32-bit Windows all the same" >&2
+    return 1
+  fi
+}
+
+# prefix_has_32bit: whether the prefix of WINEPREFIX runs 32-bit programs'
+# Windows (its SysWOW64 holds kernel32.dll).
+prefix_has_32bit() { [[ -e $WINEPREFIX/drive_c/windows/syswow64/kernel32.dll ]]; }

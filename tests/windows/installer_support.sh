@@ -41,10 +41,41 @@ snapshot() {
 # that holds a space, so the line goes through cmd /c, as it would be typed.
 install_silently() {
   local setup_windows
-  setup_windows=$(winepath -w "$1" 2>/dev/null)
+  setup_windows=$(/usr/lib/wine/wine64 winepath -w "$1" 2>/dev/null | tr -d '\r')
   local line="$setup_windows /S"
   [[ -n ${2:-} ]] && line+=" /D=$2"
   timeout 300 /usr/lib/wine/wine64 cmd /c "$line"
+}
+
+# prepare_run_line DIR: builds tests/windows/run_line.c into DIR, for the
+# two below, which give a Windows program's whole exit status (3010 among
+# them, which reaches Linux as 194).
+prepare_run_line() {
+  run_line_exe=$1/run_line.exe
+  x86_64-w64-mingw32-gcc -municode -O2 -Wall -o "$run_line_exe" "$(dirname "${BASH_SOURCE[0]}")/run_line.c"
+}
+
+# install_status SETUP [WINDOWS_FOLDER] [OPTION...]: as install_silently,
+# with the options before /D=; prints the installer's exit status.
+install_status() {
+  local setup=$1 folder=${2:-}
+  shift 2 || shift $#
+  local line
+  line="$(/usr/lib/wine/wine64 winepath -w "$setup" 2>/dev/null | tr -d '\r') /S"
+  [[ $# -gt 0 ]] && line+=" $*"
+  [[ -n $folder ]] && line+=" /D=$folder"
+  timeout 300 /usr/lib/wine/wine64 "$run_line_exe" "$line" | tr -d '\r'
+}
+
+# uninstall_status WINDOWS_FOLDER: the folder's uninstaller run silently as
+# it runs itself (from a copy elsewhere, given the folder with _?=), waited
+# for; prints its exit status.
+uninstall_status() {
+  cp "$(/usr/lib/wine/wine64 winepath -u "$1\\datumkontroll-avinstallera.exe" 2>/dev/null | tr -d '\r')" \
+    "$WINEPREFIX/drive_c/windows/temp/datumkontroll-avinstallera-kopia.exe" || return 1
+  timeout 300 /usr/lib/wine/wine64 "$run_line_exe" \
+    "C:\\windows\\temp\\datumkontroll-avinstallera-kopia.exe /S _?=$1" | tr -d '\r'
+  rm -f "$WINEPREFIX/drive_c/windows/temp/datumkontroll-avinstallera-kopia.exe"
 }
 
 # uninstall_silently WINDOWS_FOLDER FOLDER: the uninstaller copies itself away
@@ -65,7 +96,30 @@ uninstall_key() {
 }
 
 # all_users_shortcut WINDOWS_FOLDER: where the folder's Start-menu shortcut
-# for all users lies.
+# for all users lies, named after the whole folder ("C:\Tovek" gives
+# "Datumkontroll (C › Tovek)").
 all_users_shortcut() {
-  echo "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Datumkontroll (${1##*\\}).lnk"
+  local name=${1//:/}
+  name=${name//\\/ › }
+  echo "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Datumkontroll ($name).lnk"
+}
+
+# older_installer FOLDER DIR ICON: DIR/old-setup.exe, the installer of an
+# older version (0.9.0) of the program in the program folder FOLDER (a zip's,
+# the width read from its name), with a file more than this version has,
+# datumkontroll\gammal.txt. ICON is the build's installer icon.
+older_installer() {
+  local folder=$1 dir=$2 icon=$3 bits=64
+  [[ $(basename "$folder") == *-win32 ]] && bits=32
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp -r "$folder" "$dir/program"
+  rm -f "$dir/program/tovek.ini"
+  echo "only in the old version" >"$dir/program/datumkontroll/gammal.txt"
+  # shellcheck source=../../scripts/windows/nsis_lists.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/windows/nsis_lists.sh"
+  nsis_lists "$dir/program" "$dir"
+  makensis -V1 -NOCD -DVERSION=0.9.0 -DBITS="$bits" -DSIZE_KB=1 -DFILES_DIR="$dir" \
+    -DOUTFILE="$dir/old-setup.exe" -DICON="$icon" \
+    "$(dirname "${BASH_SOURCE[0]}")/../../packaging/windows/installer.nsi" >/dev/null
 }

@@ -165,16 +165,9 @@ kill "$silent_pid" 2>/dev/null
 rm -f "$folder/tovek.ini" "${client_files[@]}"
 
 # --- the window, on a virtual screen ----------------------------------------
-# Wine's desktop process belongs to the prefix's running server and keeps the
-# display it was started with. The runs above had none, so that server must
-# end first: a window opened through it would never reach the X screen.
-/usr/lib/wine/wineserver -w
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.2; done
-export DISPLAY=:$(cat "$work/display")
+# shellcheck source=virtual_screen.sh
+source "$root/tests/windows/virtual_screen.sh"
+start_virtual_screen "$work"
 
 # wait_window TITLE: the X window of that exact title within 180 s (Wine's
 # first window in a new prefix takes its time), or empty.
@@ -244,7 +237,9 @@ expect "installer: the names it adds to the suite's folder" "$added" \
 changed=$(diff <(echo "$before") <(snapshot "$suite" | grep -v -e ' \./datumkontroll' -e '^\./datumkontroll'))
 expect "installer: the suite's files as they were" "$changed" ""
 (cd "$folder" && find . -type f ! -name tovek.ini | LC_ALL=C sort) >"$work/zip-files"
-(cd "$suite" && find ./datumkontroll.exe ./datumkontroll.com ./datumkontroll -type f | LC_ALL=C sort) >"$work/installed-files"
+# Besides them, the installer's log.
+(cd "$suite" && find ./datumkontroll.exe ./datumkontroll.com ./datumkontroll -type f ! -path ./datumkontroll/installation.log |
+  LC_ALL=C sort) >"$work/installed-files"
 if cmp -s "$work/zip-files" "$work/installed-files"; then
   pass "installer: the zip's files"
 else
@@ -278,20 +273,12 @@ uninstall_silently "$second_windows" "$second"
   pass "uninstaller: the other folder's entry stays" || fail "uninstaller: the other folder's entry stays" "gone"
 
 # An upgrade over an older version that had a file more: the new version's
-# installer takes it away with the old version's uninstaller.
+# installer takes it away by the list that the old version recorded.
 icon=$(dirname "$setup")/packaging/windows/datumkontroll.ico
 if [[ -f $icon ]] && command -v makensis >/dev/null; then
   uninstall_silently "$suite_windows" "$suite"
-  old=$work/old
-  cp -r "$folder" "$old"
-  rm -f "$old/tovek.ini"
-  echo "only in the old version" >"$old/datumkontroll/gammal.txt"
-  # shellcheck source=../../scripts/windows/nsis_lists.sh
-  source "$root/scripts/windows/nsis_lists.sh"
-  nsis_lists "$old" "$work/install-files.nsh" "$work/uninstall-files.nsh"
-  makensis -V1 -NOCD -DVERSION=0.9.0 -DBITS="$bits" -DSIZE_KB=1 -DFILES_DIR="$work" \
-    -DOUTFILE="$work/old-setup.exe" -DICON="$icon" "$root/packaging/windows/installer.nsi" >/dev/null
-  install_silently "$work/old-setup.exe" "$suite_windows"
+  older_installer "$folder" "$work/old" "$icon"
+  install_silently "$work/old/old-setup.exe" "$suite_windows"
   [[ -f $suite/datumkontroll/gammal.txt ]] || fail "upgrade: the old version installed" "no gammal.txt"
   install_silently "$setup" "$suite_windows"
   [[ ! -e $suite/datumkontroll/gammal.txt ]] && pass "upgrade: the old version's own file is gone" ||
