@@ -5,6 +5,7 @@
 #include "check/check_listener.h"
 #include "check/run_hold.h"
 #include "db/connection.h"
+#include "db/database_error.h"
 #include "platform/error.h"
 
 #include <QElapsedTimer>
@@ -27,6 +28,18 @@ namespace check {
 namespace {
 
 std::atomic<int> attachesLeft{0};
+
+// Inside a catch block: what the client refused, where it was the client.
+db::Refusal currentRefusal()
+{
+    try {
+        throw;
+    } catch (const db::DatabaseError &error) {
+        return error.refusal();
+    } catch (...) {
+        return db::Refusal::None;
+    }
+}
 
 }  // namespace
 
@@ -255,6 +268,8 @@ public:
             } catch (...) {
                 outcome.status = stopRequested() ? RunOutcome::Status::Stopped : RunOutcome::Status::Failed;
                 outcome.error = platform::currentExceptionText();
+                if (outcome.status == RunOutcome::Status::Failed)
+                    outcome.refusal = currentRefusal();
             }
             outcome.elapsedMs = clock_.elapsed();
         }

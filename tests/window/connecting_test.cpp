@@ -112,7 +112,7 @@ TEST(Connecting, KorAttachesAgainAndStoppaEndsThatAtOnce)
         ASSERT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs));
     }
     MainWindow &form = *fixture.form;
-    form.findingsView->appendLines({QStringLiteral("kept from before")});
+    guitest::showFindingFromBefore(*form.findingsView);
 
     guitest::HeldAttach again;
     qint64 stopMs = -1;
@@ -142,7 +142,7 @@ TEST(Connecting, KorAttachesAgainAndStoppaEndsThatAtOnce)
         << form.progressLabel->text().toStdString();
     EXPECT_EQ(form.runButton->text(), "Kör");
     // The log stays as it was: the run never began.
-    EXPECT_EQ(guitest::logLines(*form.findingsView), QStringList{QStringLiteral("kept from before")});
+    EXPECT_EQ(guitest::logLines(*form.findingsView), guitest::linesFromBefore());
     again.release();
     EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::attachesLeftBehind() == 0; }, kEventWaitMs));
 }

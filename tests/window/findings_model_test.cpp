@@ -46,8 +46,9 @@ QList<check::Finding> sampleFindings()
 }
 
 // However the findings arrive, in one batch or in several that split a
-// table, the log the model gives back is theirs, line for line.
-TEST(FindingsModel, TheLogIsRebuiltFromTheFindings)
+// table, the log written of them is theirs, line for line; the closing
+// lines follow once the run has ended, and go with the findings.
+TEST(FindingsModel, TheLogIsWrittenFromTheFindingsAndTheEndOfTheirRun)
 {
     const QList<check::Finding> findings = sampleFindings();
     const QStringList lines = findingLines(findings);
@@ -58,20 +59,30 @@ TEST(FindingsModel, TheLogIsRebuiltFromTheFindings)
         model.appendFindings(findings.mid(split));
         EXPECT_EQ(guitest::logLines(model), lines) << split;
     }
-    // Lines of no finding keep their place: before, between and after.
-    FindingsModel model;
-    model.appendLines({QStringLiteral("före")});
-    model.appendFindings(findings.mid(0, 2));
-    model.appendLines({QStringLiteral("mitt i")});
-    model.appendFindings(findings.mid(2));
-    model.appendLines({QStringLiteral("Klar."), QStringLiteral("sist")});
-    const QStringList expected =
-        QStringList{"före"} + lines.mid(0, 3) + QStringList{"mitt i"} + lines.mid(3) + QStringList{"Klar.", "sist"};
-    // In chunks of any size, these lines.
-    for (const int chunkLines : {1, 2, 3, 100}) {
-        QStringList chunked;
-        model.forEachLogChunk([&](const QStringList &chunk) { chunked += chunk; }, chunkLines);
-        EXPECT_EQ(chunked, expected) << chunkLines;
+    using Status = check::RunOutcome::Status;
+    const struct {
+        const char *name;
+        Status status;
+        qint64 findings;
+        QStringList closing;
+    } ends[] = {
+        {"done with findings", Status::Done, 4, {"Klar."}},
+        {"done without", Status::Done, 0, {"Klar.", "Hittade inga felaktiga datum"}},
+        {"stopped", Status::Stopped, 4, {}},
+        {"failed", Status::Failed, 4, {}},
+    };
+    for (const auto &end : ends) {
+        FindingsModel model;
+        model.appendFindings(end.findings == 0 ? QList<check::Finding>{} : findings);
+        EXPECT_EQ(model.runEnd(), nullptr) << end.name;
+        check::RunOutcome outcome;
+        outcome.status = end.status;
+        outcome.findings = end.findings;
+        model.setRunEnd(outcome);
+        EXPECT_EQ(guitest::logLines(model), (end.findings == 0 ? QStringList{} : lines) + end.closing) << end.name;
+        model.clear();
+        EXPECT_EQ(model.runEnd(), nullptr) << end.name;
+        EXPECT_TRUE(guitest::logLines(model).isEmpty()) << end.name;
     }
 }
 

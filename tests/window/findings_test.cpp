@@ -1,6 +1,7 @@
 #include "check/check_job.h"
 #include "db/connection.h"
 #include "platform/format_settings.h"
+#include "platform/list_separator.h"
 #include "report/format_origin.h"
 #include "report/log_file.h"
 #include "report/log_formats.h"
@@ -361,8 +362,10 @@ TEST(FindingsSave, TheSavedLogIsByteForByteTheJobsLines)
     EXPECT_GT(findingsInAll, 0) << "no locale gave a finding: the comparison saw only \"Klar.\"";
 }
 
-// The save dialog's file type chooses between the log and the command line's CSV.
-TEST(FindingsSave, TheFileTypeChoosesTheCsv)
+// The save dialog's file type chooses between the log and the CSV a
+// spreadsheet opens: the user's list separator between the fields, UTF-8
+// with a byte-order mark, as the command line's --format csv-excel.
+TEST(FindingsSave, TheFileTypeChoosesTheSpreadsheetsCsv)
 {
     guitest::ensureApplication();
     fbtest::TestDatabase database;
@@ -371,8 +374,13 @@ TEST(FindingsSave, TheFileTypeChoosesTheCsv)
     fbtest::ScopedFormats scoped(formats);
     const JobRun job = runJob(database.path(), formats);
     ASSERT_FALSE(job.findings.isEmpty());
-    const std::unique_ptr<report::LogEncoder> encoder = report::makeLogEncoder(report::OutputFormat::Csv);
+    const QString separator = platform::listSeparator();
+    const std::unique_ptr<report::LogEncoder> encoder =
+        report::makeLogEncoder(report::OutputFormat::SpreadsheetCsv, separator);
     const QByteArray csv = encoder->begin() + encoder->findings(job.findings);
+    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF" + QStringLiteral("table%1key1%1value1").arg(separator).toUtf8()));
+    ASSERT_NE(csv, report::makeLogEncoder(report::OutputFormat::Csv)->begin() +
+                       report::makeLogEncoder(report::OutputFormat::Csv)->findings(job.findings));
     const QByteArray log = report::logFileBytes(job.lines);
 
     guitest::FormFixture fixture;

@@ -176,7 +176,7 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
         QString message;
         QStringList logAfter;
     } rows[] = {
-        {"connection not open", false, "saknas.fdb", {"kept from before"}},
+        {"connection not open", false, "saknas.fdb", guitest::linesFromBefore()},
         {"error in the middle of the run", true, "", {}},
     };
     for (const auto &row : rows) {
@@ -191,7 +191,7 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
         }
         MainWindow &form = fixture.create();
         ASSERT_EQ(form.controller().isConnected(), row.connected) << row.name;
-        form.findingsView->appendLines({QStringLiteral("kept from before")});
+        guitest::showFindingFromBefore(*form.findingsView);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
