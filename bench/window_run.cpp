@@ -101,7 +101,7 @@ int runWindow(int argc, char **argv)
         // The window attaches on its runner's thread.
         while (form.runInProgress())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        if (form.terminateRequested() || !form.controller().isConnected())
+        if (form.terminateRequested() || !form.controller().attachSucceeded())
             bench::fail("the window did not connect");
         form.show();
         auto start = std::chrono::steady_clock::now();

@@ -166,8 +166,8 @@ private:
 class CheckRunner::Run {
 public:
     Run(CheckRunner &runner, std::unique_ptr<db::Connection> connection, const platform::FormatSettings *formats,
-        Connect connect)
-        : queue(runner), connection_(std::move(connection)), connect_(std::move(connect))
+        Connect connect, Release release)
+        : queue(runner), connection_(std::move(connection)), connect_(std::move(connect)), release_(std::move(release))
     {
         clock_.start();
         if (formats) {
@@ -284,6 +284,9 @@ public:
         changed_.notify_all();
         if (stopper.joinable())
             stopper.join();
+        // Nothing cancels on the attachment any more.
+        if (release_ && connection_)
+            release_(*connection_);
         // Handed back with the end; closed here where the runner has let go.
         queue.ended(outcome, std::move(connection_));
         {
@@ -349,6 +352,7 @@ private:
 
     std::unique_ptr<db::Connection> connection_;
     Connect connect_;
+    Release release_;
     // Lives as long as the run: the stopper and setFormats() may reach it
     // until the end.
     std::unique_ptr<CheckJob> job_;
@@ -509,23 +513,23 @@ bool CheckRunner::endEveryRun(int timeoutMs)
 }
 
 bool CheckRunner::start(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings &formats,
-                        Connect connect)
+                        Connect connect, Release release)
 {
-    return begin(std::move(connection), &formats, std::move(connect));
+    return begin(std::move(connection), &formats, std::move(connect), std::move(release));
 }
 
-bool CheckRunner::attach(std::unique_ptr<db::Connection> &&connection, Connect connect)
+bool CheckRunner::attach(std::unique_ptr<db::Connection> &&connection, Connect connect, Release release)
 {
-    return begin(std::move(connection), nullptr, std::move(connect));
+    return begin(std::move(connection), nullptr, std::move(connect), std::move(release));
 }
 
 bool CheckRunner::begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats,
-                        Connect connect)
+                        Connect connect, Release release)
 {
     if (isRunning() || !connection)
         return false;
     returned_.reset();
-    run_ = std::make_shared<Run>(*this, std::move(connection), formats, std::move(connect));
+    run_ = std::make_shared<Run>(*this, std::move(connection), formats, std::move(connect), std::move(release));
     Threads::instance().launch(run_);
     return true;
 }

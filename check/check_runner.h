@@ -29,6 +29,10 @@ class CheckRunner : public QObject {
 public:
     // Makes the attachment anew on the run's thread (see CheckJob::setConnect).
     using Connect = std::function<void(db::Connection &)>;
+    // Called on the run's thread at its end, before the connection goes
+    // back: what the run leaves of the attachment (see Session::release).
+    // It must not throw.
+    using Release = std::function<void(db::Connection &)>;
 
     explicit CheckRunner(QObject *parent = nullptr);
     // A run still going is stopped, and the runner waits for its thread to
@@ -41,10 +45,10 @@ public:
     // when given, attaches where the run needs it. False, leaving the
     // connection with the caller, while a run is in progress.
     bool start(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings &formats,
-               Connect connect = {});
+               Connect connect = {}, Release release = {});
     // The same for an attach alone: runEnded tells Done once attached,
     // Failed with the client's text, or Stopped.
-    bool attach(std::unique_ptr<db::Connection> &&connection, Connect connect);
+    bool attach(std::unique_ptr<db::Connection> &&connection, Connect connect, Release release = {});
     // Returns at once, without a client call: the cancels go from a thread
     // of the run's own. The run ends within a second, also when a client
     // call waits on a server that does not answer (the attachment is then cut).
@@ -105,7 +109,8 @@ private:
     class Run;
     class Threads;
 
-    bool begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats, Connect connect);
+    bool begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats, Connect connect,
+               Release release);
     void deliver();
 
     std::shared_ptr<Run> run_;

@@ -92,6 +92,16 @@ QString jsonString(const QString &text)
     return out;
 }
 
+// ["A$B","C$D"].
+QString jsonStrings(const QStringList &texts)
+{
+    QStringList strings;
+    strings.reserve(texts.size());
+    for (const QString &text : texts)
+        strings << jsonString(text);
+    return u'[' + strings.join(u',') + u']';
+}
+
 // Members in the order given, so that a line reads the same every time
 // ("type" first); values are JSON already.
 QByteArray jsonLine(std::initializer_list<std::pair<const char *, QString>> members)
@@ -162,6 +172,7 @@ public:
             {"timeFormat", jsonString(s.timeFormat)},
             {"tables", QString::number(s.tableCount)},
             {"tablesRead", QString::number(s.tablesRead)},
+            {"skippedTables", jsonStrings(s.skippedTables)},
             {"rows", QString::number(s.rows)},
             {"findings", QString::number(s.findings)},
             {"seconds", QString::number(s.seconds, 'f', 3)},

@@ -49,6 +49,14 @@ constexpr int kProgressBarWidth = 200;
 constexpr int kLeastProgressBarWidth = 40;
 constexpr QSize kButtonSize{75, 25};
 
+// The band's bar: as wide as designed where there is room, narrower where
+// the band's outcome needs the room.
+class BandProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    QSize sizeHint() const override { return {kProgressBarWidth, QProgressBar::sizeHint().height()}; }
+};
+
 }  // namespace
 
 MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
@@ -56,7 +64,7 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       titleLabel(new AutoSizeLabel(this)), runButton(new PushButton(this)), findingsTabs(new QTabWidget(this)),
       findingsView(new FindingsView(this)), summaryView(new SummaryView(this)), filterEdit(new QLineEdit(this)),
-      saveButton(new PushButton(this)), statementLabel(new AutoSizeLabel(this)), progressBar(new QProgressBar(this)),
+      saveButton(new PushButton(this)), statementLabel(new AutoSizeLabel(this)), progressBar(new BandProgressBar(this)),
       progressLabel(new BandLabel(this)), countLabel(new QLabel(this)), noteLabel(new QLabel(this)),
       rerunButton(new PushButton(this)), controller_(options),
       stopShortcut_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
@@ -173,8 +181,8 @@ void MainWindow::placeControls()
 
     auto *band = new QHBoxLayout;
     band->setSpacing(kMargin);
-    band->addWidget(progressBar, 1);
-    band->addWidget(progressLabel, 1000);
+    band->addWidget(progressBar);
+    band->addWidget(progressLabel, 1);
     band->addWidget(rerunButton);
     band->addWidget(countLabel);
 

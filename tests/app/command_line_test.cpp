@@ -2,6 +2,7 @@
 #include "report/log_file.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/holding_program.h"
 #include "tests/support/kernel_waits.h"
 #include "tests/support/run_events.h"
 #include "tests/support/silent_server.h"
@@ -25,6 +26,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -125,7 +127,7 @@ QByteArray savedByTheWindow(const QString &databasePath, const platform::FormatS
     fbtest::ScopedFormats scoped(formats);
     guitest::FormFixture fixture;
     window::MainWindow &form = fixture.createOn(databasePath);
-    if (!form.controller().isConnected())
+    if (!form.controller().attachSucceeded())
         return "<not connected>";
     platform::FormatSettings withPoint = formats;
     withPoint.decimalSeparator = u'.';
@@ -285,7 +287,7 @@ TEST_F(CommandLine, AFailedRunWritesItsFindingsSoFarAndItsErrorWordForWord)
 
     const Ran text = runProgram(kProgram, check({"--database", broken.path()}), environment);
     EXPECT_EQ(text.status, 2);
-    EXPECT_EQ(text.err, error.toUtf8() + ".\n");
+    EXPECT_EQ(text.err, "datumkontroll: " + error.toUtf8() + ".\n");
     const QList<QByteArray> lines = text.out.split('\n');
     ASSERT_EQ(lines.size(), 3) << text.out.toStdString();  // A's header and finding, no "Klar."
     EXPECT_EQ(lines[0], "A" + QByteArray(19, ' ') + " NR" + QByteArray(18, ' ') + " " + QByteArray(41, ' ') + "\r");
@@ -295,7 +297,7 @@ TEST_F(CommandLine, AFailedRunWritesItsFindingsSoFarAndItsErrorWordForWord)
 
     const Ran jsonl = runProgram(kProgram, check({"--database", broken.path(), "--format", "jsonl"}), environment);
     EXPECT_EQ(jsonl.status, 2);
-    EXPECT_EQ(jsonl.err, error.toUtf8() + ".\n");
+    EXPECT_EQ(jsonl.err, "datumkontroll: " + error.toUtf8() + ".\n");
     QList<QByteArray> objects = jsonl.out.split('\n');
     ASSERT_EQ(objects.takeLast(), "");
     ASSERT_EQ(objects.size(), 2) << jsonl.out.toStdString();  // A's finding, the summary
@@ -307,6 +309,8 @@ TEST_F(CommandLine, AFailedRunWritesItsFindingsSoFarAndItsErrorWordForWord)
     EXPECT_EQ(summary.value("findings").toInt(), 1);
 }
 
+// Every line on standard error names the program; an attach the client
+// refused has a second line that says what to check.
 TEST_F(CommandLine, BadInputGivesOneLineAndStatusTwo)
 {
     guitest::writeFile(folder.file(QStringLiteral("utan-namn.ini")), "[COMMON]\r\n");
@@ -318,6 +322,7 @@ TEST_F(CommandLine, BadInputGivesOneLineAndStatusTwo)
         const char *name;
         QStringList arguments;
         QString says;
+        int lines = 1;
     } rows[] = {
         {"unknown option", {"--check", "--snabb"}, "snabb"},
         {"no --check", {"--settings", settings}, "--check"},
@@ -325,7 +330,7 @@ TEST_F(CommandLine, BadInputGivesOneLineAndStatusTwo)
         {"a word that is no option", {"--check", "extra"}, "extra"},
         {"settings file missing", {"--check", "--settings", folder.file("saknas.ini")}, "saknas.ini"},
         {"no DatabaseName", {"--check", "--settings", folder.file("utan-namn.ini")}, "tovek.ini"},
-        {"database cannot be opened", check({"--database", folder.file("saknas.fdb")}), "saknas.fdb"},
+        {"database cannot be opened", check({"--database", folder.file("saknas.fdb")}), "saknas.fdb", 2},
         {"output folder missing", check({"--output", folder.file("saknas/logg.txt")}), "No such file or directory"},
         {"output is a pipe or device", check({"--output", "/dev/full"}), "Not a regular file"},
         {"settings file unreadable", {"--check", "--settings", unreadable}, root ? "" : "Permission denied"},
@@ -337,10 +342,65 @@ TEST_F(CommandLine, BadInputGivesOneLineAndStatusTwo)
         EXPECT_FALSE(ran.crashed) << row.name;
         EXPECT_EQ(ran.status, 2) << row.name;
         EXPECT_EQ(ran.out, "") << row.name;
-        EXPECT_EQ(ran.err.count('\n'), 1) << row.name << ": " << ran.err.toStdString();
+        EXPECT_EQ(ran.err.count('\n'), row.lines) << row.name << ": " << ran.err.toStdString();
         EXPECT_TRUE(QString::fromUtf8(ran.err).contains(row.says)) << row.name << ": " << ran.err.toStdString();
+        for (const QByteArray &line : ran.err.chopped(1).split('\n'))
+            EXPECT_TRUE(line.startsWith("datumkontroll: ")) << row.name << ": " << line.toStdString();
     }
     EXPECT_EQ(QDir(folder.path()).entryList({"logg*"}, QDir::Files), QStringList{});
+}
+
+// The client's common refusals of the attach: its own text on the first
+// line, then what to check, each line named after the program.
+TEST_F(CommandLine, ARefusedAttachSaysWhatToCheck)
+{
+    const fbtest::TestServer server = fbtest::testServer();
+    const QString ini = folder.file(QStringLiteral("vägran.ini"));
+    const struct {
+        const char *name;
+        QString database;
+        QByteArray password;  // for [PASSWORD]
+        bool held;            // another program holds the file meanwhile
+        QByteArray client;    // of the client's own text
+        QString hint;
+    } rows[] = {
+        {"login refused", server.address + u':' + database.path(), "fel", false, "Your user name and password",
+         "Databasen godtog inte inloggningen: kontrollera lösenordet för SYSDBA under [PASSWORD] i " + ini +
+             " eller i miljövariabeln ISC_PASSWORD."},
+        {"file not found", folder.file(QStringLiteral("saknas.fdb")), "", false, "I/O error during \"open\"",
+         "Databasfilen kunde inte öppnas: kontrollera sökvägen i DatabaseName under [COMMON] i " + ini + "."},
+        {"server not reached", QStringLiteral("127.0.0.1/1:/tovek.fdb"), "", false,
+         "Unable to complete network request to host \"127.0.0.1\"",
+         "Databasservern svarade inte: kontrollera serverns adress i DatabaseName under [COMMON] i " + ini +
+             " (server:sökväg eller server/port:sökväg) och att servern är igång."},
+        {"file held by another program", database.path(), "", true, "I/O error during \"lock\"",
+         "Databasfilen är öppen i ett annat program, som läser den med en databasmotor av sin egen (till exempel "
+         "ett annat av Tovek-programmen): stäng det programmet och försök igen."},
+    };
+    for (const auto &row : rows) {
+        if (row.database.startsWith(u':')) {
+            ADD_FAILURE() << row.name << ": no test server running";
+            continue;
+        }
+        QByteArray settingsText = "[COMMON]\r\nDatabaseName=" + row.database.toUtf8() + "\r\n";
+        if (!row.password.isEmpty())
+            settingsText += "[PASSWORD]\r\nSYSDBA=" + row.password + "\r\n";
+        guitest::writeFile(ini, settingsText);
+        std::optional<fbtest::HoldingProgram> other;
+        if (row.held) {
+            other.emplace(database.path());
+            ASSERT_TRUE(other->attached()) << other->answer().toStdString();
+        }
+        const Ran ran = runProgram(kProgram, {"--check", "--settings", ini});
+        other.reset();
+        EXPECT_EQ(ran.status, 2) << row.name;
+        EXPECT_EQ(ran.out, "") << row.name;
+        const QList<QByteArray> lines = ran.err.split('\n');
+        ASSERT_EQ(lines.size(), 3) << row.name << ": " << ran.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("datumkontroll: " + row.client)) << row.name << ": " << lines[0].toStdString();
+        EXPECT_EQ(QString::fromUtf8(lines[1]), "datumkontroll: " + row.hint) << row.name;
+        EXPECT_EQ(lines[2], "") << row.name;
+    }
 }
 
 // Output that cannot be written is a failure on every format, with or

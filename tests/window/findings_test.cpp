@@ -50,7 +50,7 @@ struct RunOnOrders {
         guitest::ensureApplication();
         guitest::fillOrders(database);
         form = &fixture.createOn(database.path());
-        EXPECT_TRUE(form->controller().isConnected());
+        EXPECT_TRUE(form->controller().attachSucceeded());
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
         const auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(*form)); });
@@ -344,7 +344,7 @@ TEST(FindingsSave, TheSavedLogIsByteForByteTheJobsLines)
 
         guitest::FormFixture fixture;
         MainWindow &form = fixture.createOn(database.path());
-        ASSERT_TRUE(form.controller().isConnected()) << locale;
+        ASSERT_TRUE(form.controller().attachSucceeded()) << locale;
         const QString file = fixture.folder.file(QStringLiteral("logg.txt"));
         form.saveDialog.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
         const auto boxes = guitest::closingBoxes([&] {

@@ -3,6 +3,7 @@
 #include "platform/os.h"
 #include "tests/window/form_fixture.h"
 #include "report/log_file.h"
+#include "window/findings_model.h"
 
 #include <QDir>
 #include <QFileDialog>
