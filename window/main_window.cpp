@@ -87,7 +87,7 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
     connect(trial, &FormatTrialBox::regionalSettingsRequested, this, &MainWindow::openRegionalSettings);
     trial->regionalSettingsButton->setVisible(platform::hasRegionalSettingsPage());
     const platform::FormatSettings userFormats = platform::currentFormatSettings();
-    trial->setUserFormats(userFormats.shortDateFormat, userFormats.longTimeFormat);
+    trial->setUserFormats(userFormats.shortDateFormat, platform::shownTimeFormat(userFormats.longTimeFormat));
     connect(findingsView, &FindingsView::countsChanged, this, &MainWindow::showCounts);
 
     using session::RunController;
@@ -148,7 +148,10 @@ void MainWindow::placeControls()
 
     findingsView->setObjectName(QStringLiteral("findingsView"));
     findingsView->setFont(fixedFont());
+    // Both tables' headers in the window's font: a platform's own font for
+    // headers would stand out beside the table's texts.
     findingsView->horizontalHeader()->setFont(windowFont());
+    summaryView->summaryTable->horizontalHeader()->setFont(windowFont());
     findingsView->verticalHeader()->setDefaultSectionSize(QFontMetrics(fixedFont()).height() + 3);
     findingsView->setAccessibleName(QStringLiteral("Felaktiga datum"));
     summaryView->summaryTable->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 3);
@@ -414,6 +417,7 @@ void MainWindow::onRunEnded(const check::RunOutcome &outcome)
     findingsView->findings()->setRunEnd(outcome);
     findingsView->flushPending();
     findingsView->fitColumns();
+    summaryView->fitColumns();
     summaryView->setDiagnosisText(report::diagnosisText(controller_.diagnosis(), controller_.formatOrigin()));
     if (cursorSet_) {
         // The normal cursor after a run, whatever was set during it.
@@ -485,7 +489,8 @@ void MainWindow::changeEvent(QEvent *event)
         const platform::FormatSettings formats = platform::currentFormatSettings();
         if (!startedFormats_)
             controller_.setFormats(formats);
-        summaryView->formatTrial->setUserFormats(formats.shortDateFormat, formats.longTimeFormat);
+        summaryView->formatTrial->setUserFormats(formats.shortDateFormat,
+                                                 platform::shownTimeFormat(formats.longTimeFormat));
         if (controller_.isRunning())
             settingsChangedDuringRun_ = true;
         else

@@ -14,6 +14,7 @@
 #include "window/findings_model.h"
 #include "window/summary_model.h"
 #include "window/summary_view.h"
+#include "window/window_fonts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,6 +29,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -239,6 +242,41 @@ TEST(Findings, TheSummaryCountsPerTableAndColumnMostFirst)
     }
 }
 
+// The summary's columns are as wide as their contents and headers, and its
+// header is in the findings table's font, also where the platform gives
+// headers a font of their own.
+TEST(Findings, TheSummarysColumnsFitTheirContentsInTheFindingsTablesHeaderFont)
+{
+    guitest::ensureApplication();
+    const QFont headersBefore = QApplication::font("QHeaderView");
+    QFont large = QApplication::font();
+    large.setPixelSize(20);
+    QApplication::setFont(large, "QHeaderView");
+    {
+        RunOnOrders run;
+        MainWindow &form = *run.form;
+        form.findingsTabs->setCurrentWidget(form.summaryView);
+        QTableView *summary = form.summaryView->summaryTable;
+        QTest::qWait(20);
+        EXPECT_EQ(summary->horizontalHeader()->font(), form.findingsView->horizontalHeader()->font());
+        EXPECT_EQ(summary->horizontalHeader()->font(), window::windowFont());
+        ASSERT_EQ(summary->model()->rowCount(), 3);
+        // Every column but the last, which takes what is left, holds its
+        // header's text and every cell's.
+        const QAbstractItemModel *model = summary->model();
+        const QFontMetrics cells(summary->font());
+        const QFontMetrics header(summary->horizontalHeader()->font());
+        for (int column = 0; column + 1 < SummaryModel::ColumnCount; ++column) {
+            const QString title = model->headerData(column, Qt::Horizontal).toString();
+            int wanted = header.horizontalAdvance(title);
+            for (int row = 0; row < model->rowCount(); ++row)
+                wanted = std::max(wanted, cells.horizontalAdvance(model->index(row, column).data().toString()));
+            EXPECT_GE(summary->columnWidth(column), wanted) << title.toStdString();
+        }
+    }
+    QApplication::setFont(headersBefore, "QHeaderView");
+}
+
 // The diagnosis names the token of the formats that makes the findings, the
 // lengths it gives, and whether the standard formats would give none.
 TEST(Findings, TheDiagnosisNamesTheTokenUnderTwoFormatSets)
@@ -260,7 +298,7 @@ TEST(Findings, TheDiagnosisNamesTheTokenUnderTwoFormatSets)
          true,
          "h",
          {1},
-         "Tidsformatet \"h:mm:ss\": \"h\" ger 1 tecken (i 5 av 5 felaktiga datum). "
+         "Tidsformatet \"H:mm:ss\": \"H\" ger 1 tecken (i 5 av 5 felaktiga datum). "
          "Med \"yyyy-MM-dd\" och \"HH:mm:ss\" hade inget av dem varit felaktigt."},
         {"a two-digit year",
          shortYear,

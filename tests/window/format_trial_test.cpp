@@ -63,9 +63,10 @@ struct TrialFixture {
 TEST(FormatTrial, OtherFormatsRunTheWholeCheckAndTheUsersComeBackWithOneClick)
 {
     TrialFixture f;
-    // The fields start with the user's formats, as the check writes them.
+    // The fields start with the user's formats, in the letters of the
+    // system's settings: the settings' "h" of a 24-hour clock is "H" there.
     EXPECT_EQ(f.trial->dateFormatEdit->text(), "yyyy-MM-dd");
-    EXPECT_EQ(f.trial->timeFormatEdit->text(), "h:mm:ss");
+    EXPECT_EQ(f.trial->timeFormatEdit->text(), "H:mm:ss");
 
     // The suggestion: formats under which no value can be a finding, so
     // that nothing has to be read.
@@ -89,7 +90,7 @@ TEST(FormatTrial, OtherFormatsRunTheWholeCheckAndTheUsersComeBackWithOneClick)
 
     // Back to the user's: the fields with one click, the log with "Kör".
     f.trial->ownFormatsButton->click();
-    EXPECT_EQ(f.trial->timeFormatEdit->text(), "h:mm:ss");
+    EXPECT_EQ(f.trial->timeFormatEdit->text(), "H:mm:ss");
     ASSERT_TRUE(f.runToEnd(f.form->runButton));
     const QStringList own = logLines(*f.form);
     EXPECT_EQ(own.size(), 2 + 5 + 1) << own.join(u'\n').toStdString();  // two headers, five findings, "Klar."
@@ -180,7 +181,7 @@ TEST(FormatTrial, ChangedRegionalSettingsAreOfferedToRunAgain)
               "datum");
     EXPECT_FALSE(f.form->rerunButton->isHidden());
     EXPECT_EQ(f.trial->dateFormatEdit->text(), "d/M/yyyy");
-    EXPECT_EQ(f.trial->timeFormatEdit->text(), "hh:mm:ss");
+    EXPECT_EQ(f.trial->timeFormatEdit->text(), "HH:mm:ss");
 
     ASSERT_TRUE(f.runToEnd(f.form->rerunButton));
     EXPECT_TRUE(f.form->rerunButton->isHidden());
