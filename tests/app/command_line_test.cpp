@@ -240,6 +240,40 @@ TEST_F(CommandLine, CsvAndJsonLinesCarryEachFindingAndASummary)
         << swedish.out.toStdString();
 }
 
+// --format csv-excel: the window's CSV for a spreadsheet, the fields
+// separated by the list separator of the user's locale (";" under Swedish
+// formats, whose numbers have a decimal comma), UTF-8 behind a byte-order
+// mark; --format csv stays RFC 4180's whatever the locale.
+TEST_F(CommandLine, CsvForASpreadsheetFollowsTheUsersListSeparator)
+{
+    const struct {
+        const char *locale;
+        const char *separator;
+    } rows[] = {{"sv_SE.UTF-8", ";"}, {"de_DE.UTF-8", ";"}, {"en_US.UTF-8", ","}};
+    for (const auto &row : rows) {
+        QProcessEnvironment environment = withoutDesktop();
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(row.locale));
+        // Hours without a leading zero: findings under every locale.
+        const QStringList formats{"--date-format", "yyyy-MM-dd", "--time-format", "H:mm:ss"};
+        const Ran excel = runProgram(kProgram, check(QStringList{"--format", "csv-excel"} + formats), environment);
+        EXPECT_EQ(excel.status, 1) << row.locale << ": " << excel.err.toStdString();
+        const Ran plain = runProgram(kProgram, check(QStringList{"--format", "csv"} + formats), environment);
+        EXPECT_EQ(plain.status, 1) << row.locale << ": " << plain.err.toStdString();
+        ASSERT_TRUE(excel.out.startsWith("\xEF\xBB\xBF")) << row.locale;
+        const QList<QByteArray> records = excel.out.mid(3).split('\n');
+        ASSERT_GE(records.size(), 3) << row.locale;
+        EXPECT_EQ(QString::fromUtf8(records[0]),
+                  QStringLiteral("table,key1,value1,key2,value2,key3,value3,column,text,stored\r")
+                      .replace(u',', QString::fromLatin1(row.separator)))
+            << row.locale;
+        EXPECT_TRUE(plain.out.startsWith("table,key1,value1,")) << row.locale;
+        // The same records, field for field.
+        QString asPlain = QString::fromUtf8(excel.out.mid(3));
+        asPlain.replace(QString::fromLatin1(row.separator), QStringLiteral(","));
+        EXPECT_EQ(asPlain, QString::fromUtf8(plain.out)) << row.locale;
+    }
+}
+
 TEST_F(CommandLine, OutputFileIsWrittenLikeSparaLoggAndOnlyWhenTheRunIsWhole)
 {
     const QString output = folder.file(QStringLiteral("logg.txt"));

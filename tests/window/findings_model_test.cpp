@@ -3,10 +3,14 @@
 #include "tests/support/stored_value.h"
 #include "tests/window/gui_support.h"
 #include "window/findings_model.h"
+#include "window/packed_texts.h"
 #include "window/findings_proxy_model.h"
 #include "window/summary_model.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -249,6 +253,56 @@ TEST(SummaryModel, EarliestAndLatestStoredValuesInTheOrderOfTime)
         ASSERT_EQ(model.rowCount(), 1) << row.first;
         EXPECT_EQ(model.index(0, window::SummaryModel::FirstColumn).data().toString(), row.first);
         EXPECT_EQ(model.index(0, window::SummaryModel::LastColumn).data().toString(), row.last);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Entries of texts stored one after another come back whole, short and
+// long lengths alike, also those larger than a block, and stay where they
+// were as more are stored.
+TEST(PackedTexts, EveryEntryComesBackWholeAndStaysWhereItWas)
+{
+    window::PackedTexts store;
+    const QString empty;
+    const QString shortText = QStringLiteral("Åsa");
+    const QString justShort(0x7FFF, u'a');
+    const QString justLong(0x8000, u'b');
+    const QString longerThanABlock(600000, u'c');
+    const std::vector<std::vector<const QString *>> entries = {
+        {&empty, &shortText, &justShort, &justLong},
+        {&longerThanABlock, &shortText},
+        {&shortText},
+        {&justLong, &empty, &empty, &longerThanABlock},
+    };
+    std::vector<window::PackedTexts::Entry> stored;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto &texts : entries) {
+            window::PackedTexts::Entry entry;
+            switch (texts.size()) {
+            case 1: entry = store.store({texts[0]}); break;
+            case 2: entry = store.store({texts[0], texts[1]}); break;
+            default: entry = store.store({texts[0], texts[1], texts[2], texts[3]}); break;
+            }
+            stored.push_back(entry);
+        }
+    }
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const auto &texts = entries[i % entries.size()];
+        for (std::size_t t = 0; t < texts.size(); ++t)
+            EXPECT_EQ(window::PackedTexts::text(stored[i], int(t)), *texts[t]) << i << ", text " << t;
+        // The walk sees them in order and stops at the first taken.
+        int seen = 0;
+        const bool found = window::PackedTexts::anyOf(stored[i], int(texts.size()), [&](QStringView text) {
+            EXPECT_EQ(text, *texts[std::size_t(seen)]) << i;
+            ++seen;
+            return text == shortText;
+        });
+        const auto shortAt = std::find(texts.begin(), texts.end(), &shortText);
+        EXPECT_EQ(found, shortAt != texts.end()) << i;
+        EXPECT_EQ(seen, found ? int(shortAt - texts.begin()) + 1 : int(texts.size())) << i;
     }
 }
 
