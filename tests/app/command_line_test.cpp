@@ -476,8 +476,8 @@ TEST(CommandLineWithoutDatabase, HelpVersionAndNoDisplayNeedNoDesktop)
 {
     const Ran help = runProgram(kProgram, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char *word :
-         {"--check", "--settings", "--database", "--output", "--format", "--quiet", "ISC_PASSWORD", "130", "143"})
+    for (const char *word : {"--check", "--settings", "--database", "--output", "--format", "csv-excel", "--quiet",
+                             "ISC_PASSWORD", "130", "143", "$ i namnet", "skippedTables", "\"datumkontroll:\""})
         EXPECT_TRUE(help.out.contains(word)) << word;
     const Ran version = runProgram(kProgram, {"--version"});
     EXPECT_EQ(version.status, 0);
