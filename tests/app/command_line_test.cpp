@@ -105,6 +105,9 @@ protected:
             "insert into ORDRAR values (514, 79, null, '2014-06-05 00:00:00.5')",
             "create table PRISLISTA (NAMN varchar(20) not null primary key, GILTIG date)",
             "insert into PRISLISTA values ('" + euroKey + "', '2014-01-12 08:00:00')",
+            // Never read, whatever it holds: a "$" in the name.
+            "create table KASSA$LOGG (NR integer not null primary key, D date)",
+            "insert into KASSA$LOGG values (1, '2014-06-05 09:30:00')",
         });
         database.disconnect();
         settings = folder.file(QStringLiteral("tovek.ini"));
@@ -198,6 +201,7 @@ TEST_F(CommandLine, CsvAndJsonLinesCarryEachFindingAndASummary)
     EXPECT_EQ(summary.value("dateFormat").toString(), "M/d/yy");
     EXPECT_EQ(summary.value("timeFormat").toString(), "h:mm:ss AMPM");
     EXPECT_EQ(summary.value("tables").toInt(), 2);
+    EXPECT_EQ(summary.value("skippedTables").toArray(), QJsonArray{"KASSA$LOGG"});
     EXPECT_EQ(summary.value("rows").toInt(), 4);
     EXPECT_EQ(summary.value("findings").toInt(), lines.size() - 1);
     EXPECT_EQ(summary.value("outcome").toString(), "done");
