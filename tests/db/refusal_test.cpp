@@ -9,7 +9,7 @@
 #include "tests/support/holding_program.h"
 #endif
 
-#include <QFileInfo>
+#include <QDir>
 
 #include <ibase.h>
 
@@ -19,9 +19,10 @@
 
 namespace {
 
-// What the attach to the name with the password was refused as; None
-// where it attached.
-std::optional<db::Refusal> refusalOfAttach(const QString &databaseName, const QString &password)
+// What the attach to the name with the password was refused as, with the
+// client's text in text; nothing where it attached.
+std::optional<db::Refusal> refusalOfAttach(const QString &databaseName, const QString &password,
+                                           QString *text = nullptr)
 {
     db::Connection connection;
     connection.databaseName = databaseName;
@@ -29,6 +30,8 @@ std::optional<db::Refusal> refusalOfAttach(const QString &databaseName, const QS
     try {
         connection.setConnected(true);
     } catch (const db::DatabaseError &error) {
+        if (text)
+            *text = error.message();
         return error.refusal();
     }
     return std::nullopt;
@@ -42,7 +45,7 @@ TEST(Refusal, TheClientsCommonRefusalsAreToldApart)
     ASSERT_TRUE(server.available() || !fbtest::kThroughTheServer) << "no test server running";
     fbtest::TestDatabase database;
     database.disconnect();
-    const QString missing = QFileInfo(database.path()).absolutePath() + QStringLiteral("/saknas.fdb");
+    const QString missing = QDir(fbtest::scratchFolder()).filePath(QStringLiteral("saknas.fdb"));
     const struct {
         const char *name;
         QString databaseName;
@@ -63,9 +66,10 @@ TEST(Refusal, TheClientsCommonRefusalsAreToldApart)
             ADD_FAILURE() << row.name << ": no test server running";
             continue;
         }
-        const std::optional<db::Refusal> refusal = refusalOfAttach(row.databaseName, row.password);
+        QString text;
+        const std::optional<db::Refusal> refusal = refusalOfAttach(row.databaseName, row.password, &text);
         ASSERT_TRUE(refusal.has_value()) << row.name << ": attached";
-        EXPECT_EQ(*refusal, row.refusal) << row.name;
+        EXPECT_EQ(*refusal, row.refusal) << row.name << ": " << text.toStdString();
     }
     // What attaches is no refusal, and a statement's error is none either.
     EXPECT_EQ(refusalOfAttach(database.connectionName(), database.password()), std::nullopt);
