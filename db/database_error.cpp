@@ -23,19 +23,19 @@ namespace {
 
 // Windows' codes for a file that another process has open without sharing
 // it, or holds a lock on.
-constexpr intptr_t kSharingViolation = 32;
-constexpr intptr_t kLockViolation = 33;
+constexpr std::intptr_t kSharingViolation = 32;
+constexpr std::intptr_t kLockViolation = 33;
 
 }  // namespace
 
-Refusal refusalOf(const intptr_t *status)
+Refusal refusalOf(const std::intptr_t *status)
 {
     bool ioError = false;
     bool openFailed = false;
     bool heldElsewhere = false;
-    for (const intptr_t *at = status; at[0] != isc_arg_end;) {
-        const intptr_t kind = at[0];
-        const intptr_t value = at[1];
+    for (const std::intptr_t *at = status; at[0] != isc_arg_end;) {
+        const std::intptr_t kind = at[0];
+        const std::intptr_t value = at[1];
         if (kind == isc_arg_gds) {
             // The first code says what failed; the later ones say why.
             if (at == status && value == isc_login)

@@ -35,6 +35,6 @@ private:
 
 // The refusal a client's status vector describes, from its engine codes and
 // the operating system's error codes among them (ISC_STATUS is intptr_t).
-Refusal refusalOf(const intptr_t *statusVector);
+Refusal refusalOf(const std::intptr_t *statusVector);
 
 }  // namespace db
