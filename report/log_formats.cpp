@@ -218,18 +218,22 @@ void writeKeptRun(LogEncoder &encoder, qsizetype findingCount,
     // In batches such as a run tells them: a million findings never stand
     // in memory as lines or bytes all at once.
     constexpr qsizetype kBatch = 8192;
-    write(encoder.begin());
+    auto writeSome = [&write](const QByteArray &bytes) {
+        if (!bytes.isEmpty())
+            write(bytes);
+    };
+    writeSome(encoder.begin());
     QList<check::Finding> batch;
     batch.reserve(std::min(findingCount, kBatch));
     for (qsizetype i = 0; i < findingCount; ++i) {
         batch << findingAt(i);
         if (batch.size() == kBatch || i + 1 == findingCount) {
-            write(encoder.findings(batch));
+            writeSome(encoder.findings(batch));
             batch.clear();
         }
     }
     if (runEnd)
-        write(encoder.runEnded(*runEnd));
+        writeSome(encoder.runEnded(*runEnd));
 }
 
 QString csvField(const QString &text, const QString &separator)

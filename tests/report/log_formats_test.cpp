@@ -173,7 +173,7 @@ TEST(LogFormats, AKeptRunIsWrittenAsTheRunWroteItAsItWent)
                     ++writes;
                 });
             EXPECT_EQ(written, asItWent) << int(format) << (end ? int(end->status) : -1);
-            EXPECT_GT(writes, 3) << "in batches, not all at once";
+            EXPECT_GE(writes, 3) << "in batches, not all at once";
         }
     }
     // The text's last line: "Klar." only where the run read every table.
