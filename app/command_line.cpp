@@ -15,6 +15,7 @@
 #include "report/log_formats.h"
 #include "report/log_output.h"
 #include "report/progress_text.h"
+#include "report/refusal_hint.h"
 #include "report/run_error_text.h"
 #include "session/run_controller.h"
 
@@ -53,8 +54,10 @@ const char kHelp[] =
     "  --output FIL       skriv loggen till FIL, som ersätts först när loggen är hel\n"
     "                     (annars till standard ut)\n"
     "  --format FORMAT    text (standard: samma byte som \"Spara logg\" skriver),\n"
-    "                     csv (UTF-8, RFC 4180, med rubrikrad) eller jsonl (UTF-8, ett\n"
-    "                     JSON-objekt per felaktigt datum, sist ett med sammanfattningen)\n"
+    "                     csv (UTF-8, RFC 4180, med rubrikrad: för skript), csv-excel\n"
+    "                     (som \"Spara logg\" sparar CSV: användarens listavgränsare,\n"
+    "                     UTF-8 med BOM, för Excel) eller jsonl (UTF-8, ett JSON-objekt\n"
+    "                     per felaktigt datum, sist ett med sammanfattningen)\n"
     "  --date-format FORMAT\n"
     "                     kör som om det korta datumformatet i systemets inställningar\n"
     "                     vore FORMAT, med Windows bokstäver (yyyy-MM-dd, d/M/yyyy)\n"
@@ -72,25 +75,41 @@ const char kHelp[] =
     "Lösenordet läses ur [PASSWORD] i inställningsfilen eller ur miljövariabeln\n"
     "ISC_PASSWORD, aldrig från kommandoraden.\n"
     "\n"
+    "Tabeller med $ i namnet läses inte; sammanfattningen i jsonl namnger dem\n"
+    "(skippedTables).\n"
+    "\n"
+    "Fel skrivs på standard fel, varje rad inledd med \"datumkontroll:\"; när\n"
+    "databasen vägrar inloggningen, inte hittar filen, inte svarar eller har filen\n"
+    "öppen i ett annat program säger en rad till vad som bör kontrolleras.\n"
+    "\n"
     "Slutstatus: 0 inga felaktiga datum, 1 felaktiga datum hittades, 2 kontrollen\n"
     "kunde inte köras eller avbröts av ett fel, 130 stoppad av SIGINT, 143 stoppad\n"
     "av SIGTERM.\n";
 
+// Every line on standard error is named after the program, so that a log
+// of a scheduled run says whose it is.
+QString programLine(const QString &text)
+{
+    return QStringLiteral("datumkontroll: ") + text + u'\n';
+}
+
 // An error as the window's box shows it, on one line: the client's
 // description of a failure comes in several, which a log of a scheduled run
-// would tear apart.
-QString errorLine(const QString &message)
+// would tear apart. Where the client refused the attach, a second line says
+// which setting to check.
+QString errorLines(const QString &message, const QString &hint = {})
 {
     QStringList parts = platform::withClosingPeriod(message).split(u'\n', Qt::SkipEmptyParts);
     for (QString &part : parts)
         part = part.trimmed();
-    return parts.join(QStringLiteral("; ")) + u'\n';
+    const QString line = programLine(parts.join(QStringLiteral("; ")));
+    return hint.isEmpty() ? line : line + programLine(hint);
 }
 
-// One line on standard error, named after the program.
+// One line on standard error.
 int fail(const QString &message)
 {
-    printTo(stderr, QStringLiteral("datumkontroll: ") + message + u'\n');
+    printTo(stderr, programLine(message));
     return kFailed;
 }
 
@@ -107,6 +126,8 @@ struct Options {
     // The formats the check runs with, and where they come from.
     platform::FormatSettings formats;
     report::FormatOrigin formatOrigin;
+    // Where the database's name and password come from, for the hint after a refusal.
+    report::SettingsOrigin settingsOrigin;
 };
 
 // Why the format given to --date-format (or, timeFormat, --time-format)
@@ -148,7 +169,7 @@ public:
     CommandLineRun(session::RunController &controller, std::unique_ptr<report::LogOutput> output,
                    const Options &options)
         : controller_(controller), output_(std::move(output)), encoder_(report::makeLogEncoder(options.format)),
-          formats_(options.formats), formatOrigin_(options.formatOrigin)
+          formats_(options.formats), formatOrigin_(options.formatOrigin), settingsOrigin_(options.settingsOrigin)
     {
         if (!options.quiet && platform::standardErrorIsTerminal())
             progressLine_ = std::make_unique<ProgressLine>(controller_.progress(), this);
@@ -219,7 +240,7 @@ private:
             if (progressLine_)
                 progressLine_->finish(report::endOfRunText(outcome, outcome.status, QLocale::system()));
             if (!summary.error.isEmpty())
-                printTo(stderr, errorLine(summary.error));
+                printTo(stderr, errorLines(summary.error, refusalHint(outcome)));
             QCoreApplication::exit(status);
             return;
         }
@@ -247,8 +268,16 @@ private:
         if (progressLine_)
             progressLine_->finish(report::endOfRunText(outcome, shownAs, QLocale::system()));
         if (!error.isEmpty())
-            printTo(stderr, errorLine(error));
+            printTo(stderr, errorLines(error, writeError_.isEmpty() ? refusalHint(outcome) : QString()));
         QCoreApplication::exit(status);
+    }
+
+    // What to check where the job's error is the client's refusal of the attach.
+    QString refusalHint(const check::RunOutcome &outcome) const
+    {
+        if (outcome.status != check::RunOutcome::Status::Failed)
+            return {};
+        return report::refusalHint(outcome.refusal, settingsOrigin_);
     }
 
     session::RunController &controller_;
@@ -257,6 +286,7 @@ private:
     std::unique_ptr<ProgressLine> progressLine_;
     const platform::FormatSettings formats_;
     const report::FormatOrigin formatOrigin_;
+    const report::SettingsOrigin settingsOrigin_;
     bool stopped_ = false;
     QString writeError_;
 };
@@ -312,7 +342,8 @@ int runCommandLine(int argc, char **argv)
     options.quiet = parser.isSet(quiet);
     const std::optional<report::OutputFormat> chosenFormat = report::outputFormatNamed(parser.value(format));
     if (!chosenFormat)
-        return fail(QStringLiteral("okänt format \"%1\": välj text, csv eller jsonl").arg(parser.value(format)));
+        return fail(
+            QStringLiteral("okänt format \"%1\": välj text, csv, csv-excel eller jsonl").arg(parser.value(format)));
     options.format = *chosenFormat;
     if (parser.isSet(database) && options.databaseName.isEmpty())
         return fail(QStringLiteral("--database behöver ett databasnamn"));
@@ -343,6 +374,10 @@ int runCommandLine(int argc, char **argv)
     options.formatOrigin = report::systemFormatOrigin();
     options.formatOrigin.dateOnCommandLine = !options.dateFormat.isEmpty();
     options.formatOrigin.timeOnCommandLine = !options.timeFormat.isEmpty();
+    if (options.settingsGiven)
+        options.settingsOrigin.settingsFile = parser.value(settings);
+    options.settingsOrigin.databaseOption = !options.databaseName.isEmpty();
+    options.settingsOrigin.passwordFromEnvironment = true;
 
     try {
         // The output first: a folder that is not there is told before any database work.
@@ -352,7 +387,7 @@ int runCommandLine(int argc, char **argv)
         CommandLineRun run(controller, std::move(out), options);
         return run.exec();
     } catch (...) {
-        printTo(stderr, errorLine(platform::currentExceptionText()));
+        printTo(stderr, errorLines(platform::currentExceptionText()));
         return kFailed;
     }
 }

@@ -26,6 +26,7 @@
 #include "platform/format_settings.h"
 #include "report/finding_lines.h"
 #include "report/log_file.h"
+#include "report/log_formats.h"
 #include "tests/support/stored_value.h"
 #include "window/findings_model.h"
 #include "window/findings_proxy_model.h"
@@ -100,7 +101,7 @@ int runWindow(int argc, char **argv)
         // The window attaches on its runner's thread.
         while (form.runInProgress())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        if (form.terminateRequested() || !form.controller().isConnected())
+        if (form.terminateRequested() || !form.controller().attachSucceeded())
             bench::fail("the window did not connect");
         form.show();
         auto start = std::chrono::steady_clock::now();
@@ -108,9 +109,13 @@ int runWindow(int argc, char **argv)
         // included, as the user sees them.
         QObject::connect(&form, &window::MainWindow::runFinished, &form, [&] {
             seconds = bench::secondsSince(start);
+            // The lines of the log that "Spara logg" writes.
             lines = 0;
-            form.findingsView->findings()->forEachLogChunk(
-                [&lines](const QStringList &chunk) { lines += int(chunk.size()); });
+            const window::FindingsModel &findings = *form.findingsView->findings();
+            const auto encoder = report::makeLogEncoder(report::OutputFormat::Text);
+            report::writeKeptRun(
+                *encoder, findings.findingCount(), [&findings](qsizetype row) { return findings.finding(int(row)); },
+                findings.runEnd(), [&lines](QByteArrayView bytes) { lines += int(bytes.count("\r\n")); });
             QCoreApplication::quit();
         });
         QTimer::singleShot(0, &form, [&] {
@@ -256,7 +261,9 @@ int runTable(int argc, char **argv)
         if (first % (50 * kBatch) == 0)
             view.flushPending();
     }
-    view.appendLines({QStringLiteral("Klar.")});
+    check::RunOutcome done;
+    done.findings = count;
+    view.findings()->setRunEnd(done);
     view.flushPending();
     view.fitColumns();
     view.viewport()->repaint();

@@ -110,6 +110,7 @@ void CheckJob::run()
         failed(false, true);
     } catch (const db::DatabaseError &error) {
         failed(error.connectionLost() || connection_.isLost());
+        outcome_.refusal = stopRequested() ? db::Refusal::None : error.refusal();
     } catch (...) {
         failed(false);
     }
@@ -170,9 +171,12 @@ void CheckJob::readTables()
 {
     const QStringList names = tableNames();
     QStringList tables;
-    for (const QString &name : std::as_const(names))
-        if (!name.contains(u'$'))
+    for (const QString &name : std::as_const(names)) {
+        if (name.contains(u'$'))
+            outcome_.skippedTables << name;
+        else
             tables << name;
+    }
     outcome_.tableCount = int(tables.size());
     listener_.runStarted(outcome_.tableCount);
 

@@ -5,6 +5,7 @@
 #include "check/check_listener.h"
 #include "check/run_hold.h"
 #include "db/connection.h"
+#include "db/database_error.h"
 #include "platform/error.h"
 
 #include <QElapsedTimer>
@@ -27,6 +28,18 @@ namespace check {
 namespace {
 
 std::atomic<int> callsLeft{0};
+
+// Inside a catch block: what the client refused, where it was the client.
+db::Refusal currentRefusal()
+{
+    try {
+        throw;
+    } catch (const db::DatabaseError &error) {
+        return error.refusal();
+    } catch (...) {
+        return db::Refusal::None;
+    }
+}
 
 }  // namespace
 
@@ -154,8 +167,8 @@ private:
 class CheckRunner::Run {
 public:
     Run(CheckRunner &runner, std::unique_ptr<db::Connection> connection, const platform::FormatSettings *formats,
-        Connect connect)
-        : queue(runner), connection_(std::move(connection)), connect_(std::move(connect))
+        Connect connect, Release release)
+        : queue(runner), connection_(std::move(connection)), connect_(std::move(connect)), release_(std::move(release))
     {
         clock_.start();
         if (formats) {
@@ -266,6 +279,8 @@ public:
             } catch (...) {
                 outcome.status = stopRequested() ? RunOutcome::Status::Stopped : RunOutcome::Status::Failed;
                 outcome.error = platform::currentExceptionText();
+                if (outcome.status == RunOutcome::Status::Failed)
+                    outcome.refusal = currentRefusal();
             }
             outcome.elapsedMs = clock_.elapsed();
         }
@@ -280,6 +295,9 @@ public:
         changed_.notify_all();
         if (stopper.joinable())
             stopper.join();
+        // Nothing cancels on the attachment any more.
+        if (release_ && connection_)
+            release_(*connection_);
         // Handed back with the end; closed here where the runner has let go.
         queue.ended(outcome, std::move(connection_));
         {
@@ -360,6 +378,7 @@ private:
 
     std::unique_ptr<db::Connection> connection_;
     Connect connect_;
+    Release release_;
     // Lives as long as the run: the stopper and setFormats() may reach it
     // until the end.
     std::unique_ptr<CheckJob> job_;
@@ -526,25 +545,25 @@ bool CheckRunner::endEveryRun(int timeoutMs)
 }
 
 bool CheckRunner::start(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings &formats,
-                        Connect connect)
+                        Connect connect, Release release)
 {
-    return begin(std::move(connection), &formats, std::move(connect));
+    return begin(std::move(connection), &formats, std::move(connect), std::move(release));
 }
 
-bool CheckRunner::attach(std::unique_ptr<db::Connection> &&connection, Connect connect)
+bool CheckRunner::attach(std::unique_ptr<db::Connection> &&connection, Connect connect, Release release)
 {
-    return begin(std::move(connection), nullptr, std::move(connect));
+    return begin(std::move(connection), nullptr, std::move(connect), std::move(release));
 }
 
 bool CheckRunner::begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats,
-                        Connect connect)
+                        Connect connect, Release release)
 {
     if (isRunning() || !connection)
         return false;
     returned_.reset();
     leaveStuckCall_ = false;
     told_ = {};
-    run_ = std::make_shared<Run>(*this, std::move(connection), formats, std::move(connect));
+    run_ = std::make_shared<Run>(*this, std::move(connection), formats, std::move(connect), std::move(release));
     Threads::instance().launch(run_);
     return true;
 }

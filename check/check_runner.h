@@ -30,6 +30,10 @@ class CheckRunner : public QObject {
 public:
     // Makes the attachment anew on the run's thread (see CheckJob::setConnect).
     using Connect = std::function<void(db::Connection &)>;
+    // Called on the run's thread at its end, before the connection goes
+    // back: what the run leaves of the attachment (see Session::release).
+    // It must not throw.
+    using Release = std::function<void(db::Connection &)>;
 
     explicit CheckRunner(QObject *parent = nullptr);
     // A run still going is stopped, and the runner waits for its thread to
@@ -42,10 +46,10 @@ public:
     // when given, attaches where the run needs it. False, leaving the
     // connection with the caller, while a run is in progress.
     bool start(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings &formats,
-               Connect connect = {});
+               Connect connect = {}, Release release = {});
     // The same for an attach alone: runEnded tells Done once attached,
     // Failed with the client's text, or Stopped.
-    bool attach(std::unique_ptr<db::Connection> &&connection, Connect connect);
+    bool attach(std::unique_ptr<db::Connection> &&connection, Connect connect, Release release = {});
     // What a stop does about a client call that it cannot interrupt (the
     // client has no fb_cancel_operation) and that has not returned by the
     // time a stop would cut the attachment (kAbortAfterMs).
@@ -123,7 +127,8 @@ private:
     class Run;
     class Threads;
 
-    bool begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats, Connect connect);
+    bool begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats, Connect connect,
+               Release release);
     void deliver();
     // The run is left to the client call it waits on; its end is told as
     // stopped, with what it had told.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "db/refusal.h"
+
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 namespace check {
 
@@ -17,11 +20,16 @@ struct RunOutcome {
     // report::runErrorText tells it to people.
     QString error;
     bool connectionLost = false;  // the error was the attachment's loss
+    // What of the settings the error points at, where the client refused the attach.
+    db::Refusal refusal = db::Refusal::None;
     // The error was that failedTable's name cannot be written unquoted.
     bool tableNameNotPlain = false;
     QString failedTable;  // the table being read when it failed, if any
     int tableCount = 0;   // tables to read
-    int tablesRead = 0;   // tables read to their end
+    // The tables left out by rule: a "$" in the name (the tables of tools
+    // and of the engine's own kind). In the order of the table list.
+    QStringList skippedTables;
+    int tablesRead = 0;  // tables read to their end
     qint64 rows = 0;
     qint64 findings = 0;
     // The formats of every table read allow no finding, so no row had to be

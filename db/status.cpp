@@ -45,7 +45,7 @@ QString Status::text() const
 void Status::raise() const
 {
     const int sqlCode = static_cast<int>(api_.isc_sqlcode(vector_));
-    throw DatabaseError(text(), sqlCode, static_cast<long>(vector_[1]));
+    throw DatabaseError(text(), sqlCode, static_cast<long>(vector_[1]), refusalOf(vector_));
 }
 
 }  // namespace db

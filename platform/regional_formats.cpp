@@ -88,6 +88,56 @@ FormatSettings withRegionalFormats(FormatSettings settings, const QString &short
     return settings;
 }
 
+namespace {
+
+const QString kAmPm = QStringLiteral("AMPM");
+
+// The letters one by one, the mark as a word; quoted text as it is.
+QString shownTime(const QString &token, bool twelveHour)
+{
+    QString shown;
+    shown.reserve(token.size());
+    QChar quote;
+    for (qsizetype i = 0; i < token.size(); ++i) {
+        const QChar c = token.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            shown += c;
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+            shown += c;
+        } else if (QStringView(token).mid(i).startsWith(kAmPm, Qt::CaseInsensitive)) {
+            shown += QStringLiteral("tt");
+            i += kAmPm.size() - 1;
+        } else if ((c == u'h' || c == u'H') && !twelveHour) {
+            shown += u'H';
+        } else if (c == u'H') {
+            shown += u'h';
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+bool hasAmPmMark(const QString &format)
+{
+    return format.contains(kAmPm, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QString shownTimeFormat(const QString &format)
+{
+    return shownTime(format, hasAmPmMark(format));
+}
+
+QString shownTimeToken(const QString &token, const QString &format)
+{
+    return shownTime(token, hasAmPmMark(format));
+}
+
 QStringList timeFormatsLocaleVariables()
 {
     return {QStringLiteral("LC_ALL"), QStringLiteral("LC_TIME"), QStringLiteral("LANG")};

@@ -38,6 +38,18 @@ FormatSettings withLongTimeFormat(FormatSettings settings, const QString &format
 // Both of the above, for the formats that are not empty.
 FormatSettings withRegionalFormats(FormatSettings settings, const QString &shortDate, const QString &longTime);
 
+// A long time format of the settings (longTimeFormatFor: "hh:mm:ss",
+// "h:mm:ss AMPM", "AMPM hh:mm:ss") in the letters a user reads and types in
+// the system's regional settings, Windows' ones: "HH" and "H" for the hour
+// of a 24-hour clock, "hh" and "h" for that of a 12-hour one, "tt" for the
+// AM/PM mark. The settings' own "hh" is the hour of a 24-hour clock unless
+// the format has the mark, which a user of Windows would read as a 12-hour
+// one. withLongTimeFormat takes either form to the same settings; quoted
+// text stays as it is.
+QString shownTimeFormat(const QString &format);
+// A token of such a format the same way, as the format it belongs to reads it.
+QString shownTimeToken(const QString &token, const QString &format);
+
 // The environment variable that names the locale of the time formats, as the
 // C library and Qt choose it: the first of LC_ALL, LC_TIME and LANG that is
 // set and not empty. Both empty when none is (the C locale then).

@@ -1,5 +1,7 @@
 #include "report/diagnosis_text.h"
 
+#include "platform/regional_formats.h"
+
 #include <QDir>
 #include <QStringList>
 
@@ -27,9 +29,13 @@ QString diagnosisText(const check::Diagnosis &diagnosis, const FormatOrigin &ori
         return {};
     QStringList sentences;
     for (const check::Diagnosis::Cause &cause : diagnosis.causes) {
-        const QString format = QStringLiteral("%1 \"%2\"").arg(formatName(origin, cause.timeFormat), cause.format);
-        const QString part = cause.fixedText ? QStringLiteral("dess fasta text \"%1\"").arg(cause.token)
-                                             : QStringLiteral("\"%1\"").arg(cause.token);
+        // A time in the letters of the system's settings ("HH", not the settings' own "hh").
+        const QString shownFormat = cause.timeFormat ? platform::shownTimeFormat(cause.format) : cause.format;
+        const QString token =
+            cause.timeFormat && !cause.fixedText ? platform::shownTimeToken(cause.token, cause.format) : cause.token;
+        const QString format = QStringLiteral("%1 \"%2\"").arg(formatName(origin, cause.timeFormat), shownFormat);
+        const QString part =
+            cause.fixedText ? QStringLiteral("dess fasta text \"%1\"").arg(token) : QStringLiteral("\"%1\"").arg(token);
         sentences << QStringLiteral("%1: %2 ger %3 tecken (i %4 av %5 felaktiga datum).")
                          .arg(format, part, lengthsText(cause.lengths), QString::number(cause.findings),
                               QString::number(diagnosis.findings));

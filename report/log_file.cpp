@@ -180,6 +180,9 @@ void LogFileWriter::flushBuffer()
 
 void LogFileWriter::write(QByteArrayView bytes)
 {
+    // An empty view may have no data at all, which memcpy must not be given.
+    if (bytes.isEmpty())
+        return;
     if (used_ + bytes.size() > buffer_.size())
         flushBuffer();
     if (bytes.size() >= buffer_.size()) {

@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <utility>
+
 namespace report {
 
 namespace {
@@ -29,26 +32,39 @@ const QStringList kCsvHeader{
     QStringLiteral("text"),   QStringLiteral("stored"),
 };
 
-QByteArray csvRecord(const QStringList &fields)
-{
-    QStringList quoted;
-    quoted.reserve(fields.size());
-    for (const QString &field : fields)
-        quoted << csvField(field);
-    return (quoted.join(u',') + QStringLiteral("\r\n")).toUtf8();
-}
-
+// Both CSV forms: the same records, apart in their separator and in the
+// byte-order mark in front.
 class CsvEncoder final : public LogEncoder {
 public:
-    QByteArray begin() override { return csvRecord(kCsvHeader); }
+    CsvEncoder(QString separator, bool byteOrderMark) : separator_(std::move(separator)), byteOrderMark_(byteOrderMark)
+    {
+    }
+    QByteArray begin() override
+    {
+        const QByteArray header = record(kCsvHeader);
+        return byteOrderMark_ ? QByteArray("\xEF\xBB\xBF") + header : header;
+    }
     QByteArray findings(const QList<check::Finding> &findings) override
     {
         QByteArray bytes;
         for (const check::Finding &f : findings)
-            bytes += csvRecord({f.table, f.keyNames[0], f.keyValues[0], f.keyNames[1], f.keyValues[1], f.keyNames[2],
-                                f.keyValues[2], f.column, f.text, f.stored.isoText()});
+            bytes += record({f.table, f.keyNames[0], f.keyValues[0], f.keyNames[1], f.keyValues[1], f.keyNames[2],
+                             f.keyValues[2], f.column, f.text, f.stored.isoText()});
         return bytes;
     }
+
+private:
+    QByteArray record(const QStringList &fields) const
+    {
+        QStringList quoted;
+        quoted.reserve(fields.size());
+        for (const QString &field : fields)
+            quoted << csvField(field, separator_);
+        return (quoted.join(separator_) + QStringLiteral("\r\n")).toUtf8();
+    }
+
+    const QString separator_;
+    const bool byteOrderMark_;
 };
 
 // A JSON string: quotes and backslashes escaped, control characters as
@@ -74,6 +90,16 @@ QString jsonString(const QString &text)
     }
     out += u'"';
     return out;
+}
+
+// ["A$B","C$D"].
+QString jsonStrings(const QStringList &texts)
+{
+    QStringList strings;
+    strings.reserve(texts.size());
+    for (const QString &text : texts)
+        strings << jsonString(text);
+    return u'[' + strings.join(u',') + u']';
 }
 
 // Members in the order given, so that a line reads the same every time
@@ -147,6 +173,7 @@ public:
             {"timeFormat", jsonString(s.timeFormat)},
             {"tables", QString::number(s.tableCount)},
             {"tablesRead", QString::number(s.tablesRead)},
+            {"skippedTables", jsonStrings(s.skippedTables)},
             {"rows", QString::number(s.rows)},
             {"findings", QString::number(s.findings)},
             {"seconds", QString::number(s.seconds, 'f', 3)},
@@ -167,24 +194,53 @@ std::optional<OutputFormat> outputFormatNamed(const QString &name)
         return OutputFormat::Text;
     if (name == u"csv")
         return OutputFormat::Csv;
+    if (name == u"csv-excel")
+        return OutputFormat::SpreadsheetCsv;
     if (name == u"jsonl")
         return OutputFormat::Jsonl;
     return std::nullopt;
 }
 
-std::unique_ptr<LogEncoder> makeLogEncoder(OutputFormat format)
+std::unique_ptr<LogEncoder> makeLogEncoder(OutputFormat format, const QString &listSeparator)
 {
     switch (format) {
     case OutputFormat::Text: return std::make_unique<TextEncoder>();
-    case OutputFormat::Csv: return std::make_unique<CsvEncoder>();
+    case OutputFormat::Csv: return std::make_unique<CsvEncoder>(QStringLiteral(","), false);
+    case OutputFormat::SpreadsheetCsv: return std::make_unique<CsvEncoder>(listSeparator, true);
     case OutputFormat::Jsonl: return std::make_unique<JsonlEncoder>();
     }
     return std::make_unique<TextEncoder>();
 }
 
-QString csvField(const QString &text)
+void writeKeptRun(LogEncoder &encoder, qsizetype findingCount,
+                  const std::function<check::Finding(qsizetype)> &findingAt, const check::RunOutcome *runEnd,
+                  const std::function<void(QByteArrayView)> &write)
 {
-    const bool quote = text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
+    // In batches such as a run tells them: a million findings never stand
+    // in memory as lines or bytes all at once.
+    constexpr qsizetype kBatch = 8192;
+    auto writeSome = [&write](const QByteArray &bytes) {
+        if (!bytes.isEmpty())
+            write(bytes);
+    };
+    writeSome(encoder.begin());
+    QList<check::Finding> batch;
+    batch.reserve(std::min(findingCount, kBatch));
+    for (qsizetype i = 0; i < findingCount; ++i) {
+        batch << findingAt(i);
+        if (batch.size() == kBatch || i + 1 == findingCount) {
+            writeSome(encoder.findings(batch));
+            batch.clear();
+        }
+    }
+    if (runEnd)
+        writeSome(encoder.runEnded(*runEnd));
+}
+
+QString csvField(const QString &text, const QString &separator)
+{
+    const bool quote = (!separator.isEmpty() && text.contains(separator)) || text.contains(u'"') ||
+                       text.contains(u'\r') || text.contains(u'\n');
     if (!quote)
         return text;
     QString quoted = text;

@@ -4,23 +4,33 @@
 #include "check/run_outcome.h"
 #include "report/run_summary.h"
 
+#include "platform/list_separator.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace report {
 
-// The forms the command line writes a run in.
+// The forms a run is written in: the command line writes each, "Spara logg"
+// the text and the spreadsheet's CSV.
 enum class OutputFormat {
-    Text,   // the log's lines exactly as "Spara logg" saves them
-    Csv,    // UTF-8, RFC 4180, a header row, one record per finding
+    Text,  // the log's lines exactly as "Spara logg" saves them
+    Csv,   // UTF-8, RFC 4180, a header row, one record per finding: for scripts
+    // The same records as a spreadsheet opens them with a double click: the
+    // user's list separator between the fields, UTF-8 with a byte-order mark
+    // (without one Excel reads the file in the ANSI code page).
+    SpreadsheetCsv,
     Jsonl,  // UTF-8, one JSON object per finding, then one summary object
 };
 
-// The format named on the command line ("text", "csv", "jsonl"), if any.
+// The format named on the command line ("text", "csv", "csv-excel",
+// "jsonl"), if any.
 std::optional<OutputFormat> outputFormatNamed(const QString &name);
 
 // Turns a run's events into the bytes of one format; each call returns the
@@ -38,10 +48,21 @@ public:
     virtual QByteArray end(const RunSummary &) { return {}; }
 };
 
-std::unique_ptr<LogEncoder> makeLogEncoder(OutputFormat format);
+// listSeparator separates the fields of SpreadsheetCsv.
+std::unique_ptr<LogEncoder> makeLogEncoder(OutputFormat format,
+                                           const QString &listSeparator = platform::listSeparator());
 
-// One field of a CSV record: quoted when it holds a comma, a quote, a
-// carriage return or a line feed, with quotes doubled (RFC 4180).
-QString csvField(const QString &text);
+// A run that a front end keeps, written whole as the command line writes the
+// same run while it goes: the format's beginning, the findings in order,
+// then, where the run has ended (runEnd not null), its end, which gives the
+// log its closing lines. What "Spara logg" writes.
+void writeKeptRun(LogEncoder &encoder, qsizetype findingCount,
+                  const std::function<check::Finding(qsizetype)> &findingAt, const check::RunOutcome *runEnd,
+                  const std::function<void(QByteArrayView)> &write);
+
+// One field of a CSV record: quoted when it holds the separator, a quote, a
+// carriage return or a line feed, with quotes doubled (RFC 4180's rule,
+// with a comma as the separator).
+QString csvField(const QString &text, const QString &separator = QStringLiteral(","));
 
 }  // namespace report

@@ -1,5 +1,7 @@
 #include "report/progress_text.h"
 
+#include "report/finding_lines.h"
+
 namespace report {
 
 namespace {
@@ -52,18 +54,40 @@ QString nothingToReadReason()
         "läsas");
 }
 
-}  // namespace
-
-QString doneText(const check::Progress &p, const QLocale &locale)
+// "Klar på 4,2 s: 10 tabeller, 2 000 000 rader, ", the findings to follow.
+// "0 rader" alone reads as if nothing was checked: where the formats ruled
+// out every finding, the rows give way to the reason after the findings.
+QString doneHead(const check::Progress &p, const QLocale &locale)
 {
     const QString seconds = locale.toString(double(p.elapsedMs) / 1000.0, 'f', 1);
     const QString head = QStringLiteral("Klar på %1 s: ").arg(seconds) +
                          counted(locale, p.tablesRead, "tabell", "tabeller") + QStringLiteral(", ");
-    const QString findings = counted(locale, p.findings, "felaktigt datum", "felaktiga datum");
-    // "0 rader" alone reads as if nothing was checked.
     if (p.findingsRuledOut)
-        return head + findings + QStringLiteral(": ") + nothingToReadReason();
-    return head + counted(locale, p.rows, "rad", "rader") + QStringLiteral(", ") + findings;
+        return head;
+    return head + counted(locale, p.rows, "rad", "rader") + QStringLiteral(", ");
+}
+
+QString findingsText(const QLocale &locale, qint64 findings)
+{
+    return counted(locale, findings, "felaktigt datum", "felaktiga datum");
+}
+
+check::Progress progressOf(const check::RunOutcome &outcome)
+{
+    return {.tableCount = outcome.tableCount,
+            .tablesRead = outcome.tablesRead,
+            .rows = outcome.rows,
+            .findings = outcome.findings,
+            .elapsedMs = outcome.elapsedMs,
+            .findingsRuledOut = outcome.findingsRuledOut};
+}
+
+}  // namespace
+
+QString doneText(const check::Progress &p, const QLocale &locale)
+{
+    const QString text = doneHead(p, locale) + findingsText(locale, p.findings);
+    return p.findingsRuledOut ? text + QStringLiteral(": ") + nothingToReadReason() : text;
 }
 
 QString nothingToReadText()
@@ -88,18 +112,49 @@ QString failedText(const QString &tableName)
 QString endOfRunText(const check::RunOutcome &outcome, check::RunOutcome::Status status, const QLocale &locale)
 {
     switch (status) {
-    case check::RunOutcome::Status::Done:
-        return doneText({.tableCount = outcome.tableCount,
-                         .tablesRead = outcome.tablesRead,
-                         .rows = outcome.rows,
-                         .findings = outcome.findings,
-                         .elapsedMs = outcome.elapsedMs,
-                         .findingsRuledOut = outcome.findingsRuledOut},
-                        locale);
+    case check::RunOutcome::Status::Done: return doneText(progressOf(outcome), locale);
     case check::RunOutcome::Status::Stopped: return stoppedText(outcome.elapsedMs);
     case check::RunOutcome::Status::Failed: break;
     }
     return failedText(outcome.failedTable);
+}
+
+BandText endOfRunBand(const check::RunOutcome &outcome, check::RunOutcome::Status status, const QLocale &locale)
+{
+    if (status != check::RunOutcome::Status::Done)
+        return {{}, endOfRunText(outcome, status, locale)};
+    const check::Progress progress = progressOf(outcome);
+    const QString head = doneHead(progress, locale);
+    const QString findings = findingsText(locale, progress.findings);
+    // A run that found nothing ends the log with a line that says so; it is
+    // what the user came for.
+    const QStringList closing = closingLines(outcome);
+    if (outcome.findings == 0 && closing.size() > 1)
+        return {head + findings + QStringLiteral(" · "), closing.constLast()};
+    return {head, findings};
+}
+
+QString skippedTablesText(const QStringList &tableNames)
+{
+    constexpr qsizetype kNamed = 10;
+    if (tableNames.isEmpty())
+        return {};
+    QString names = tableNames.mid(0, kNamed).join(QStringLiteral(", "));
+    if (tableNames.size() > kNamed)
+        names += QStringLiteral(" och %1 till").arg(tableNames.size() - kNamed);
+    return QStringLiteral("Tabeller med $ i namnet läses inte: %1.").arg(names);
+}
+
+QString endOfRunNote(const check::RunOutcome &outcome, check::RunOutcome::Status status, const SettingsOrigin &origin)
+{
+    QStringList sentences;
+    if (status == check::RunOutcome::Status::Done && outcome.findingsRuledOut)
+        sentences << nothingToReadText();
+    sentences << skippedTablesText(outcome.skippedTables);
+    if (status == check::RunOutcome::Status::Failed)
+        sentences << refusalHint(outcome.refusal, origin);
+    sentences.removeAll(QString());
+    return sentences.join(u' ');
 }
 
 }  // namespace report

@@ -2,9 +2,11 @@
 
 #include "check/progress.h"
 #include "check/run_outcome.h"
+#include "report/refusal_hint.h"
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 namespace report {
 
@@ -38,5 +40,28 @@ QString failedText(const QString &tableName);
 // i tabellen …". A front end may show a run otherwise than the job ended it
 // (a command line whose output failed shows a stopped run as failed).
 QString endOfRunText(const check::RunOutcome &outcome, check::RunOutcome::Status status, const QLocale &locale);
+
+// The end of a run as the window's band shows it: a part that may be cut
+// where the window is narrow, then the outcome, which stays whole: "Klar på
+// 4,2 s: 10 tabeller, 2 000 000 rader, " and "12 felaktiga datum"; "Klar på
+// 0,0 s: 10 tabeller, 0 felaktiga datum · " and the log's last line "Hittade
+// inga felaktiga datum"; "Stoppad efter 0:42" or "Avbruten av ett fel i
+// tabellen ORDRAR" alone. Why no row was read, where the formats ruled out
+// every finding, is left to the note under the band (endOfRunNote).
+struct BandText {
+    QString head;
+    QString outcome;
+    QString whole() const { return head + outcome; }
+};
+BandText endOfRunBand(const check::RunOutcome &outcome, check::RunOutcome::Status status, const QLocale &locale);
+
+// "Tabeller med $ i namnet läses inte: KASSA$LOGG." for the tables left out
+// by rule, the first ten by name and how many more; empty for none.
+QString skippedTablesText(const QStringList &tableNames);
+
+// The sentences under the band after a run, where they have room: why no
+// row was read, the tables left out by rule, and what to check where the
+// client refused the attach. Empty where none applies.
+QString endOfRunNote(const check::RunOutcome &outcome, check::RunOutcome::Status status, const SettingsOrigin &origin);
 
 }  // namespace report

@@ -4,6 +4,7 @@
 #include "report/format_origin.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace report {
 
@@ -15,6 +16,7 @@ struct RunSummary {
     QString timeFormat;
     int tableCount = 0;  // tables to read
     int tablesRead = 0;
+    QStringList skippedTables;  // left out by rule: a "$" in the name
     qint64 rows = 0;
     qint64 findings = 0;
     double seconds = 0;

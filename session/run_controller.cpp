@@ -48,7 +48,7 @@ bool RunController::attach()
         return false;
     phase_ = Phase::AttachAlone;
     progress_.restart();
-    return runner_->attach(session_.takeConnection(), &Session::attach);
+    return runner_->attach(session_.takeConnection(), &Session::attach, &Session::release);
 }
 
 bool RunController::start(const platform::FormatSettings &formats, const report::FormatOrigin &origin)
@@ -88,7 +88,7 @@ void RunController::beginCheck()
         return;
     }
     progress_.restart();
-    runner_->start(session_.takeConnection(), formats_, &Session::attach);
+    runner_->start(session_.takeConnection(), formats_, &Session::attach, &Session::release);
 }
 
 void RunController::stop(int signal)
@@ -141,6 +141,8 @@ check::Diagnosis RunController::diagnosis() const
 void RunController::runnerEnded(const check::RunOutcome &outcome)
 {
     session_.giveBack(runner_->takeConnection());
+    if (phase_ == Phase::AttachAlone || phase_ == Phase::AttachFirst)
+        attachSucceeded_ = outcome.status == check::RunOutcome::Status::Done;
     switch (phase_) {
     case Phase::AttachAlone:
         phase_ = Phase::Idle;
@@ -178,6 +180,7 @@ void RunController::finish(const check::RunOutcome &outcome)
     summary.timeFormat = outcome.timeFormat.isEmpty() ? formats_.longTimeFormat : outcome.timeFormat;
     summary.tableCount = outcome.tableCount;
     summary.tablesRead = outcome.tablesRead;
+    summary.skippedTables = outcome.skippedTables;
     summary.rows = outcome.rows;
     summary.findings = outcome.findings;
     summary.seconds = double(outcome.elapsedMs) / 1000.0;

@@ -74,8 +74,12 @@ public:
     // From start() or attach() until runEnded or attachEnded has been emitted.
     bool isRunning() const;
     // Holding an open attachment that is not known lost: a run then begins
-    // with the check itself.
+    // with the check itself. Between runs only through a server: an
+    // attachment to a local file is let go at a run's end (Session::release).
     bool isConnected() const { return session_.isConnected(); }
+    // Whether the last attach, alone or at a run's start, reached the
+    // database, whether or not its attachment has been let go since.
+    bool attachSucceeded() const { return attachSucceeded_; }
 
     // The user's regional settings changed: the run in progress takes them
     // from its next table.
@@ -138,6 +142,7 @@ private:
     report::FormatOrigin formatOrigin_;
     Phase phase_ = Phase::Idle;
     bool checkBegan_ = false;
+    bool attachSucceeded_ = false;
     bool stopRequested_ = false;
     int stopSignal_ = 0;
     QString failure_;

@@ -100,6 +100,22 @@ void Session::attach(db::Connection &connection)
     connection.setConnected(true);
 }
 
+void Session::release(db::Connection &connection) noexcept
+{
+    if (!connection.isConnected() || connection.isLost())
+        return;
+    try {
+        // The engine names the protocol an attachment came by; one of this
+        // process's own embedded engine came by none.
+        const QList<QStringList> rows = connection.readMetadata(
+            QStringLiteral("select rdb$get_context('SYSTEM', 'NETWORK_PROTOCOL') from rdb$database"));
+        if (rows.size() == 1 && rows.front().value(0).isEmpty())
+            connection.setConnected(false);
+    } catch (...) {
+        // A server too old to tell, or an attachment gone: nothing to let go here.
+    }
+}
+
 bool Session::isConnected() const
 {
     return connection_ && connection_->isConnected() && !connection_->isLost();

@@ -68,6 +68,13 @@ public:
     // Attaches a connection of this session where it is not open or was
     // lost, with the settings read at start; for a run that owns it.
     static void attach(db::Connection &connection);
+    // At the end of a run, on its thread: closes the attachment where the
+    // database is a file that the embedded engine of this process opened,
+    // which then holds the file only while a run reads it, so that the
+    // suite's other programs can open it between runs (the next run attaches
+    // again). An attachment through a server stays open. Throws nothing: an
+    // attachment it cannot ask stays as it is.
+    static void release(db::Connection &connection) noexcept;
     // Holding the connection, connected and not lost.
     bool isConnected() const;
 

@@ -3,15 +3,18 @@
 namespace window {
 
 FindingsProxyModel::FindingsProxyModel(FindingsModel *findings, QObject *parent)
-    : QSortFilterProxyModel(parent), findings_(findings)
+    : QSortFilterProxyModel(parent), findings_(findings), order_(*findings)
 {
     setSourceModel(findings);
     // Rows that arrive during a run take their place in the order shown.
     setDynamicSortFilter(true);
     // Nothing is sorted until the user clicks a header.
     QSortFilterProxyModel::sort(-1);
-    // A cleared model makes the matcher's answers stale.
-    connect(findings, &QAbstractItemModel::modelReset, this, [this] { matcher_ = findings_->matcher(filterText_); });
+    // A cleared model makes the ranks and the filter's answers stale.
+    connect(findings, &QAbstractItemModel::modelReset, this, [this] {
+        order_.clear();
+        filter_ = FindingsFilter(*findings_, filterText_);
+    });
 }
 
 void FindingsProxyModel::setFilterText(const QString &text)
@@ -19,7 +22,7 @@ void FindingsProxyModel::setFilterText(const QString &text)
     if (text == filterText_)
         return;
     filterText_ = text;
-    matcher_ = findings_->matcher(text);
+    filter_ = FindingsFilter(*findings_, text);
     // A new filter over many rows is shown anew: removing and inserting its
     // rows range by range costs the views a pass over every row per range.
     invalidate();
@@ -27,7 +30,7 @@ void FindingsProxyModel::setFilterText(const QString &text)
 
 void FindingsProxyModel::sort(int column, Qt::SortOrder order)
 {
-    findings_->prepareSort(column);
+    order_.prepare(column);
     QSortFilterProxyModel::sort(column, order);
 }
 
@@ -35,12 +38,12 @@ bool FindingsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sour
 {
     if (sourceParent.isValid())
         return false;
-    return matcher_.accepts(sourceRow);
+    return filter_.accepts(sourceRow);
 }
 
 bool FindingsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    return findings_->lessThan(left.row(), right.row(), left.column());
+    return order_.lessThan(left.row(), right.row(), left.column());
 }
 
 }  // namespace window

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "window/findings_filter.h"
 #include "window/findings_model.h"
+#include "window/findings_order.h"
 
 #include <QSortFilterProxyModel>
 
 namespace window {
 
 // The findings as the table shows them: sorted by the clicked column
-// (numbers as numbers) and filtered by a text. Both ask the findings model
-// directly instead of going through its display texts, so that a million
-// rows sort and filter within the time of a click or a keystroke.
+// (numbers as numbers, FindingsOrder) and filtered by a text
+// (FindingsFilter). Both ask the findings model directly instead of going
+// through its display texts, so that a million rows sort and filter within
+// the time of a click or a keystroke.
 class FindingsProxyModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -28,7 +31,8 @@ protected:
 private:
     FindingsModel *findings_;
     QString filterText_;
-    FindingsModel::Matcher matcher_;
+    FindingsOrder order_;
+    FindingsFilter filter_;
 };
 
 }  // namespace window

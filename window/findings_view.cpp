@@ -93,11 +93,6 @@ void FindingsView::appendFindings(const QList<check::Finding> &findings)
         flushTimer_.start();
 }
 
-void FindingsView::appendLines(const QStringList &lines)
-{
-    findings_->appendLines(lines);
-}
-
 bool FindingsView::followsNewest() const
 {
     const QScrollBar *bar = verticalScrollBar();

@@ -29,8 +29,6 @@ public:
     void clear();
     // Throws LogFullError when the model cannot take them.
     void appendFindings(const QList<check::Finding> &findings);
-    // Lines of the log that belong to no finding (see FindingsModel::appendLines).
-    void appendLines(const QStringList &lines);
     // Shows the findings appended since the last flush now.
     void flushPending();
 

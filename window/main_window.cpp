@@ -7,7 +7,6 @@
 #include "platform/regional_settings.h"
 #include "platform/session_end.h"
 #include "report/diagnosis_text.h"
-#include "report/finding_lines.h"
 #include "report/format_problem_text.h"
 #include "report/log_file.h"
 #include "report/log_formats.h"
@@ -47,9 +46,17 @@ constexpr int kMargin = 8;
 // The statement label stands at x 171 beside the title line.
 constexpr int kStatementLeft = 171;
 constexpr int kProgressBarWidth = 200;
+// The bar gives way to the band's outcome where the window is narrow.
+constexpr int kLeastProgressBarWidth = 40;
 constexpr QSize kButtonSize{75, 25};
-// Findings written to a CSV file at a time.
-constexpr int kCsvChunk = 8192;
+
+// The band's bar: as wide as designed where there is room, narrower where
+// the band's outcome needs the room.
+class BandProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    QSize sizeHint() const override { return {kProgressBarWidth, QProgressBar::sizeHint().height()}; }
+};
 
 }  // namespace
 
@@ -58,9 +65,10 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       titleLabel(new AutoSizeLabel(this)), runButton(new PushButton(this)), findingsTabs(new QTabWidget(this)),
       findingsView(new FindingsView(this)), summaryView(new SummaryView(this)), filterEdit(new QLineEdit(this)),
-      saveButton(new PushButton(this)), statementLabel(new AutoSizeLabel(this)), progressBar(new QProgressBar(this)),
-      progressLabel(new QLabel(this)), countLabel(new QLabel(this)), rerunButton(new PushButton(this)),
-      controller_(options), stopShortcut_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
+      saveButton(new PushButton(this)), statementLabel(new AutoSizeLabel(this)), progressBar(new BandProgressBar(this)),
+      progressLabel(new BandLabel(this)), countLabel(new QLabel(this)), noteLabel(new QLabel(this)),
+      rerunButton(new PushButton(this)), controller_(options),
+      stopShortcut_(new QShortcut(QKeySequence(Qt::Key_Escape), this)),
       filterShortcut_(new QShortcut(QKeySequence::Find, this))
 {
     setObjectName(QStringLiteral("mainWindow"));
@@ -80,7 +88,7 @@ MainWindow::MainWindow(const session::SessionOptions &options, QWidget *parent)
     connect(trial, &FormatTrialBox::regionalSettingsRequested, this, &MainWindow::openRegionalSettings);
     trial->regionalSettingsButton->setVisible(platform::hasRegionalSettingsPage());
     const platform::FormatSettings userFormats = platform::currentFormatSettings();
-    trial->setUserFormats(userFormats.shortDateFormat, userFormats.longTimeFormat);
+    trial->setUserFormats(userFormats.shortDateFormat, platform::shownTimeFormat(userFormats.longTimeFormat));
     connect(findingsView, &FindingsView::countsChanged, this, &MainWindow::showCounts);
 
     using session::RunController;
@@ -122,21 +130,30 @@ void MainWindow::placeControls()
     progressBar->setTextVisible(false);
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
-    progressBar->setFixedWidth(kProgressBarWidth);
+    progressBar->setMinimumWidth(kLeastProgressBarWidth);
+    progressBar->setMaximumWidth(kProgressBarWidth);
+    progressBar->setSizePolicy(QSizePolicy::Preferred, progressBar->sizePolicy().verticalPolicy());
     progressBar->setAccessibleName(QStringLiteral("Förlopp"));
     progressLabel->setObjectName(QStringLiteral("progressLabel"));
-    progressLabel->setTextFormat(Qt::PlainText);
-    progressLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     countLabel->setObjectName(QStringLiteral("countLabel"));
     countLabel->setTextFormat(Qt::PlainText);
     countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    countLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    noteLabel->setObjectName(QStringLiteral("noteLabel"));
+    noteLabel->setTextFormat(Qt::PlainText);
+    noteLabel->setWordWrap(true);
+    noteLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    noteLabel->hide();
     rerunButton->setObjectName(QStringLiteral("rerunButton"));
     rerunButton->setText(QStringLiteral("Kör igen"));
     rerunButton->hide();
 
     findingsView->setObjectName(QStringLiteral("findingsView"));
     findingsView->setFont(fixedFont());
+    // Both tables' headers in the window's font: a platform's own font for
+    // headers would stand out beside the table's texts.
     findingsView->horizontalHeader()->setFont(windowFont());
+    summaryView->summaryTable->horizontalHeader()->setFont(windowFont());
     findingsView->verticalHeader()->setDefaultSectionSize(QFontMetrics(fixedFont()).height() + 3);
     findingsView->setAccessibleName(QStringLiteral("Felaktiga datum"));
     summaryView->summaryTable->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 3);
@@ -187,6 +204,7 @@ void MainWindow::placeControls()
     layout->setSpacing(6);
     layout->addLayout(titleRow);
     layout->addLayout(band);
+    layout->addWidget(noteLabel);
     layout->addWidget(findingsTabs, 1);
     layout->addLayout(buttonRow);
 
@@ -356,6 +374,7 @@ void MainWindow::onRunStarted(int tableCount)
     findingsView->clear();
     summaryView->summary()->clear();
     summaryView->setDiagnosisText({});
+    setNote({});
     progressBar->setRange(0, qMax(1, tableCount));
     progressBar->setValue(0);
     showProgress();
@@ -371,16 +390,22 @@ void MainWindow::showProgress()
                                : report::runningText(controller_.progress().current(), QLocale::system()));
 }
 
-void MainWindow::setBandText(const QString &text)
+void MainWindow::setBandText(const QString &text, const QString &outcome)
 {
     // The log being made, or shown, with other formats than the user's says
     // so first, where a long end of a run cannot push it out of sight; the
     // whole text is the tooltip.
     const std::optional<report::TriedFormats> &formats = controller_.isRunning() ? startedFormats_ : shownFormats_;
-    const QString shown =
-        formats && !text.isEmpty() ? report::triedFormatsText(*formats) + QStringLiteral(" · ") + text : text;
-    progressLabel->setText(shown);
-    progressLabel->setToolTip(shown);
+    const bool empty = text.isEmpty() && outcome.isEmpty();
+    const QString head = formats && !empty ? report::triedFormatsText(*formats) + QStringLiteral(" · ") + text : text;
+    progressLabel->setText(head, outcome);
+    progressLabel->setToolTip(progressLabel->text());
+}
+
+void MainWindow::setNote(const QString &text)
+{
+    noteLabel->setText(text);
+    noteLabel->setVisible(!text.isEmpty());
 }
 
 void MainWindow::onFindingsFound(const QList<check::Finding> &findings)
@@ -398,11 +423,11 @@ void MainWindow::onFindingsFound(const QList<check::Finding> &findings)
 void MainWindow::onRunEnded(const check::RunOutcome &outcome)
 {
     setRunning(false);
-    // The log ends with the run's closing lines, where it read every table.
-    const QStringList closing = report::closingLines(outcome);
-    findingsView->appendLines(closing);
+    // The log that "Spara logg" writes ends as the run ended.
+    findingsView->findings()->setRunEnd(outcome);
     findingsView->flushPending();
     findingsView->fitColumns();
+    summaryView->fitColumns();
     summaryView->setDiagnosisText(
         report::diagnosisText(controller_.diagnosis(), controller_.formatOrigin(), controller_.settingsCopyRead()));
     if (cursorSet_) {
@@ -415,10 +440,9 @@ void MainWindow::onRunEnded(const check::RunOutcome &outcome)
         progressBar->setValue(progressBar->maximum());
     // The log's closing lines stand in the band, not among the findings:
     // the first is the run's "Klar.", which the done text begins with.
-    QString endText = report::endOfRunText(outcome, outcome.status, QLocale::system());
-    for (qsizetype i = 1; i < closing.size(); ++i)
-        endText += QStringLiteral(" · ") + closing[i];
-    setBandText(endText);
+    const report::BandText band = report::endOfRunBand(outcome, outcome.status, QLocale::system());
+    setBandText(band.head, band.outcome);
+    setNote(report::endOfRunNote(outcome, outcome.status, {}));
     if (std::exchange(settingsChangedDuringRun_, false))
         regionalSettingsChanged();
     showCounts();
@@ -439,6 +463,7 @@ void MainWindow::onAttachEnded(const check::RunOutcome &outcome)
 {
     setRunning(false);
     progressLabel->clear();
+    setNote(report::endOfRunNote(outcome, outcome.status, {}));
     if (closeAfterRun_) {
         closeAfterRun_ = false;
         QTimer::singleShot(0, this, &QWidget::close);
@@ -457,21 +482,13 @@ void MainWindow::saveClicked()
     const FindingsModel &findings = *findingsView->findings();
     const platform::SessionEndBlock saving(QStringLiteral("Datumkontroll sparar loggen"));
     report::LogFileWriter writer(saveDialog.fileName, report::LogFileWriter::WhenNoNewFile::WriteInPlace);
-    if (saveDialog.csvChosen()) {
-        // The command line's CSV, from the same encoder.
-        const std::unique_ptr<report::LogEncoder> encoder = report::makeLogEncoder(report::OutputFormat::Csv);
-        writer.write(encoder->begin());
-        QList<check::Finding> chunk;
-        for (int row = 0; row < findings.findingCount(); ++row) {
-            chunk << findings.finding(row);
-            if (chunk.size() == kCsvChunk || row + 1 == findings.findingCount()) {
-                writer.write(encoder->findings(chunk));
-                chunk.clear();
-            }
-        }
-    } else {
-        findings.forEachLogChunk([&writer](const QStringList &lines) { writer.writeLines(lines); });
-    }
+    // The log, or the CSV a spreadsheet opens, written as the command line
+    // writes the same run.
+    const std::unique_ptr<report::LogEncoder> encoder = report::makeLogEncoder(
+        saveDialog.csvChosen() ? report::OutputFormat::SpreadsheetCsv : report::OutputFormat::Text);
+    report::writeKeptRun(
+        *encoder, findings.findingCount(), [&findings](qsizetype row) { return findings.finding(int(row)); },
+        findings.runEnd(), [&writer](QByteArrayView bytes) { writer.write(bytes); });
     writer.commit();
     saveDialog.rememberFolder();
 }
@@ -484,7 +501,8 @@ void MainWindow::changeEvent(QEvent *event)
         const platform::FormatSettings formats = platform::currentFormatSettings();
         if (!startedFormats_)
             controller_.setFormats(formats);
-        summaryView->formatTrial->setUserFormats(formats.shortDateFormat, formats.longTimeFormat);
+        summaryView->formatTrial->setUserFormats(formats.shortDateFormat,
+                                                 platform::shownTimeFormat(formats.longTimeFormat));
         if (controller_.isRunning())
             settingsChangedDuringRun_ = true;
         else
@@ -497,7 +515,10 @@ void MainWindow::changeEvent(QEvent *event)
 // and "Kör igen" beside it runs the check with the new ones.
 void MainWindow::regionalSettingsChanged()
 {
-    progressLabel->setText(report::regionalSettingsChangedText());
+    // The outcome of the run shown stays, after the news.
+    const QString outcome = progressLabel->outcome();
+    progressLabel->setText(
+        report::regionalSettingsChangedText() + (outcome.isEmpty() ? QString() : QStringLiteral(" · ")), outcome);
     rerunButton->show();
 }
 

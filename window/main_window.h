@@ -4,6 +4,7 @@
 #include "report/tried_formats_text.h"
 #include "session/run_controller.h"
 #include "window/auto_size_label.h"
+#include "window/band_label.h"
 #include "window/findings_view.h"
 #include "window/push_button.h"
 #include "window/save_file_dialog.h"
@@ -51,8 +52,14 @@ public:
     PushButton *saveButton;
     AutoSizeLabel *statementLabel;
     QProgressBar *progressBar;
-    QLabel *progressLabel;
+    // How far the run has come, and after it how it ended: the outcome
+    // stays whole at every width the window allows.
+    BandLabel *progressLabel;
     QLabel *countLabel;
+    // Under the band after a run, where there is room for whole sentences:
+    // why no row was read, the tables left out by rule, what to check after
+    // the client refused the attach. Hidden when empty.
+    QLabel *noteLabel;
     // Beside the band after the system announced other regional settings.
     PushButton *rerunButton;
 
@@ -101,8 +108,10 @@ private:
     void onAttachEnded(const check::RunOutcome &outcome);
     void showProgress();
     void setRunning(bool running);
-    // The band's text, and what it says of formats that are not the user's.
-    void setBandText(const QString &text);
+    // The band's text, and what it says of formats that are not the user's;
+    // the outcome stays whole.
+    void setBandText(const QString &text, const QString &outcome = {});
+    void setNote(const QString &text);
     void regionalSettingsChanged();
     void openRegionalSettings();
 

@@ -56,6 +56,15 @@ SummaryView::SummaryView(QWidget *parent)
     summaryTable->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     summaryTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
 
+    // Once per batch of findings, not once per row.
+    fitTimer_.setSingleShot(true);
+    fitTimer_.setInterval(0);
+    connect(&fitTimer_, &QTimer::timeout, this, &SummaryView::fitColumns);
+    auto fitSoon = [this] { fitTimer_.start(); };
+    connect(summary_, &QAbstractItemModel::rowsInserted, this, fitSoon);
+    connect(summary_, &QAbstractItemModel::dataChanged, this, fitSoon);
+    connect(summary_, &QAbstractItemModel::modelReset, this, fitSoon);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -64,6 +73,12 @@ SummaryView::SummaryView(QWidget *parent)
     layout->addWidget(summaryTable, 1);
     // Tab from the tabs comes to the page's first control.
     setFocusProxy(formatTrial->dateFormatEdit);
+}
+
+void SummaryView::fitColumns()
+{
+    fitTimer_.stop();
+    summaryTable->resizeColumnsToContents();
 }
 
 void SummaryView::setDiagnosisText(const QString &text)

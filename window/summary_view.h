@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -25,10 +26,14 @@ public:
     FormatTrialBox *formatTrial;
 
     void setDiagnosisText(const QString &text);
+    // Sizes the columns to their contents, the header's texts included;
+    // done by itself shortly after rows come or change.
+    void fitColumns();
 
 private:
     SummaryModel *summary_;
     QSortFilterProxyModel *sorted_;
+    QTimer fitTimer_;
 };
 
 }  // namespace window

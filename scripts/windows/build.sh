@@ -47,7 +47,7 @@ fi
 # (scripts/windows/build-fbclient.sh); scripts/windows/test.sh names it.
 if [[ -n ${DK_WINDOWS_FBCLIENT:-} ]] &&
   ! grep -qxF "DK_WINDOWS_FBCLIENT:PATH=$DK_WINDOWS_FBCLIENT" "$build/CMakeCache.txt"; then
-  cmake -B "$build" -DDK_WINDOWS_FBCLIENT="$DK_WINDOWS_FBCLIENT" >&2
+  cmake -S "$root" -B "$build" -DDK_WINDOWS_FBCLIENT="$DK_WINDOWS_FBCLIENT" >&2
 fi
 stage "build" cmake --build "$build" -j"$(nproc)" >&2
 

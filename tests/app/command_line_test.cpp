@@ -2,6 +2,7 @@
 #include "report/log_file.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/holding_program.h"
 #include "tests/support/kernel_waits.h"
 #include "tests/support/run_events.h"
 #include "tests/support/silent_server.h"
@@ -25,6 +26,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -103,6 +105,9 @@ protected:
             "insert into ORDRAR values (514, 79, null, '2014-06-05 00:00:00.5')",
             "create table PRISLISTA (NAMN varchar(20) not null primary key, GILTIG date)",
             "insert into PRISLISTA values ('" + euroKey + "', '2014-01-12 08:00:00')",
+            // Never read, whatever it holds: a "$" in the name.
+            "create table KASSA$LOGG (NR integer not null primary key, D date)",
+            "insert into KASSA$LOGG values (1, '2014-06-05 09:30:00')",
         });
         database.disconnect();
         settings = folder.file(QStringLiteral("tovek.ini"));
@@ -125,7 +130,7 @@ QByteArray savedByTheWindow(const QString &databasePath, const platform::FormatS
     fbtest::ScopedFormats scoped(formats);
     guitest::FormFixture fixture;
     window::MainWindow &form = fixture.createOn(databasePath);
-    if (!form.controller().isConnected())
+    if (!form.controller().attachSucceeded())
         return "<not connected>";
     platform::FormatSettings withPoint = formats;
     withPoint.decimalSeparator = u'.';
@@ -197,6 +202,7 @@ TEST_F(CommandLine, CsvAndJsonLinesCarryEachFindingAndASummary)
     EXPECT_EQ(summary.value("dateFormat").toString(), "M/d/yy");
     EXPECT_EQ(summary.value("timeFormat").toString(), "h:mm:ss AMPM");
     EXPECT_EQ(summary.value("tables").toInt(), 2);
+    EXPECT_EQ(summary.value("skippedTables").toArray(), QJsonArray{"KASSA$LOGG"});
     EXPECT_EQ(summary.value("rows").toInt(), 4);
     EXPECT_EQ(summary.value("findings").toInt(), lines.size() - 1);
     EXPECT_EQ(summary.value("outcome").toString(), "done");
@@ -237,6 +243,40 @@ TEST_F(CommandLine, CsvAndJsonLinesCarryEachFindingAndASummary)
     EXPECT_EQ(nothingRead.value("rows").toInt(), 0) << swedish.out.toStdString();
     EXPECT_TRUE(nothingRead.value("note").toString().contains(QString::fromUtf8("inga rader behövde läsas")))
         << swedish.out.toStdString();
+}
+
+// --format csv-excel: the window's CSV for a spreadsheet, the fields
+// separated by the list separator of the user's locale (";" under Swedish
+// formats, whose numbers have a decimal comma), UTF-8 behind a byte-order
+// mark; --format csv stays RFC 4180's whatever the locale.
+TEST_F(CommandLine, CsvForASpreadsheetFollowsTheUsersListSeparator)
+{
+    const struct {
+        const char *locale;
+        const char *separator;
+    } rows[] = {{"sv_SE.UTF-8", ";"}, {"de_DE.UTF-8", ";"}, {"en_US.UTF-8", ","}};
+    for (const auto &row : rows) {
+        QProcessEnvironment environment = withoutDesktop();
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(row.locale));
+        // Hours without a leading zero: findings under every locale.
+        const QStringList formats{"--date-format", "yyyy-MM-dd", "--time-format", "H:mm:ss"};
+        const Ran excel = runProgram(kProgram, check(QStringList{"--format", "csv-excel"} + formats), environment);
+        EXPECT_EQ(excel.status, 1) << row.locale << ": " << excel.err.toStdString();
+        const Ran plain = runProgram(kProgram, check(QStringList{"--format", "csv"} + formats), environment);
+        EXPECT_EQ(plain.status, 1) << row.locale << ": " << plain.err.toStdString();
+        ASSERT_TRUE(excel.out.startsWith("\xEF\xBB\xBF")) << row.locale;
+        const QList<QByteArray> records = excel.out.mid(3).split('\n');
+        ASSERT_GE(records.size(), 3) << row.locale;
+        EXPECT_EQ(QString::fromUtf8(records[0]),
+                  QStringLiteral("table,key1,value1,key2,value2,key3,value3,column,text,stored\r")
+                      .replace(u',', QString::fromLatin1(row.separator)))
+            << row.locale;
+        EXPECT_TRUE(plain.out.startsWith("table,key1,value1,")) << row.locale;
+        // The same records, field for field.
+        QString asPlain = QString::fromUtf8(excel.out.mid(3));
+        asPlain.replace(QString::fromLatin1(row.separator), QStringLiteral(","));
+        EXPECT_EQ(asPlain, QString::fromUtf8(plain.out)) << row.locale;
+    }
 }
 
 TEST_F(CommandLine, OutputFileIsWrittenLikeSparaLoggAndOnlyWhenTheRunIsWhole)
@@ -286,7 +326,7 @@ TEST_F(CommandLine, AFailedRunWritesItsFindingsSoFarAndItsErrorWordForWord)
 
     const Ran text = runProgram(kProgram, check({"--database", broken.path()}), environment);
     EXPECT_EQ(text.status, 2);
-    EXPECT_EQ(text.err, error.toUtf8() + ".\n");
+    EXPECT_EQ(text.err, "datumkontroll: " + error.toUtf8() + ".\n");
     const QList<QByteArray> lines = text.out.split('\n');
     ASSERT_EQ(lines.size(), 3) << text.out.toStdString();  // A's header and finding, no "Klar."
     EXPECT_EQ(lines[0], "A" + QByteArray(19, ' ') + " NR" + QByteArray(18, ' ') + " " + QByteArray(41, ' ') + "\r");
@@ -296,7 +336,7 @@ TEST_F(CommandLine, AFailedRunWritesItsFindingsSoFarAndItsErrorWordForWord)
 
     const Ran jsonl = runProgram(kProgram, check({"--database", broken.path(), "--format", "jsonl"}), environment);
     EXPECT_EQ(jsonl.status, 2);
-    EXPECT_EQ(jsonl.err, error.toUtf8() + ".\n");
+    EXPECT_EQ(jsonl.err, "datumkontroll: " + error.toUtf8() + ".\n");
     QList<QByteArray> objects = jsonl.out.split('\n');
     ASSERT_EQ(objects.takeLast(), "");
     ASSERT_EQ(objects.size(), 2) << jsonl.out.toStdString();  // A's finding, the summary
@@ -308,6 +348,8 @@ TEST_F(CommandLine, AFailedRunWritesItsFindingsSoFarAndItsErrorWordForWord)
     EXPECT_EQ(summary.value("findings").toInt(), 1);
 }
 
+// Every line on standard error names the program; an attach the client
+// refused has a second line that says what to check.
 TEST_F(CommandLine, BadInputGivesOneLineAndStatusTwo)
 {
     guitest::writeFile(folder.file(QStringLiteral("utan-namn.ini")), "[COMMON]\r\n");
@@ -319,6 +361,7 @@ TEST_F(CommandLine, BadInputGivesOneLineAndStatusTwo)
         const char *name;
         QStringList arguments;
         QString says;
+        int lines = 1;
     } rows[] = {
         {"unknown option", {"--check", "--snabb"}, "snabb"},
         {"no --check", {"--settings", settings}, "--check"},
@@ -326,7 +369,7 @@ TEST_F(CommandLine, BadInputGivesOneLineAndStatusTwo)
         {"a word that is no option", {"--check", "extra"}, "extra"},
         {"settings file missing", {"--check", "--settings", folder.file("saknas.ini")}, "saknas.ini"},
         {"no DatabaseName", {"--check", "--settings", folder.file("utan-namn.ini")}, "tovek.ini"},
-        {"database cannot be opened", check({"--database", folder.file("saknas.fdb")}), "saknas.fdb"},
+        {"database cannot be opened", check({"--database", folder.file("saknas.fdb")}), "saknas.fdb", 2},
         {"output folder missing", check({"--output", folder.file("saknas/logg.txt")}), "No such file or directory"},
         {"output is a pipe or device", check({"--output", "/dev/full"}), "Not a regular file"},
         {"settings file unreadable", {"--check", "--settings", unreadable}, root ? "" : "Permission denied"},
@@ -338,10 +381,65 @@ TEST_F(CommandLine, BadInputGivesOneLineAndStatusTwo)
         EXPECT_FALSE(ran.crashed) << row.name;
         EXPECT_EQ(ran.status, 2) << row.name;
         EXPECT_EQ(ran.out, "") << row.name;
-        EXPECT_EQ(ran.err.count('\n'), 1) << row.name << ": " << ran.err.toStdString();
+        EXPECT_EQ(ran.err.count('\n'), row.lines) << row.name << ": " << ran.err.toStdString();
         EXPECT_TRUE(QString::fromUtf8(ran.err).contains(row.says)) << row.name << ": " << ran.err.toStdString();
+        for (const QByteArray &line : ran.err.chopped(1).split('\n'))
+            EXPECT_TRUE(line.startsWith("datumkontroll: ")) << row.name << ": " << line.toStdString();
     }
     EXPECT_EQ(QDir(folder.path()).entryList({"logg*"}, QDir::Files), QStringList{});
+}
+
+// The client's common refusals of the attach: its own text on the first
+// line, then what to check, each line named after the program.
+TEST_F(CommandLine, ARefusedAttachSaysWhatToCheck)
+{
+    const fbtest::TestServer server = fbtest::testServer();
+    const QString ini = folder.file(QStringLiteral("vägran.ini"));
+    const struct {
+        const char *name;
+        QString database;
+        QByteArray password;  // for [PASSWORD]
+        bool held;            // another program holds the file meanwhile
+        QByteArray client;    // of the client's own text
+        QString hint;
+    } rows[] = {
+        {"login refused", server.address + u':' + database.path(), "fel", false, "Your user name and password",
+         "Databasen godtog inte inloggningen: kontrollera lösenordet för SYSDBA under [PASSWORD] i " + ini +
+             " eller i miljövariabeln ISC_PASSWORD."},
+        {"file not found", folder.file(QStringLiteral("saknas.fdb")), "", false, "I/O error during \"open\"",
+         "Databasfilen kunde inte öppnas: kontrollera sökvägen i DatabaseName under [COMMON] i " + ini + "."},
+        {"server not reached", QStringLiteral("127.0.0.1/1:/tovek.fdb"), "", false,
+         "Unable to complete network request to host \"127.0.0.1\"",
+         "Databasservern svarade inte: kontrollera serverns adress i DatabaseName under [COMMON] i " + ini +
+             " (server:sökväg eller server/port:sökväg) och att servern är igång."},
+        {"file held by another program", database.path(), "", true, "I/O error during \"lock\"",
+         "Databasfilen är öppen i ett annat program, som läser den med en databasmotor av sin egen (till exempel "
+         "ett annat av Tovek-programmen): stäng det programmet och försök igen."},
+    };
+    for (const auto &row : rows) {
+        if (row.database.startsWith(u':')) {
+            ADD_FAILURE() << row.name << ": no test server running";
+            continue;
+        }
+        QByteArray settingsText = "[COMMON]\r\nDatabaseName=" + row.database.toUtf8() + "\r\n";
+        if (!row.password.isEmpty())
+            settingsText += "[PASSWORD]\r\nSYSDBA=" + row.password + "\r\n";
+        guitest::writeFile(ini, settingsText);
+        std::optional<fbtest::HoldingProgram> other;
+        if (row.held) {
+            other.emplace(database.path());
+            ASSERT_TRUE(other->attached()) << other->answer().toStdString();
+        }
+        const Ran ran = runProgram(kProgram, {"--check", "--settings", ini});
+        other.reset();
+        EXPECT_EQ(ran.status, 2) << row.name;
+        EXPECT_EQ(ran.out, "") << row.name;
+        const QList<QByteArray> lines = ran.err.split('\n');
+        ASSERT_EQ(lines.size(), 3) << row.name << ": " << ran.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("datumkontroll: " + row.client)) << row.name << ": " << lines[0].toStdString();
+        EXPECT_EQ(QString::fromUtf8(lines[1]), "datumkontroll: " + row.hint) << row.name;
+        EXPECT_EQ(lines[2], "") << row.name;
+    }
 }
 
 // Output that cannot be written is a failure on every format, with or
@@ -383,8 +481,8 @@ TEST(CommandLineWithoutDatabase, HelpVersionAndNoDisplayNeedNoDesktop)
 {
     const Ran help = runProgram(kProgram, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char *word :
-         {"--check", "--settings", "--database", "--output", "--format", "--quiet", "ISC_PASSWORD", "130", "143"})
+    for (const char *word : {"--check", "--settings", "--database", "--output", "--format", "csv-excel", "--quiet",
+                             "ISC_PASSWORD", "130", "143", "$ i namnet", "skippedTables", "\"datumkontroll:\""})
         EXPECT_TRUE(help.out.contains(word)) << word;
     const Ran version = runProgram(kProgram, {"--version"});
     EXPECT_EQ(version.status, 0);

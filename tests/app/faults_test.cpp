@@ -154,13 +154,13 @@ TEST(Faults, DatabasesThatCannotBeOpenedAreReportedAtStartup)
         EXPECT_TRUE(box.text.contains(row.expected)) << row.name << ": " << box.text.toStdString();
         EXPECT_FALSE(box.mainWindowVisible) << row.name;
         EXPECT_FALSE(form.terminateRequested()) << row.name;
-        EXPECT_FALSE(form.controller().isConnected()) << row.name;
+        EXPECT_FALSE(form.controller().attachSucceeded()) << row.name;
         // The window runs on without a connection; "Kör" tries to attach
         // again and shows the client's reason once more.
         const auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
         ASSERT_EQ(boxes.size(), 1u) << row.name;
         EXPECT_TRUE(boxes.front().text.contains(row.expected)) << row.name << ": " << boxes.front().text.toStdString();
-        EXPECT_FALSE(form.controller().isConnected()) << row.name;
+        EXPECT_FALSE(form.controller().attachSucceeded()) << row.name;
     }
 }
 
@@ -175,7 +175,7 @@ TEST(Faults, TheSettingsFileIsNeverWritten)
     const QString path = fixture.folder.file(QStringLiteral("tovek.ini"));
     const QDateTime modified = QFileInfo(path).lastModified();
     MainWindow &form = fixture.create();
-    ASSERT_TRUE(form.controller().isConnected());
+    ASSERT_TRUE(form.controller().attachSucceeded());
     guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     EXPECT_EQ(guitest::logLines(*form.findingsView), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
     fixture.form.reset();

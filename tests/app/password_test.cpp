@@ -65,7 +65,7 @@ TEST_F(PasswordOverServer, NotInErrorsLogOrSavedFile)
         const QString text = fixture.startupBoxes.front().text;
         EXPECT_TRUE(text.contains(QStringLiteral("Your user name and password are not defined"))) << text.toStdString();
         expectNoTraceOf(wrong, text.toUtf8(), "error box");
-        EXPECT_FALSE(form.controller().isConnected());
+        EXPECT_FALSE(form.controller().attachSucceeded());
     }
     guitest::FormFixture fixture;
     fixture.options.clientLibraryName = platform::defaultClientLibraryName();

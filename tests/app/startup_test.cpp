@@ -62,7 +62,7 @@ TEST(Startup, WithoutADatabaseNameTheMessageIsShownAndTheProgramEnds)
         EXPECT_EQ(box.text, kMissingSettings) << row.name;
         EXPECT_FALSE(box.mainWindowVisible) << row.name;
         EXPECT_TRUE(form.terminateRequested()) << row.name;
-        EXPECT_FALSE(form.controller().isConnected()) << row.name;
+        EXPECT_FALSE(form.controller().attachSucceeded()) << row.name;
         EXPECT_EQ(form.controller().databaseName(), "") << row.name;
     }
 }
@@ -86,7 +86,7 @@ TEST(Startup, LongValueIsCutAndAMissingLibraryIsNamedWithoutAPeriod)
     EXPECT_EQ(box.text, "Can't load library libnot-a-client-library.so ");
     EXPECT_FALSE(box.mainWindowVisible);
     EXPECT_FALSE(form.terminateRequested());
-    EXPECT_FALSE(form.controller().isConnected());
+    EXPECT_FALSE(form.controller().attachSucceeded());
 }
 
 TEST(Startup, FailedAttachIsShownBeforeTheWindowWhichThenRunsWithoutAConnection)
@@ -105,7 +105,7 @@ TEST(Startup, FailedAttachIsShownBeforeTheWindowWhichThenRunsWithoutAConnection)
     EXPECT_TRUE(box.text.contains(missing)) << box.text.toStdString();
     EXPECT_FALSE(box.mainWindowVisible);
     EXPECT_FALSE(form.terminateRequested());
-    EXPECT_FALSE(form.controller().isConnected());
+    EXPECT_FALSE(form.controller().attachSucceeded());
 
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -128,14 +128,15 @@ TEST(Startup, ConnectsToTheNamedDatabaseWithThePointAsDecimalSeparator)
     window::MainWindow &form = fixture.create();
 
     EXPECT_TRUE(fixture.startupBoxes.empty());
-    EXPECT_TRUE(form.controller().isConnected());
+    EXPECT_TRUE(form.controller().attachSucceeded());
     EXPECT_EQ(form.controller().databaseName(), database.path());
     EXPECT_EQ(platform::currentFormatSettings().decimalSeparator, u'.');
     EXPECT_EQ(platform::decimalSeparator(), u'.');
     EXPECT_FALSE(form.terminateRequested());
     // As the engine sees it from an attachment of the test's own: the
-    // window's attachment is there, and nothing is read before "Kör", so it
-    // holds no transaction.
+    // window attached to the file at start and let go of it, so that the
+    // suite's other programs can open it until "Kör"; nothing is read, so
+    // no transaction is left either.
     {
         db::Connection own;
         own.databaseName = database.path();
@@ -151,7 +152,7 @@ TEST(Startup, ConnectsToTheNamedDatabaseWithThePointAsDecimalSeparator)
         };
         EXPECT_EQ(count("select count(*) from mon$attachments where mon$attachment_id <> current_connection "
                         "and mon$system_flag = 0"),
-                  "1");
+                  "0");
         EXPECT_EQ(count("select count(*) from mon$transactions where mon$attachment_id <> current_connection"), "0");
     }
     platform::setCurrentFormatSettings(comma);

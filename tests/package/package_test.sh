@@ -224,7 +224,7 @@ step_validate() {
   [[ -z $out ]] || fail "man warns: $out"
   # The page covers what the program is used with.
   for word in 'Kör' 'Spara logg' 'Filtrera' 'Sammanfattning' 'Kopiera' 'Windows-1252' 'tovek.ini' '[COMMON] DatabaseName=' '[PASSWORD] SYSDBA=' \
-    '--check' '--settings' '--database' '--output' '--format' '--quiet' '--help' '--version' \
+    '--check' '--settings' '--database' '--output' '--format' '--quiet' '--help' '--version' 'csv-excel' skippedTables \
     ISC_PASSWORD LC_TIME WAYLAND_DISPLAY SIGTERM 143 /opt/tovek/datumkontroll 'only reads'; do
     # Hyphens may be broken across lines; compare without the line breaks.
     tr -s ' \n' ' ' <"$work/man.txt" | sed 's/‐ //g' | grep -qF -- "$word" || fail "the manual page lacks '$word'"

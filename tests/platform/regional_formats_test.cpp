@@ -160,6 +160,29 @@ TEST(RegionalFormats, AGivenLongTimeIsBuiltFromItsClock)
     EXPECT_EQ(platform::withLongTimeFormat(unusual(), QStringLiteral("mm:ss")), unusual()) << "no hour, no change";
 }
 
+// The settings' long time as the user reads it in the system's settings:
+// Windows' "HH" for the hour of a 24-hour clock, "tt" for the mark.
+TEST(RegionalFormats, TheLongTimeIsShownInTheSystemsLetters)
+{
+    const struct {
+        const char *settings;
+        const char *shown;
+    } rows[] = {
+        {"hh:mm:ss", "HH:mm:ss"},         {"h:mm:ss", "H:mm:ss"},
+        {"hh:mm:ss AMPM", "hh:mm:ss tt"}, {"h:mm:ss AMPM", "h:mm:ss tt"},
+        {"AMPM h:mm:ss", "tt h:mm:ss"},   {"HH 'h' mm", "HH 'h' mm"},
+        {"h \"h\" mm", "H \"h\" mm"},     {"", ""},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(platform::shownTimeFormat(QString::fromUtf8(row.settings)), QString::fromUtf8(row.shown))
+            << row.settings;
+    // A token as the format it belongs to reads it.
+    EXPECT_EQ(platform::shownTimeToken(QStringLiteral("h"), QStringLiteral("h:mm:ss")), "H");
+    EXPECT_EQ(platform::shownTimeToken(QStringLiteral("h"), QStringLiteral("h:mm:ss AMPM")), "h");
+    EXPECT_EQ(platform::shownTimeToken(QStringLiteral("AMPM"), QStringLiteral("AMPM hh:mm:ss")), "tt");
+    EXPECT_EQ(platform::shownTimeToken(QStringLiteral(":"), QStringLiteral("hh:mm:ss")), ":");
+}
+
 TEST(RegionalFormats, EmptyFormatsKeepTheUsers)
 {
     const FormatSettings base = unusual();
@@ -196,6 +219,11 @@ TEST(RegionalFormats, EveryLocalesOwnFormatsGivenBackMakeItsSettings)
         EXPECT_EQ(platform::withRegionalFormats(base, own.shortDateFormat, own.longTimeFormat), own)
             << locale.name().toStdString();
         EXPECT_EQ(platform::withRegionalFormats(base, own.shortDateFormat, windowsTime), own)
+            << locale.name().toStdString();
+        // As the window shows it to the user.
+        EXPECT_EQ(
+            platform::withRegionalFormats(base, own.shortDateFormat, platform::shownTimeFormat(own.longTimeFormat)),
+            own)
             << locale.name().toStdString();
         if (own.timeSeparator != u':')
             ++separatorsOtherThanColon;

@@ -109,12 +109,12 @@ TEST(FormatOrigin, TheDiagnosisNamesTheSettingsAndEndsWithWhereTheyComeFrom)
     year.findings = 3;
     diagnosis.causes = {hour, year};
     EXPECT_EQ(report::diagnosisText(diagnosis, origin(windowsSettings())),
-              QString::fromUtf8("Lång tid \"h:mm:ss\": \"h\" ger 1 tecken (i 5 av 5 felaktiga datum). "
+              QString::fromUtf8("Lång tid \"H:mm:ss\": \"H\" ger 1 tecken (i 5 av 5 felaktiga datum). "
                                 "Kort datum \"yy-MM-dd\": \"yy\" ger 2 tecken (i 3 av 5 felaktiga datum). "
                                 "Med \"yyyy-MM-dd\" och \"HH:mm:ss\" hade inget av dem varit felaktigt. "
                                 "Formaten är Kort datum och Lång tid i Windows regionsinställningar."));
     EXPECT_EQ(report::diagnosisText(diagnosis, origin(environment("LC_ALL", "en_US.UTF-8"), false, true)),
-              QString::fromUtf8("Tidsformatet \"h:mm:ss\": \"h\" ger 1 tecken (i 5 av 5 felaktiga datum). "
+              QString::fromUtf8("Tidsformatet \"H:mm:ss\": \"H\" ger 1 tecken (i 5 av 5 felaktiga datum). "
                                 "Datumformatet \"yy-MM-dd\": \"yy\" ger 2 tecken (i 3 av 5 felaktiga datum). "
                                 "Med \"yyyy-MM-dd\" och \"HH:mm:ss\" hade inget av dem varit felaktigt. "
                                 "Tidsformatet angavs på kommandoraden (--time-format); datumformatet kommer från "
@@ -127,6 +127,15 @@ TEST(FormatOrigin, TheDiagnosisNamesTheSettingsAndEndsWithWhereTheyComeFrom)
                   QString::fromUtf8(" Inställningarna lästes ur ") + QDir::toNativeSeparators(copy) +
                   QString::fromUtf8(", den kopia av tovek.ini som Windows har sparat åt användaren och som "
                                     "Tovek-programmen läser i stället för filen bredvid programmet."));
+    // The time in the letters of the system's settings: a 12-hour clock's
+    // hour as "h", its mark as "tt".
+    hour.format = QStringLiteral("h:mm:ss AMPM");
+    check::Diagnosis twelveHour;
+    twelveHour.findings = 5;
+    twelveHour.causes = {hour};
+    EXPECT_TRUE(report::diagnosisText(twelveHour, origin(windowsSettings()))
+                    .startsWith(QString::fromUtf8("Lång tid \"h:mm:ss tt\": \"h\" ger 1 tecken")))
+        << report::diagnosisText(twelveHour, origin(windowsSettings())).toStdString();
     // Nothing to explain without findings.
     EXPECT_EQ(report::diagnosisText(check::Diagnosis{}, origin(windowsSettings())), QString());
     EXPECT_EQ(report::diagnosisText(check::Diagnosis{}, origin(windowsSettings()), copy), QString());

@@ -189,6 +189,20 @@ TEST_F(LogFile, WhereNoNewFileCanBeMadeTheOutputFailsAndSparaLoggWritesInPlace)
 
 #endif  // !_WIN32
 
+// Nothing to write is written as nothing, also a view without data (the
+// text's beginning, which has no bytes), before, between and after bytes.
+TEST_F(LogFile, EmptyWritesAddNothing)
+{
+    const QString path = file(QStringLiteral("tom.txt"));
+    report::LogFileWriter writer(path);
+    writer.write(QByteArrayView());
+    writer.write(QByteArray());
+    writer.write("Klar.\r\n");
+    writer.write(QByteArrayView());
+    writer.commit();
+    EXPECT_EQ(read(path), "Klar.\r\n");
+}
+
 TEST_F(LogFile, AnUnfinishedWriterLeavesTheOldFileOrNoFile)
 {
     const QString existing = file(QStringLiteral("logg.txt"));

@@ -5,6 +5,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/stored_value.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -28,6 +29,7 @@ TEST(LogFormats, NamedOnTheCommandLine)
 {
     EXPECT_EQ(report::outputFormatNamed("text"), report::OutputFormat::Text);
     EXPECT_EQ(report::outputFormatNamed("csv"), report::OutputFormat::Csv);
+    EXPECT_EQ(report::outputFormatNamed("csv-excel"), report::OutputFormat::SpreadsheetCsv);
     EXPECT_EQ(report::outputFormatNamed("jsonl"), report::OutputFormat::Jsonl);
     EXPECT_EQ(report::outputFormatNamed("CSV"), std::nullopt);
     EXPECT_EQ(report::outputFormatNamed(""), std::nullopt);
@@ -98,6 +100,96 @@ TEST(LogFormats, CsvHasAHeaderRowAndOneUtf8RecordPerFinding)
                   .toUtf8());
 }
 
+// The spreadsheet's CSV: the same records as RFC 4180's, the fields
+// separated by the list separator given (quoted where they hold it, and no
+// longer for a comma alone), UTF-8 behind a byte-order mark.
+TEST(LogFormats, SpreadsheetCsvHasTheListSeparatorAndAByteOrderMark)
+{
+    check::Finding odd = sampleFinding();
+    odd.table = QStringLiteral("KUNDER");
+    odd.keyValues = {QStringLiteral("Åkerström, Söner"), QStringLiteral("1;2"), QStringLiteral("\"7\"")};
+    const QList<check::Finding> findings{sampleFinding(), odd};
+    for (const char *separator : {";", ",", "\t"}) {
+        auto csv = report::makeLogEncoder(report::OutputFormat::SpreadsheetCsv, QString::fromLatin1(separator));
+        const QByteArray bytes = csv->begin() + csv->findings(findings) + csv->runEnded({}) + csv->end({});
+        ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << separator;
+        // Without the mark and with commas, the RFC 4180 form.
+        QStringList expected{
+            "table,key1,value1,key2,value2,key3,value3,column,text,stored",
+            "ORDRAR,ORDERNR,512,AKTID,77,,,LEVERERAD,2014-06-05 9:30:00,2014-06-05T09:30:00",
+            "KUNDER,ORDERNR,Åkerström| Söner,AKTID,1;2,,\"\"\"7\"\"\",LEVERERAD,2014-06-05 9:30:00,2014-06-05T09:30:00",
+        };
+        for (QString &line : expected) {
+            line.replace(u',', QString::fromLatin1(separator));
+            line.replace(u'|', u',');
+            // A field that holds the separator is quoted.
+            const QString holding = QStringLiteral("Åkerström, Söner");
+            if (QString::fromLatin1(separator) == u",")
+                line.replace(holding, u'"' + holding + u'"');
+            if (QString::fromLatin1(separator) == u";")
+                line.replace(QStringLiteral(";1;2;"), QStringLiteral(";\"1;2\";"));
+        }
+        EXPECT_EQ(QString::fromUtf8(bytes.mid(3)), expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))
+            << separator;
+    }
+    EXPECT_EQ(report::csvField(QStringLiteral("a;b"), QStringLiteral(";")), "\"a;b\"");
+    EXPECT_EQ(report::csvField(QStringLiteral("a,b"), QStringLiteral(";")), "a,b");
+}
+
+// A kept run written whole gives the bytes the same run gives as it goes:
+// across the batches the writer reads in (a table that spans two of them
+// keeps one header line), and with the end only where the run has ended.
+TEST(LogFormats, AKeptRunIsWrittenAsTheRunWroteItAsItWent)
+{
+    QList<check::Finding> findings;
+    for (int i = 0; i < 20000; ++i) {
+        check::Finding f = sampleFinding();
+        f.table = i < 9000 ? QStringLiteral("ORDRAR") : QStringLiteral("KUNDER");
+        f.keyValues[0] = QString::number(i);
+        findings << f;
+    }
+    using Status = check::RunOutcome::Status;
+    check::RunOutcome done;
+    done.findings = findings.size();
+    check::RunOutcome stopped = done;
+    stopped.status = Status::Stopped;
+    for (const report::OutputFormat format :
+         {report::OutputFormat::Text, report::OutputFormat::Csv, report::OutputFormat::SpreadsheetCsv}) {
+        const check::RunOutcome *const ends[] = {&done, &stopped, nullptr};
+        for (const check::RunOutcome *end : ends) {
+            auto live = report::makeLogEncoder(format, QStringLiteral(";"));
+            QByteArray asItWent = live->begin();
+            for (qsizetype at = 0; at < findings.size(); at += 777)
+                asItWent += live->findings(findings.mid(at, 777));
+            if (end)
+                asItWent += live->runEnded(*end);
+            auto kept = report::makeLogEncoder(format, QStringLiteral(";"));
+            QByteArray written;
+            int writes = 0;
+            report::writeKeptRun(
+                *kept, findings.size(), [&](qsizetype i) { return findings[i]; }, end,
+                [&](QByteArrayView bytes) {
+                    written += bytes;
+                    ++writes;
+                });
+            EXPECT_EQ(written, asItWent) << int(format) << (end ? int(end->status) : -1);
+            EXPECT_GE(writes, 3) << "in batches, not all at once";
+        }
+    }
+    // The text's last line: "Klar." only where the run read every table.
+    QByteArray written;
+    report::writeKeptRun(
+        *report::makeLogEncoder(report::OutputFormat::Text), 0, [&](qsizetype i) { return findings[i]; }, &done,
+        [&](QByteArrayView b) { written += b; });
+    EXPECT_EQ(written, "Klar.\r\n");
+    const check::RunOutcome none;
+    written.clear();
+    report::writeKeptRun(
+        *report::makeLogEncoder(report::OutputFormat::Text), 0, [&](qsizetype i) { return findings[i]; }, &none,
+        [&](QByteArrayView b) { written += b; });
+    EXPECT_EQ(written, "Klar.\r\nHittade inga felaktiga datum\r\n");
+}
+
 TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
 {
     auto jsonl = report::makeLogEncoder(report::OutputFormat::Jsonl);
@@ -156,6 +248,13 @@ TEST(LogFormats, JsonlHasAnObjectPerFindingThenASummary)
     ASSERT_EQ(error.error, QJsonParseError::NoError);
     EXPECT_EQ(named.value("settingsFile").toString(), summary.settingsFile);
     summary.settingsFile.clear();
+    EXPECT_EQ(last.value("skippedTables").toArray(), QJsonArray());
+    // The tables left out by rule, by name.
+    summary.skippedTables = {QStringLiteral("KASSA$LOGG"), QStringLiteral("X$\"1")};
+    const QJsonObject skipping = QJsonDocument::fromJson(jsonl->end(summary), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_EQ(skipping.value("skippedTables").toArray(), (QJsonArray{"KASSA$LOGG", "X$\"1"}));
+    summary.skippedTables.clear();
     // Where each format comes from: here the options.
     summary.formatOrigin.dateOnCommandLine = true;
     summary.formatOrigin.timeOnCommandLine = true;

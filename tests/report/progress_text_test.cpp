@@ -94,3 +94,107 @@ TEST(ProgressText, EndOfRunFromTheOutcome)
 }
 
 }  // namespace
+
+namespace {
+
+// The band after a run: the outcome whole after a head that may be cut;
+// joined they read as the end of the run elsewhere, less the long reason,
+// which goes to the note.
+TEST(ProgressText, TheBandEndsWithTheOutcomeAndTheNoteHasTheRest)
+{
+    using Status = check::RunOutcome::Status;
+    check::RunOutcome found;
+    found.tablesRead = 9;
+    found.rows = 1234;
+    found.findings = 12;
+    found.elapsedMs = 4240;
+    check::RunOutcome clean = found;
+    clean.findings = 0;
+    check::RunOutcome ruledOut = clean;
+    ruledOut.findingsRuledOut = true;
+    ruledOut.rows = 0;
+    check::RunOutcome skipping = clean;
+    skipping.skippedTables = {QStringLiteral("KASSA$LOGG")};
+    check::RunOutcome refused;
+    refused.status = Status::Failed;
+    refused.refusal = db::Refusal::LoginRefused;
+    const QString nothingToRead = report::nothingToReadText();
+    const QString login = report::refusalHint(db::Refusal::LoginRefused, {});
+    const struct {
+        const char *name;
+        const check::RunOutcome &outcome;
+        QString head;
+        QString outcomeText;
+        QString note;
+    } rows[] = {
+        {"findings", found, "Klar på 4.2 s: 9 tabeller, 1234 rader, ", "12 felaktiga datum", ""},
+        {"none found", clean, "Klar på 4.2 s: 9 tabeller, 1234 rader, 0 felaktiga datum · ",
+         "Hittade inga felaktiga datum", ""},
+        {"none could be", ruledOut, "Klar på 4.2 s: 9 tabeller, 0 felaktiga datum · ", "Hittade inga felaktiga datum",
+         nothingToRead},
+        {"tables left out", skipping, "Klar på 4.2 s: 9 tabeller, 1234 rader, 0 felaktiga datum · ",
+         "Hittade inga felaktiga datum", "Tabeller med $ i namnet läses inte: KASSA$LOGG."},
+        {"refused", refused, "", "Avbruten av ett fel", login},
+    };
+    for (const auto &row : rows) {
+        const report::BandText band = report::endOfRunBand(row.outcome, row.outcome.status, QLocale::c());
+        EXPECT_EQ(band.head, row.head) << row.name;
+        EXPECT_EQ(band.outcome, row.outcomeText) << row.name;
+        EXPECT_EQ(report::endOfRunNote(row.outcome, row.outcome.status, {}), row.note) << row.name;
+    }
+    // Where the reason does not stand in a line, the line reads as it does elsewhere.
+    EXPECT_EQ(report::endOfRunBand(found, Status::Done, QLocale::c()).whole(),
+              report::endOfRunText(found, Status::Done, QLocale::c()));
+    // A refusal shown as stopped is no refusal to act on.
+    EXPECT_EQ(report::endOfRunNote(refused, Status::Stopped, {}), "");
+}
+
+TEST(ProgressText, TablesLeftOutAreNamedTheFirstTenAndHowManyMore)
+{
+    EXPECT_EQ(report::skippedTablesText({}), "");
+    EXPECT_EQ(report::skippedTablesText({"A$1", "B$2"}), "Tabeller med $ i namnet läses inte: A$1, B$2.");
+    QStringList many;
+    for (int i = 1; i <= 13; ++i)
+        many << QStringLiteral("T$%1").arg(i);
+    EXPECT_EQ(report::skippedTablesText(many),
+              "Tabeller med $ i namnet läses inte: T$1, T$2, T$3, T$4, T$5, T$6, T$7, T$8, T$9, T$10 och 3 till.");
+}
+
+// What to check after each of the client's common refusals, with the
+// settings named where they come from.
+TEST(ProgressText, ARefusalSaysWhichSettingToCheck)
+{
+    report::SettingsOrigin window;
+    report::SettingsOrigin commandLine;
+    commandLine.settingsFile = QStringLiteral("/etc/tovek/tovek.ini");
+    commandLine.passwordFromEnvironment = true;
+    report::SettingsOrigin option = commandLine;
+    option.databaseOption = true;
+    const struct {
+        const char *name;
+        db::Refusal refusal;
+        const report::SettingsOrigin &origin;
+        const char *hint;
+    } rows[] = {
+        {"none", db::Refusal::None, window, ""},
+        {"login, window", db::Refusal::LoginRefused, window,
+         "Databasen godtog inte inloggningen: kontrollera lösenordet för SYSDBA under [PASSWORD] i tovek.ini."},
+        {"login, command line", db::Refusal::LoginRefused, commandLine,
+         "Databasen godtog inte inloggningen: kontrollera lösenordet för SYSDBA under [PASSWORD] i "
+         "/etc/tovek/tovek.ini eller i miljövariabeln ISC_PASSWORD."},
+        {"file", db::Refusal::FileNotOpened, window,
+         "Databasfilen kunde inte öppnas: kontrollera sökvägen i DatabaseName under [COMMON] i tovek.ini."},
+        {"file named by the option", db::Refusal::FileNotOpened, option,
+         "Databasfilen kunde inte öppnas: kontrollera sökvägen i --database."},
+        {"server", db::Refusal::ServerNotReached, window,
+         "Databasservern svarade inte: kontrollera serverns adress i DatabaseName under [COMMON] i tovek.ini "
+         "(server:sökväg eller server/port:sökväg) och att servern är igång."},
+        {"in use", db::Refusal::FileInUse, option,
+         "Databasfilen är öppen i ett annat program, som läser den med en databasmotor av sin egen (till exempel "
+         "ett annat av Tovek-programmen): stäng det programmet och försök igen."},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(report::refusalHint(row.refusal, row.origin), QString::fromUtf8(row.hint)) << row.name;
+}
+
+}  // namespace

@@ -1,9 +1,11 @@
 #include "session/run_controller.h"
 
 #include "tests/support/core_application.h"
+#include "tests/support/holding_program.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/swedish_formats.h"
 #include "tests/support/test_database.h"
+#include "tests/support/test_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,12 +69,13 @@ protected:
         database.disconnect();
         settingsNaming(fbtest::attachName(database.path()));
     }
-    void settingsNaming(const QString &databaseName)
+    void settingsNaming(const QString &databaseName) { settingsWithPassword(databaseName, fbtest::attachPassword()); }
+    void settingsWithPassword(const QString &databaseName, const QString &password)
     {
         QFile file(options.settingsFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[COMMON]\r\nDatabaseName=" + databaseName.toUtf8() +
-                   "\r\n[PASSWORD]\r\nSYSDBA=" + fbtest::attachPassword().toUtf8() + "\r\n");
+                   "\r\n[PASSWORD]\r\nSYSDBA=" + password.toUtf8() + "\r\n");
     }
 
     QString folder_;
@@ -97,7 +100,10 @@ TEST_F(Controller, AttachesThenChecksAndSaysWhatTheRunAmountsTo)
     EXPECT_EQ(told.runOutcome.status, Status::Done);
     EXPECT_EQ(told.findings, 1);
     EXPECT_TRUE(controller.checkBegan());
-    EXPECT_TRUE(controller.isConnected()) << "the connection came back to the session";
+    // A file that the embedded engine opened is let go at the run's end;
+    // through a server the attachment comes back to the session open.
+    EXPECT_EQ(controller.isConnected(), fbtest::kThroughTheServer);
+    EXPECT_TRUE(controller.attachSucceeded());
     const report::RunSummary &summary = controller.summary();
     EXPECT_EQ(summary.database, fbtest::attachName(database.path()));
     EXPECT_EQ(summary.dateFormat, "yyyy-MM-dd");
@@ -113,11 +119,13 @@ TEST_F(Controller, AttachesThenChecksAndSaysWhatTheRunAmountsTo)
     EXPECT_EQ(controller.diagnosis().findings, 1);
     EXPECT_EQ(controller.exitStatus(), session::RunController::kFound);
 
-    // Attached already: the next run goes straight to the check.
+    // Attached still through a server: the next run goes straight to the
+    // check; a local file is attached again.
     told.events.clear();
     ASSERT_TRUE(controller.start(fbtest::swedishFormats(true)));
     ASSERT_TRUE(told.waitFor("runEnded"));
-    EXPECT_EQ(told.events, (QStringList{"checkStarting", "runStarted", "runEnded"}));
+    const QStringList check{"checkStarting", "runStarted", "runEnded"};
+    EXPECT_EQ(told.events, fbtest::kThroughTheServer ? check : QStringList{"attaching"} + check);
     EXPECT_EQ(controller.summary().findings, 0);
     EXPECT_EQ(controller.summary().diagnosis.findings, 0) << "each run has a diagnosis of its own";
     EXPECT_EQ(controller.exitStatus(), session::RunController::kNothingFound);
@@ -134,9 +142,95 @@ TEST_F(Controller, AnAttachAloneEndsOnItsOwn)
     EXPECT_EQ(told.events, (QStringList{"attaching", "attachEnded"}));
     EXPECT_EQ(told.attachOutcome.status, Status::Done);
     EXPECT_FALSE(controller.isRunning());
-    EXPECT_TRUE(controller.isConnected());
+    EXPECT_TRUE(controller.attachSucceeded());
+    EXPECT_EQ(controller.isConnected(), fbtest::kThroughTheServer);
     controller.closeConnection();
     EXPECT_FALSE(controller.isConnected());
+}
+
+// The database's name as a file, opened by this process's embedded engine,
+// and through the test run's server, with the password that takes.
+struct Reach {
+    const char *name;
+    bool throughServer;
+};
+constexpr Reach kReaches[] = {{"a file, by the embedded engine", false}, {"through the server", true}};
+
+// A database file that the embedded engine opens is held only while a run
+// reads it: after the attach at start and after each run, another program
+// of the suite opens it, and the next run attaches again. Through a server
+// the attachment stays from run to run, as it always has.
+TEST_F(Controller, ALocalFileIsHeldOnlyWhileARunReadsIt)
+{
+    const fbtest::TestServer server = fbtest::testServer();
+    useDatabaseWithAFinding();
+    for (const Reach &reach : kReaches) {
+        if (reach.throughServer && !server.available()) {
+            ADD_FAILURE() << "no test server running";
+            continue;
+        }
+        if (reach.throughServer)
+            settingsWithPassword(server.address + u':' + database.path(), server.password);
+        else
+            settingsNaming(database.path());
+        session::RunController controller(options);
+        ASSERT_TRUE(controller.readSettings()) << reach.name;
+        Told told(controller);
+        ASSERT_TRUE(controller.attach()) << reach.name;
+        ASSERT_TRUE(told.waitFor("attachEnded")) << reach.name;
+        ASSERT_EQ(told.attachOutcome.status, Status::Done)
+            << reach.name << ": " << told.attachOutcome.error.toStdString();
+        EXPECT_EQ(controller.isConnected(), reach.throughServer) << reach.name;
+        for (int run = 1; run <= 2; ++run) {
+            if (!reach.throughServer) {
+                // Between runs the file is free for the suite's other programs.
+                const fbtest::HoldingProgram other(database.path());
+                EXPECT_TRUE(other.attached())
+                    << reach.name << ", before run " << run << ": " << other.answer().toStdString();
+            }
+            told.events.clear();
+            ASSERT_TRUE(controller.start(findingFormats)) << reach.name;
+            ASSERT_TRUE(told.waitFor("runEnded")) << reach.name;
+            EXPECT_EQ(told.runOutcome.status, Status::Done)
+                << reach.name << ": " << told.runOutcome.error.toStdString();
+            EXPECT_EQ(told.findings, 1) << reach.name;
+            // "Kör" attaches again where the last run let go.
+            EXPECT_EQ(told.events.contains(QStringLiteral("attaching")), !reach.throughServer) << reach.name;
+            EXPECT_EQ(controller.isConnected(), reach.throughServer) << reach.name << ", after run " << run;
+            told.findings = 0;
+        }
+        if (!reach.throughServer) {
+            const fbtest::HoldingProgram other(database.path());
+            EXPECT_TRUE(other.attached()) << reach.name << ", after the runs: " << other.answer().toStdString();
+        }
+    }
+}
+
+// While another program holds the file with an engine of its own, a run
+// fails with the engine's text, and what the client refused says that the
+// file is in use; once the other program has let go, "Kör" reads it.
+TEST_F(Controller, AFileThatAnotherProgramHoldsIsToldAsSuch)
+{
+    useDatabaseWithAFinding();
+    settingsNaming(database.path());
+    session::RunController controller(options);
+    ASSERT_TRUE(controller.readSettings());
+    Told told(controller);
+    {
+        const fbtest::HoldingProgram other(database.path());
+        ASSERT_TRUE(other.attached()) << other.answer().toStdString();
+        ASSERT_TRUE(controller.start(findingFormats));
+        ASSERT_TRUE(told.waitFor("runEnded"));
+        EXPECT_EQ(told.runOutcome.status, Status::Failed);
+        EXPECT_EQ(told.runOutcome.refusal, db::Refusal::FileInUse) << told.runOutcome.error.toStdString();
+        EXPECT_TRUE(controller.summary().error.contains(database.path())) << controller.summary().error.toStdString();
+        EXPECT_FALSE(controller.checkBegan());
+    }
+    told.events.clear();
+    ASSERT_TRUE(controller.start(findingFormats));
+    ASSERT_TRUE(told.waitFor("runEnded"));
+    EXPECT_EQ(told.runOutcome.status, Status::Done) << told.runOutcome.error.toStdString();
+    EXPECT_EQ(told.runOutcome.refusal, db::Refusal::None);
 }
 
 TEST_F(Controller, AFailedAttachEndsTheRunBeforeTheCheckWithTheClientsText)

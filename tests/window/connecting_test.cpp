@@ -80,7 +80,7 @@ TEST(Connecting, TheWindowAttachesOnItsRunnersThreadAndEveryStopEndsItAtOnce)
         EXPECT_TRUE(boxes.empty()) << how << ": " << boxes.front().text.toStdString();
         EXPECT_EQ(form.runButton->text(), "Kör") << how;
         EXPECT_EQ(form.progressLabel->text(), "") << how;
-        EXPECT_FALSE(form.controller().isConnected()) << how;
+        EXPECT_FALSE(form.controller().attachSucceeded()) << how;
         if (QByteArray(how) == "closing the window")
             EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, kEventWaitMs)) << how;
         else
@@ -112,7 +112,7 @@ TEST(Connecting, KorAttachesAgainAndStoppaEndsThatAtOnce)
         ASSERT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::callsLeftBehind() == 0; }, kEventWaitMs));
     }
     MainWindow &form = *fixture.form;
-    form.findingsView->appendLines({QStringLiteral("kept from before")});
+    guitest::showFindingFromBefore(*form.findingsView);
 
     guitest::HeldAttach again;
     qint64 stopMs = -1;
@@ -142,7 +142,7 @@ TEST(Connecting, KorAttachesAgainAndStoppaEndsThatAtOnce)
         << form.progressLabel->text().toStdString();
     EXPECT_EQ(form.runButton->text(), "Kör");
     // The log stays as it was: the run never began.
-    EXPECT_EQ(guitest::logLines(*form.findingsView), QStringList{QStringLiteral("kept from before")});
+    EXPECT_EQ(guitest::logLines(*form.findingsView), guitest::linesFromBefore());
     again.release();
     EXPECT_TRUE(QTest::qWaitFor([] { return check::CheckRunner::callsLeftBehind() == 0; }, kEventWaitMs));
 }
@@ -163,7 +163,7 @@ TEST(Connecting, TheWindowDestroyedInTheMiddleOfARunOrOfItsAttach)
         fixture.options.clientLibraryName = fbtest::ObservedClient::libraryName();
         fixture.writeSettings(settingsFor(database));
         MainWindow &form = fixture.create();
-        ASSERT_TRUE(form.controller().isConnected());
+        ASSERT_TRUE(form.controller().attachSucceeded());
         form.runButton->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return client.fetchesUnderWay("from B_SLOW") > 0; }, kEventWaitMs));
         ASSERT_TRUE(form.runInProgress());
@@ -190,7 +190,7 @@ TEST(Connecting, TheWindowDestroyedInTheMiddleOfARunOrOfItsAttach)
     // The database takes a new attachment: the runs gave their own back.
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
-    EXPECT_TRUE(form.controller().isConnected());
+    EXPECT_TRUE(form.controller().attachSucceeded());
 }
 
 }  // namespace

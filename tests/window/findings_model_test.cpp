@@ -3,10 +3,14 @@
 #include "tests/support/stored_value.h"
 #include "tests/window/gui_support.h"
 #include "window/findings_model.h"
+#include "window/packed_texts.h"
 #include "window/findings_proxy_model.h"
 #include "window/summary_model.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -46,8 +50,9 @@ QList<check::Finding> sampleFindings()
 }
 
 // However the findings arrive, in one batch or in several that split a
-// table, the log the model gives back is theirs, line for line.
-TEST(FindingsModel, TheLogIsRebuiltFromTheFindings)
+// table, the log written of them is theirs, line for line; the closing
+// lines follow once the run has ended, and go with the findings.
+TEST(FindingsModel, TheLogIsWrittenFromTheFindingsAndTheEndOfTheirRun)
 {
     const QList<check::Finding> findings = sampleFindings();
     const QStringList lines = findingLines(findings);
@@ -58,20 +63,30 @@ TEST(FindingsModel, TheLogIsRebuiltFromTheFindings)
         model.appendFindings(findings.mid(split));
         EXPECT_EQ(guitest::logLines(model), lines) << split;
     }
-    // Lines of no finding keep their place: before, between and after.
-    FindingsModel model;
-    model.appendLines({QStringLiteral("före")});
-    model.appendFindings(findings.mid(0, 2));
-    model.appendLines({QStringLiteral("mitt i")});
-    model.appendFindings(findings.mid(2));
-    model.appendLines({QStringLiteral("Klar."), QStringLiteral("sist")});
-    const QStringList expected =
-        QStringList{"före"} + lines.mid(0, 3) + QStringList{"mitt i"} + lines.mid(3) + QStringList{"Klar.", "sist"};
-    // In chunks of any size, these lines.
-    for (const int chunkLines : {1, 2, 3, 100}) {
-        QStringList chunked;
-        model.forEachLogChunk([&](const QStringList &chunk) { chunked += chunk; }, chunkLines);
-        EXPECT_EQ(chunked, expected) << chunkLines;
+    using Status = check::RunOutcome::Status;
+    const struct {
+        const char *name;
+        Status status;
+        qint64 findings;
+        QStringList closing;
+    } ends[] = {
+        {"done with findings", Status::Done, 4, {"Klar."}},
+        {"done without", Status::Done, 0, {"Klar.", "Hittade inga felaktiga datum"}},
+        {"stopped", Status::Stopped, 4, {}},
+        {"failed", Status::Failed, 4, {}},
+    };
+    for (const auto &end : ends) {
+        FindingsModel model;
+        model.appendFindings(end.findings == 0 ? QList<check::Finding>{} : findings);
+        EXPECT_EQ(model.runEnd(), nullptr) << end.name;
+        check::RunOutcome outcome;
+        outcome.status = end.status;
+        outcome.findings = end.findings;
+        model.setRunEnd(outcome);
+        EXPECT_EQ(guitest::logLines(model), (end.findings == 0 ? QStringList{} : lines) + end.closing) << end.name;
+        model.clear();
+        EXPECT_EQ(model.runEnd(), nullptr) << end.name;
+        EXPECT_TRUE(guitest::logLines(model).isEmpty()) << end.name;
     }
 }
 
@@ -238,6 +253,56 @@ TEST(SummaryModel, EarliestAndLatestStoredValuesInTheOrderOfTime)
         ASSERT_EQ(model.rowCount(), 1) << row.first;
         EXPECT_EQ(model.index(0, window::SummaryModel::FirstColumn).data().toString(), row.first);
         EXPECT_EQ(model.index(0, window::SummaryModel::LastColumn).data().toString(), row.last);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Entries of texts stored one after another come back whole, short and
+// long lengths alike, also those larger than a block, and stay where they
+// were as more are stored.
+TEST(PackedTexts, EveryEntryComesBackWholeAndStaysWhereItWas)
+{
+    window::PackedTexts store;
+    const QString empty;
+    const QString shortText = QStringLiteral("Åsa");
+    const QString justShort(0x7FFF, u'a');
+    const QString justLong(0x8000, u'b');
+    const QString longerThanABlock(600000, u'c');
+    const std::vector<std::vector<const QString *>> entries = {
+        {&empty, &shortText, &justShort, &justLong},
+        {&longerThanABlock, &shortText},
+        {&shortText},
+        {&justLong, &empty, &empty, &longerThanABlock},
+    };
+    std::vector<window::PackedTexts::Entry> stored;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto &texts : entries) {
+            window::PackedTexts::Entry entry;
+            switch (texts.size()) {
+            case 1: entry = store.store({texts[0]}); break;
+            case 2: entry = store.store({texts[0], texts[1]}); break;
+            default: entry = store.store({texts[0], texts[1], texts[2], texts[3]}); break;
+            }
+            stored.push_back(entry);
+        }
+    }
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const auto &texts = entries[i % entries.size()];
+        for (std::size_t t = 0; t < texts.size(); ++t)
+            EXPECT_EQ(window::PackedTexts::text(stored[i], int(t)), *texts[t]) << i << ", text " << t;
+        // The walk sees them in order and stops at the first taken.
+        int seen = 0;
+        const bool found = window::PackedTexts::anyOf(stored[i], int(texts.size()), [&](QStringView text) {
+            EXPECT_EQ(text, *texts[std::size_t(seen)]) << i;
+            ++seen;
+            return text == shortText;
+        });
+        const auto shortAt = std::find(texts.begin(), texts.end(), &shortText);
+        EXPECT_EQ(found, shortAt != texts.end()) << i;
+        EXPECT_EQ(seen, found ? int(shortAt - texts.begin()) + 1 : int(texts.size())) << i;
     }
 }
 

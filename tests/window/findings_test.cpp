@@ -1,6 +1,7 @@
 #include "check/check_job.h"
 #include "db/connection.h"
 #include "platform/format_settings.h"
+#include "platform/list_separator.h"
 #include "report/format_origin.h"
 #include "report/log_file.h"
 #include "report/log_formats.h"
@@ -13,6 +14,7 @@
 #include "window/findings_model.h"
 #include "window/summary_model.h"
 #include "window/summary_view.h"
+#include "window/window_fonts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,6 +29,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,7 +53,7 @@ struct RunOnOrders {
         guitest::ensureApplication();
         guitest::fillOrders(database);
         form = &fixture.createOn(database.path());
-        EXPECT_TRUE(form->controller().isConnected());
+        EXPECT_TRUE(form->controller().attachSucceeded());
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
         const auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(*form)); });
@@ -238,6 +242,41 @@ TEST(Findings, TheSummaryCountsPerTableAndColumnMostFirst)
     }
 }
 
+// The summary's columns are as wide as their contents and headers, and its
+// header is in the findings table's font, also where the platform gives
+// headers a font of their own.
+TEST(Findings, TheSummarysColumnsFitTheirContentsInTheFindingsTablesHeaderFont)
+{
+    guitest::ensureApplication();
+    const QFont headersBefore = QApplication::font("QHeaderView");
+    QFont large = QApplication::font();
+    large.setPixelSize(20);
+    QApplication::setFont(large, "QHeaderView");
+    {
+        RunOnOrders run;
+        MainWindow &form = *run.form;
+        form.findingsTabs->setCurrentWidget(form.summaryView);
+        QTableView *summary = form.summaryView->summaryTable;
+        QTest::qWait(20);
+        EXPECT_EQ(summary->horizontalHeader()->font(), form.findingsView->horizontalHeader()->font());
+        EXPECT_EQ(summary->horizontalHeader()->font(), window::windowFont());
+        ASSERT_EQ(summary->model()->rowCount(), 3);
+        // Every column but the last, which takes what is left, holds its
+        // header's text and every cell's.
+        const QAbstractItemModel *model = summary->model();
+        const QFontMetrics cells(summary->font());
+        const QFontMetrics header(summary->horizontalHeader()->font());
+        for (int column = 0; column + 1 < SummaryModel::ColumnCount; ++column) {
+            const QString title = model->headerData(column, Qt::Horizontal).toString();
+            int wanted = header.horizontalAdvance(title);
+            for (int row = 0; row < model->rowCount(); ++row)
+                wanted = std::max(wanted, cells.horizontalAdvance(model->index(row, column).data().toString()));
+            EXPECT_GE(summary->columnWidth(column), wanted) << title.toStdString();
+        }
+    }
+    QApplication::setFont(headersBefore, "QHeaderView");
+}
+
 // The diagnosis names the token of the formats that makes the findings, the
 // lengths it gives, and whether the standard formats would give none.
 TEST(Findings, TheDiagnosisNamesTheTokenUnderTwoFormatSets)
@@ -259,7 +298,7 @@ TEST(Findings, TheDiagnosisNamesTheTokenUnderTwoFormatSets)
          true,
          "h",
          {1},
-         "Tidsformatet \"h:mm:ss\": \"h\" ger 1 tecken (i 5 av 5 felaktiga datum). "
+         "Tidsformatet \"H:mm:ss\": \"H\" ger 1 tecken (i 5 av 5 felaktiga datum). "
          "Med \"yyyy-MM-dd\" och \"HH:mm:ss\" hade inget av dem varit felaktigt."},
         {"a two-digit year",
          shortYear,
@@ -343,7 +382,7 @@ TEST(FindingsSave, TheSavedLogIsByteForByteTheJobsLines)
 
         guitest::FormFixture fixture;
         MainWindow &form = fixture.createOn(database.path());
-        ASSERT_TRUE(form.controller().isConnected()) << locale;
+        ASSERT_TRUE(form.controller().attachSucceeded()) << locale;
         const QString file = fixture.folder.file(QStringLiteral("logg.txt"));
         form.saveDialog.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
         const auto boxes = guitest::closingBoxes([&] {
@@ -361,8 +400,10 @@ TEST(FindingsSave, TheSavedLogIsByteForByteTheJobsLines)
     EXPECT_GT(findingsInAll, 0) << "no locale gave a finding: the comparison saw only \"Klar.\"";
 }
 
-// The save dialog's file type chooses between the log and the command line's CSV.
-TEST(FindingsSave, TheFileTypeChoosesTheCsv)
+// The save dialog's file type chooses between the log and the CSV a
+// spreadsheet opens: the user's list separator between the fields, UTF-8
+// with a byte-order mark, as the command line's --format csv-excel.
+TEST(FindingsSave, TheFileTypeChoosesTheSpreadsheetsCsv)
 {
     guitest::ensureApplication();
     fbtest::TestDatabase database;
@@ -371,8 +412,13 @@ TEST(FindingsSave, TheFileTypeChoosesTheCsv)
     fbtest::ScopedFormats scoped(formats);
     const JobRun job = runJob(database.path(), formats);
     ASSERT_FALSE(job.findings.isEmpty());
-    const std::unique_ptr<report::LogEncoder> encoder = report::makeLogEncoder(report::OutputFormat::Csv);
+    const QString separator = platform::listSeparator();
+    const std::unique_ptr<report::LogEncoder> encoder =
+        report::makeLogEncoder(report::OutputFormat::SpreadsheetCsv, separator);
     const QByteArray csv = encoder->begin() + encoder->findings(job.findings);
+    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF" + QStringLiteral("table%1key1%1value1").arg(separator).toUtf8()));
+    ASSERT_NE(csv, report::makeLogEncoder(report::OutputFormat::Csv)->begin() +
+                       report::makeLogEncoder(report::OutputFormat::Csv)->findings(job.findings));
     const QByteArray log = report::logFileBytes(job.lines);
 
     guitest::FormFixture fixture;

@@ -63,9 +63,10 @@ struct TrialFixture {
 TEST(FormatTrial, OtherFormatsRunTheWholeCheckAndTheUsersComeBackWithOneClick)
 {
     TrialFixture f;
-    // The fields start with the user's formats, as the check writes them.
+    // The fields start with the user's formats, in the letters of the
+    // system's settings: the settings' "h" of a 24-hour clock is "H" there.
     EXPECT_EQ(f.trial->dateFormatEdit->text(), "yyyy-MM-dd");
-    EXPECT_EQ(f.trial->timeFormatEdit->text(), "h:mm:ss");
+    EXPECT_EQ(f.trial->timeFormatEdit->text(), "H:mm:ss");
 
     // The suggestion: formats under which no value can be a finding, so
     // that nothing has to be read.
@@ -75,9 +76,12 @@ TEST(FormatTrial, OtherFormatsRunTheWholeCheckAndTheUsersComeBackWithOneClick)
     ASSERT_TRUE(f.runToEnd(f.trial->tryButton));
     EXPECT_EQ(logLines(*f.form), (QStringList{"Klar.", "Hittade inga felaktiga datum"}));
     const QString band = f.form->progressLabel->text();
-    EXPECT_TRUE(band.contains(u"inga rader behövde läsas")) << band.toStdString();
     EXPECT_TRUE(band.startsWith(u"Med andra format än dina: \"yyyy-MM-dd\" och \"HH:mm:ss\" · Klar"))
         << band.toStdString();
+    EXPECT_EQ(f.form->progressLabel->outcome(), "Hittade inga felaktiga datum");
+    // Why nothing was read, under the band where it has room.
+    EXPECT_TRUE(f.form->noteLabel->text().contains(u"inga rader behövde läsas"))
+        << f.form->noteLabel->text().toStdString();
     EXPECT_TRUE(f.proposal().endsWith(u"datumkontroll med yyyy-MM-dd och HH.mm.ss.txt")) << f.proposed.toStdString();
     ASSERT_TRUE(f.form->triedFormats().has_value());
     EXPECT_EQ(f.form->triedFormats()->longTime, "HH:mm:ss");
@@ -86,7 +90,7 @@ TEST(FormatTrial, OtherFormatsRunTheWholeCheckAndTheUsersComeBackWithOneClick)
 
     // Back to the user's: the fields with one click, the log with "Kör".
     f.trial->ownFormatsButton->click();
-    EXPECT_EQ(f.trial->timeFormatEdit->text(), "h:mm:ss");
+    EXPECT_EQ(f.trial->timeFormatEdit->text(), "H:mm:ss");
     ASSERT_TRUE(f.runToEnd(f.form->runButton));
     const QStringList own = logLines(*f.form);
     EXPECT_EQ(own.size(), 2 + 5 + 1) << own.join(u'\n').toStdString();  // two headers, five findings, "Klar."
@@ -171,11 +175,13 @@ TEST(FormatTrial, ChangedRegionalSettingsAreOfferedToRunAgain)
     fbtest::ScopedFormats changed(fbtest::swedishFormats(true));
     QEvent localeChange(QEvent::LocaleChange);
     QCoreApplication::sendEvent(f.form, &localeChange);
+    // The outcome of the log shown stays in view.
     EXPECT_EQ(f.form->progressLabel->text(),
-              "Regionsinställningarna har ändrats: kör igen för att se datumen med de nya formaten.");
+              "Regionsinställningarna har ändrats: kör igen för att se datumen med de nya formaten. · 5 felaktiga "
+              "datum");
     EXPECT_FALSE(f.form->rerunButton->isHidden());
     EXPECT_EQ(f.trial->dateFormatEdit->text(), "d/M/yyyy");
-    EXPECT_EQ(f.trial->timeFormatEdit->text(), "hh:mm:ss");
+    EXPECT_EQ(f.trial->timeFormatEdit->text(), "HH:mm:ss");
 
     ASSERT_TRUE(f.runToEnd(f.form->rerunButton));
     EXPECT_TRUE(f.form->rerunButton->isHidden());

@@ -1,5 +1,8 @@
 #include "tests/window/gui_support.h"
 
+#include "platform/os.h"
+#include "report/finding_lines.h"
+#include "report/log_formats.h"
 #include "tests/support/test_database.h"
 #include "window/findings_model.h"
 #include "window/findings_view.h"
@@ -143,14 +146,47 @@ QByteArray readFile(const QString &path)
 
 QStringList logLines(const window::FindingsModel &findings)
 {
-    QStringList lines;
-    findings.forEachLogChunk([&lines](const QStringList &chunk) { lines += chunk; });
+    QByteArray bytes;
+    const auto encoder = report::makeLogEncoder(report::OutputFormat::Text);
+    report::writeKeptRun(
+        *encoder, findings.findingCount(), [&findings](qsizetype row) { return findings.finding(int(row)); },
+        findings.runEnd(), [&bytes](QByteArrayView written) { bytes += written; });
+    QStringList lines = platform::fromAnsiCodePage(bytes).split(QStringLiteral("\r\n"));
+    lines.removeLast();  // after the last line break
     return lines;
 }
 
 QStringList logLines(const window::FindingsView &view)
 {
     return logLines(*view.findings());
+}
+
+namespace {
+
+check::Finding findingFromBefore()
+{
+    check::Finding finding;
+    finding.table = QStringLiteral("FRAN_FORRA");
+    finding.keyNames = {QStringLiteral("ID"), QString(), QString()};
+    finding.keyValues = {QStringLiteral("1"), QString(), QString()};
+    finding.column = QStringLiteral("D");
+    finding.text = QStringLiteral("2014-06-05 9:30:00");
+    return finding;
+}
+
+}  // namespace
+
+void showFindingFromBefore(window::FindingsView &view)
+{
+    view.appendFindings({findingFromBefore()});
+    view.flushPending();
+}
+
+QStringList linesFromBefore()
+{
+    QStringList lines;
+    report::FindingLines().append(findingFromBefore(), lines);
+    return lines;
 }
 
 }  // namespace guitest

@@ -60,9 +60,15 @@ private:
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
-// The log as "Spara logg" writes it, line by line: what the findings and
-// the run's other lines make, built the way the save builds it.
+// The log as "Spara logg" writes it, line by line: the bytes the save
+// writes of the findings and the end of their run, read back from the
+// log's code page.
 QStringList logLines(const window::FindingsModel &findings);
 QStringList logLines(const window::FindingsView &view);
+
+// A finding shown from an earlier run, which a run that cannot start must
+// leave as it is, and the log's lines it gives.
+void showFindingFromBefore(window::FindingsView &view);
+QStringList linesFromBefore();
 
 }  // namespace guitest

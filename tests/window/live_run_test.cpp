@@ -57,7 +57,7 @@ TEST(LiveRun, LinesShowAsTheyComeWithTheNewestInViewAndTheBandTellsHowFar)
     fillWithFindings(database, 300);
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
-    ASSERT_TRUE(form.controller().isConnected());
+    ASSERT_TRUE(form.controller().attachSucceeded());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
@@ -210,7 +210,7 @@ TEST(Reconnect, AfterTheDatabaseFileAppears)
     const QString relative = QDir(fbtest::scratchFolder()).relativeFilePath(fixture.folder.file("senare.fdb"));
     MainWindow &form = fixture.createOn(fixture.folder.file(QStringLiteral("senare.fdb")));
     ASSERT_EQ(fixture.startupBoxes.size(), 1u);
-    EXPECT_FALSE(form.controller().isConnected());
+    EXPECT_FALSE(form.controller().attachSucceeded());
 
     // Still missing: the box gives the client's reason again.
     auto boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
@@ -224,7 +224,7 @@ TEST(Reconnect, AfterTheDatabaseFileAppears)
     database.disconnect();
     boxes = guitest::closingBoxes([&] { EXPECT_TRUE(guitest::runToEnd(form)); });
     EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
-    EXPECT_TRUE(form.controller().isConnected());
+    EXPECT_TRUE(form.controller().attachSucceeded());
     EXPECT_EQ(guitest::logLines(*form.findingsView).size(), 3);
     EXPECT_EQ(guitest::logLines(*form.findingsView).last(), "Klar.");
 }

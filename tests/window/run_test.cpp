@@ -102,7 +102,7 @@ TEST(Run, KorRunsTheCheckOnTheDatabaseNamedBesideTheProgram)
         guitest::FormFixture::waitForStartUp(*form);
     });
     ASSERT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
-    ASSERT_TRUE(form->controller().isConnected());
+    ASSERT_TRUE(form->controller().attachSucceeded());
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -176,7 +176,7 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
         QString message;
         QStringList logAfter;
     } rows[] = {
-        {"connection not open", false, "saknas.fdb", {"kept from before"}},
+        {"connection not open", false, "saknas.fdb", guitest::linesFromBefore()},
         {"error in the middle of the run", true, "", {}},
     };
     for (const auto &row : rows) {
@@ -190,8 +190,8 @@ TEST(Run, FailingRunsRestoreTheCursorAndKor)
             fixture.options.clientLibraryName = platform::defaultClientLibraryName();
         }
         MainWindow &form = fixture.create();
-        ASSERT_EQ(form.controller().isConnected(), row.connected) << row.name;
-        form.findingsView->appendLines({QStringLiteral("kept from before")});
+        ASSERT_EQ(form.controller().attachSucceeded(), row.connected) << row.name;
+        guitest::showFindingFromBefore(*form.findingsView);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
@@ -250,7 +250,7 @@ TEST(Run, CleanRunSavesTheThirtySevenByteFile)
     database.disconnect();
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
-    ASSERT_TRUE(form.controller().isConnected());
+    ASSERT_TRUE(form.controller().attachSucceeded());
     const QString file = fixture.folder.file(QStringLiteral("logg.txt"));
     form.saveDialog.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
 
@@ -281,7 +281,7 @@ TEST(Run, SavingDuringARunWritesTheLinesSoFar)
     fillWithFindings(database, 10);
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
-    ASSERT_TRUE(form.controller().isConnected());
+    ASSERT_TRUE(form.controller().attachSucceeded());
     const QString file = fixture.folder.file(QStringLiteral("mitt i.txt"));
     form.saveDialog.chooser = [&](QWidget *, const window::SaveFileDialog &) { return file; };
 
@@ -320,7 +320,7 @@ TEST(Run, ManyFindingsAllArriveInOrder)
     fillWithFindings(database, 20000);
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
-    ASSERT_TRUE(form.controller().isConnected());
+    ASSERT_TRUE(form.controller().attachSucceeded());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
@@ -346,7 +346,7 @@ TEST(Run, ClosingDuringARunStopsItAndEndsTheLoop)
     fillWithFindings(database, 10);
     guitest::FormFixture fixture;
     MainWindow &form = fixture.createOn(database.path());
-    ASSERT_TRUE(form.controller().isConnected());
+    ASSERT_TRUE(form.controller().attachSucceeded());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 

@@ -3,6 +3,7 @@
 #include "platform/os.h"
 #include "tests/window/form_fixture.h"
 #include "report/log_file.h"
+#include "window/findings_model.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,10 +87,26 @@ struct SaveFixture : guitest::FormFixture {
         };
     }
 
-    void setLog(const QStringList &lines)
+    // The window shows these findings, of a run that goes on.
+    void showFindings(const QList<check::Finding> &findings)
     {
         form->findingsView->clear();
-        form->findingsView->appendLines(lines);
+        form->findingsView->appendFindings(findings);
+        form->findingsView->flushPending();
+    }
+    // The run of the findings shown has read every table, which ends the
+    // log with "Klar."; told that it found none, with the line that says so.
+    void endRun(qint64 found)
+    {
+        check::RunOutcome done;
+        done.findings = found;
+        form->findingsView->findings()->setRunEnd(done);
+    }
+    // A log of "Klar." alone: a run whose findings are not shown.
+    void showKlarOnly()
+    {
+        showFindings({});
+        endRun(1);
     }
 
     // Saves through "Spara logg"; the message of an error box, if one came.
@@ -100,35 +118,68 @@ struct SaveFixture : guitest::FormFixture {
     }
 };
 
+// A finding in table T (without keys) whose column D holds the text.
+check::Finding findingWithText(const QString &text)
+{
+    check::Finding finding;
+    finding.table = QStringLiteral("T");
+    finding.column = QStringLiteral("D");
+    finding.text = text;
+    return finding;
+}
+
 TEST(Save, BytesOfTheFile)
 {
+    // The lines of a finding in T (no keys) with the text, as bytes.
+    const QByteArray headerOfT = "T" + QByteArray(82, ' ') + "\r\n";
+    auto lineOfT = [&](const QByteArray &text) { return headerOfT + QByteArray(84, ' ') + "D=" + text + "\r\n"; };
+    check::Finding order;
+    order.table = QStringLiteral("ORDERS");
+    order.keyNames = {QStringLiteral("ORDERNO"), QStringLiteral("AKTID"), QString()};
+    order.keyValues = {QStringLiteral("512"), QStringLiteral("77"), QString()};
+    order.column = QStringLiteral("DELIVERED");
+    order.text = QStringLiteral("2014-06-05 9:30:00");
     const QString header = QStringLiteral("ORDERS") + blanks(14) + u' ' + QStringLiteral("ORDERNO") + blanks(13) +
                            u' ' + QStringLiteral("AKTID") + blanks(15) + u' ' + blanks(20);
-    const QString longLine = blanks(84) + QStringLiteral("LEVERERAD=") + QString(300, u'9');
+    const QString orderLine = blanks(21) + QStringLiteral("512") + blanks(17) + u' ' + QStringLiteral("77") +
+                              blanks(18) + u' ' + blanks(20) + QStringLiteral(" DELIVERED=2014-06-05 9:30:00");
+    const QString longText(300, u'9');
+    check::Finding wide = findingWithText(longText);
+    wide.column = QStringLiteral("LEVERERAD");
     const struct {
         const char *name;
-        QStringList lines;
+        QList<check::Finding> findings;
+        std::optional<qint64> doneWith;  // the run has ended, having found so many
         QByteArray bytes;
     } rows[] = {
-        {"empty log", {}, ""},
-        {"the two lines of a clean run",
-         {"Klar.", "Hittade inga felaktiga datum"},
-         "Klar.\r\nHittade inga felaktiga datum\r\n"},
-        {"Swedish letters, one byte each", {"åäö ÅÄÖ é"}, "\xE5\xE4\xF6 \xC5\xC4\xD6 \xE9\r\n"},
-        {"euro sign in the code page", {"12 €"}, "12 \x80\r\n"},
-        {"best-fit substitutes", {"Čačák ő ŕ"}, "Cac\xE1k o r\r\n"},
-        {"no substitute at all", {"漢字"}, "??\r\n"},
-        {"trailing blanks of a header line kept", {header}, header.toLatin1() + "\r\n"},
-        {"a line wider than the list written whole", {longLine}, longLine.toLatin1() + "\r\n"},
-        {"an empty line", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+        {"empty log", {}, std::nullopt, ""},
+        {"the two lines of a clean run", {}, 0, "Klar.\r\nHittade inga felaktiga datum\r\n"},
+        {"Swedish letters, one byte each",
+         {findingWithText("åäö ÅÄÖ é")},
+         std::nullopt,
+         lineOfT("\xE5\xE4\xF6 \xC5\xC4\xD6 \xE9")},
+        {"euro sign in the code page", {findingWithText("12 €")}, 1, lineOfT("12 \x80") + "Klar.\r\n"},
+        {"best-fit substitutes", {findingWithText("Čačák ő ŕ")}, std::nullopt, lineOfT("Cac\xE1k o r")},
+        {"no substitute at all", {findingWithText("漢字")}, std::nullopt, lineOfT("??")},
+        {"trailing blanks of a header line kept",
+         {order},
+         std::nullopt,
+         header.toLatin1() + "\r\n" + orderLine.toLatin1() + "\r\n"},
+        {"a line wider than the list written whole",
+         {wide},
+         std::nullopt,
+         "T" + QByteArray(82, ' ') + "\r\n" + QByteArray(84, ' ') + "LEVERERAD=" + longText.toLatin1() + "\r\n"},
     };
     for (const auto &row : rows) {
         SaveFixture f;
-        f.setLog(row.lines);
+        f.showFindings(row.findings);
+        if (row.doneWith)
+            f.endRun(*row.doneWith);
+        const QStringList before = guitest::logLines(*f.form->findingsView);
         const QString path = f.folder.file(QStringLiteral("logg.txt"));
         EXPECT_EQ(f.clickSave(path), "") << row.name;
         EXPECT_EQ(guitest::readFile(path), row.bytes) << row.name;
-        EXPECT_EQ(guitest::logLines(*f.form->findingsView), row.lines) << row.name;  // saving changes nothing
+        EXPECT_EQ(guitest::logLines(*f.form->findingsView), before) << row.name;  // saving changes nothing
     }
     EXPECT_EQ(QByteArray("Klar.\r\nHittade inga felaktiga datum\r\n").size(), 37);
 }
@@ -138,7 +189,7 @@ TEST(Save, ExistingLongerFileIsReplacedWithoutAQuestion)
     SaveFixture f;
     const QString path = f.folder.file(QStringLiteral("gammal.txt"));
     ASSERT_TRUE(guitest::writeFile(path, QByteArray(5000, 'x')));
-    f.setLog({"Klar."});
+    f.showKlarOnly();
     EXPECT_EQ(f.clickSave(path), "");
     EXPECT_EQ(guitest::readFile(path), "Klar.\r\n");
     // Only that file: nothing left beside it.
@@ -148,13 +199,14 @@ TEST(Save, ExistingLongerFileIsReplacedWithoutAQuestion)
 TEST(Save, CancelTouchesNothingAndTheLastConfirmedNameIsProposedAgain)
 {
     SaveFixture f;
-    f.setLog({"Klar.", "Hittade inga felaktiga datum"});
+    f.showFindings({});
+    f.endRun(0);
     const QString first = f.folder.file(QStringLiteral("första.txt"));
     const QString second = f.folder.file(QStringLiteral("andra.txt"));
     ASSERT_TRUE(guitest::writeFile(second, "kvar"));
 
     EXPECT_EQ(f.clickSave(first), "");
-    f.setLog({"annat"});
+    f.showFindings({findingWithText("annat")});
     EXPECT_EQ(f.clickSave(QString()), "");  // cancelled
     EXPECT_EQ(f.clickSave(second), "");
 
@@ -163,7 +215,7 @@ TEST(Save, CancelTouchesNothingAndTheLastConfirmedNameIsProposedAgain)
     EXPECT_EQ(f.proposed[1], QDir::toNativeSeparators(first));
     EXPECT_EQ(f.proposed[2], QDir::toNativeSeparators(first));  // a cancel does not change it
     EXPECT_EQ(guitest::readFile(first), "Klar.\r\nHittade inga felaktiga datum\r\n");
-    EXPECT_EQ(guitest::readFile(second), "annat\r\n");
+    EXPECT_EQ(guitest::readFile(second), "T" + QByteArray(82, ' ') + "\r\n" + QByteArray(84, ' ') + "D=annat\r\n");
     EXPECT_EQ(f.form->saveDialog.fileName, QDir::toNativeSeparators(second));
 }
 
@@ -171,7 +223,7 @@ TEST(Save, TheSystemDialogOffersTextAndCsvFilesAndAddsTheExtension)
 {
     SaveFixture f;
     f.form->saveDialog.chooser = &window::SaveFileDialog::showFileDialog;
-    f.setLog({"Klar."});
+    f.showKlarOnly();
     f.form->show();
 
     QStringList filters;
@@ -227,7 +279,7 @@ TEST(Save, FilesThatCannotBeCreatedGiveTheCreationErrorWithTheSystemsText)
     };
     for (const auto &row : rows) {
         SaveFixture f;
-        f.setLog({"Klar."});
+        f.showKlarOnly();
         const QString path = f.folder.file(row.target);
         if (row.directory) {
             ASSERT_TRUE(QDir().mkpath(path));
@@ -236,7 +288,7 @@ TEST(Save, FilesThatCannotBeCreatedGiveTheCreationErrorWithTheSystemsText)
         EXPECT_EQ(f.clickSave(path), QStringLiteral("Cannot create file \"%1\". %2.").arg(path, row.systemText))
             << row.name;
         EXPECT_EQ(guitest::readFile(f.folder.file(QStringLiteral("fil.txt"))), "orörd") << row.name;
-        EXPECT_EQ(guitest::logLines(*f.form->findingsView), QStringList{"Klar."}) << row.name;
+        EXPECT_EQ(guitest::logLines(*f.form->findingsView), QStringList{"Klar."}) << row.name;  // unchanged
         // Saving to another name at once works.
         EXPECT_EQ(f.clickSave(f.folder.file(QStringLiteral("annan.txt"))), "") << row.name;
         EXPECT_EQ(guitest::readFile(f.folder.file(QStringLiteral("annan.txt"))), "Klar.\r\n") << row.name;
@@ -247,7 +299,7 @@ TEST(Save, FilesThatCannotBeCreatedGiveTheCreationErrorWithTheSystemsText)
 TEST(Save, ReadOnlyFileGivesTheCreationErrorAndKeepsItsContent)
 {
     SaveFixture f;
-    f.setLog({"Klar."});
+    f.showKlarOnly();
     const QString path = f.folder.file(QStringLiteral("skrivskyddad.txt"));
     ASSERT_TRUE(guitest::writeFile(path, "gammalt"));
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -296,7 +348,7 @@ TEST(Save, ReadOnlyFileSystemGivesTheCreationErrorAndKeepsTheFile)
     ASSERT_TRUE(guitest::writeFile(existing, "gammalt"));
     ASSERT_TRUE(fs.makeReadOnly());
 
-    f.setLog({"Klar."});
+    f.showKlarOnly();
     for (const QString &path : {existing, mountPoint + QStringLiteral("/ny.txt")})
         EXPECT_EQ(f.clickSave(path), QStringLiteral("Cannot create file \"%1\". Read-only file system.").arg(path));
     EXPECT_EQ(guitest::readFile(existing), "gammalt");
@@ -313,10 +365,10 @@ TEST(Save, FullDiskGivesTheWriteErrorAndLeavesTheOldFileIntact)
     const QString existing = mountPoint + QStringLiteral("/logg.txt");
     ASSERT_TRUE(guitest::writeFile(existing, "gammalt innehåll"));
 
-    QStringList lines;
+    QList<check::Finding> findings;
     for (int i = 0; i < 400; ++i)
-        lines.append(QString(500, QChar(u'a' + i % 26)));  // 200 kB: more than the disk holds
-    f.setLog(lines);
+        findings.append(findingWithText(QString(500, QChar(u'a' + i % 26))));  // 200 kB: more than the disk holds
+    f.showFindings(findings);
     EXPECT_EQ(f.clickSave(existing),
               QStringLiteral("Stream write error \"%1\". No space left on device.").arg(existing));
     EXPECT_EQ(guitest::readFile(existing), "gammalt innehåll");
@@ -328,7 +380,7 @@ TEST(Save, FullDiskGivesTheWriteErrorAndLeavesTheOldFileIntact)
     EXPECT_FALSE(QFileInfo::exists(fresh));
 
     // A log that fits replaces the file.
-    f.setLog({"Klar."});
+    f.showKlarOnly();
     EXPECT_EQ(f.clickSave(existing), "");
     EXPECT_EQ(guitest::readFile(existing), "Klar.\r\n");
 }
@@ -339,7 +391,7 @@ TEST(Save, FullDiskGivesTheWriteErrorAndLeavesTheOldFileIntact)
 TEST(Save, APipeOrADeviceIsRefusedAtOnce)
 {
     SaveFixture f;
-    f.setLog({"Klar."});
+    f.showKlarOnly();
     const QString pipe = f.folder.file(QStringLiteral("rör"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
     for (const QString &path : {pipe, QStringLiteral("/dev/full")})
@@ -354,7 +406,7 @@ TEST(SaveFolder, DocumentsUntilSavedThenTheFolderSavedToLastAlsoInTheNextRun)
 {
     SaveFixture f;
     ASSERT_NE(QDir::currentPath(), UserFolders::documents());
-    f.setLog({"Klar."});
+    f.showKlarOnly();
     const QString first = f.folder.file(QStringLiteral("första"));
     const QString second = f.folder.file(QStringLiteral("andra"));
     QDir().mkpath(first);
@@ -401,7 +453,7 @@ TEST(SaveFolder, AFolderThatIsGoneIsPassedOver)
     };
     for (const auto &row : rows) {
         SaveFixture f;
-        f.setLog({"Klar."});
+        f.showKlarOnly();
         const QString saved = f.folder.file(QStringLiteral("sparat"));
         QDir().mkpath(saved);
         ASSERT_EQ(f.clickSave(saved + QStringLiteral("/logg.txt")), "") << row.name;
@@ -432,7 +484,7 @@ TEST(SaveFolder, TheSystemDialogOpensThere)
 {
     SaveFixture f;
     f.form->saveDialog.chooser = &window::SaveFileDialog::showFileDialog;
-    f.setLog({"Klar."});
+    f.showKlarOnly();
     f.form->show();
     const QString target = f.folder.file(QStringLiteral("loggar"));
     QDir().mkpath(target);
