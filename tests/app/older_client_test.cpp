@@ -218,8 +218,9 @@ TEST_F(OlderClientProgram, AWholeCheckLogsAsWithTheRealClient)
     }
 }
 
-// A wrong password is told in the real client's words, on one line, with
-// the status of a check that could not run.
+// A wrong password is told in the real client's words, on one line, and
+// the line after it says what to check, with the status of a check that
+// could not run.
 TEST_F(OlderClientProgram, AWrongPasswordReadsAsWithTheRealClient)
 {
     const QString ini = settings(*suite, password + QStringLiteral("-fel"));
@@ -230,11 +231,13 @@ TEST_F(OlderClientProgram, AWrongPasswordReadsAsWithTheRealClient)
         EXPECT_FALSE(ran.crashed);
         EXPECT_EQ(ran.status, 2);
         EXPECT_EQ(ran.out, "");
-        EXPECT_EQ(ran.err.count('\n'), 1) << ran.err.toStdString();
+        EXPECT_EQ(ran.err.count('\n'), 2) << ran.err.toStdString();
         EXPECT_FALSE(ran.err.contains(password.toUtf8()));
         if (realError.isNull()) {
             realError = ran.err;
-            EXPECT_TRUE(realError.contains("Your user name and password are not defined")) << realError.toStdString();
+            EXPECT_TRUE(realError.startsWith("datumkontroll: Your user name and password are not defined"))
+                << realError.toStdString();
+            EXPECT_TRUE(realError.contains("[PASSWORD]")) << realError.toStdString();
         } else {
             EXPECT_EQ(ran.err, realError);
         }
