@@ -6,6 +6,7 @@
 #include "db/primary_key_cache.h"
 #include "db/sql_parameters.h"
 #include "db/statement.h"
+#include "db/table_catalog.h"
 #include "db/status.h"
 #include "db/trailing_blanks.h"
 #include "db/transaction.h"
@@ -156,7 +157,7 @@ void Connection::detach() noexcept
     {
         std::lock_guard lock(registryMutex_);
         for (Dataset *dataset : datasets_)
-            dataset->close();
+            dataset->release();
         for (DbTransaction *transaction : transactions_)
             transaction->rollbackQuietly();
     }
@@ -250,11 +251,11 @@ QList<QStringList> Connection::readMetadataRows(const QString &sql, const QStrin
     return rows;
 }
 
-void Connection::listTableNames(QStringList &tableNames, bool withSystem)
+void Connection::listTableNames(QStringList &tableNames, bool withSystem, DbTransaction *within)
 {
     requireConnected(componentPath_);
     tableNames.clear();
-    for (const QStringList &row : readMetadata(withSystem ? kAllTableNamesSql : kTableNamesSql))
+    for (const QStringList &row : readMetadata(withSystem ? kAllTableNamesSql : kTableNamesSql, {}, within))
         tableNames << row.value(0);
 }
 
@@ -337,6 +338,12 @@ bool Connection::isBooleanColumn(const QString &tableName, const QString &column
         booleanColumns_ = std::move(columns);
     }
     return booleanColumns_->count({tableName, columnName}) != 0;
+}
+
+void Connection::adoptCatalog(const TableCatalog &catalog)
+{
+    booleanColumns_ = catalog.booleanColumns();
+    tablesById_ = catalog.relationsById();
 }
 
 void Connection::registerDataset(Dataset *dataset)
