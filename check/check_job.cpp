@@ -10,6 +10,7 @@
 #include "db/transaction.h"
 
 #include <QScopeGuard>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -234,37 +235,46 @@ void CheckJob::readTables()
     outcome_.tableCount = int(tables.size());
     listener_.runStarted(outcome_.tableCount);
 
-    // One statement for the keys of all tables, one for their columns, not
-    // one per table.
-    connection_.loadPrimaryKeyColumns(tables, &transaction);
+    // Through a server, the further attachments are made while this one
+    // reads what the tables need.
+    const int attachments = attachmentsFor(tables);
+    std::optional<ParallelTables> parallel;
+    auto forget = qScopeGuard([this] {
+        std::lock_guard lock(mutex_);
+        parallel_ = nullptr;
+    });
+    if (attachments > 1) {
+        parallel.emplace(ParallelTables::Plan{connection_, transaction, tables, options_, attachments},
+                         static_cast<ParallelHost &>(*this), stopRequested_);
+        {
+            std::lock_guard lock(mutex_);
+            parallel_ = &*parallel;
+        }
+        // A stop that came before it could reach the reading.
+        if (stopRequested())
+            parallel->stop();
+        parallel->begin();
+    }
+
+    // One statement for the columns and keys of all tables, not one per table.
     std::optional<db::TableCatalog> catalog;
     if (options_.neededColumnsOnly || options_.prefilter) {
         catalog = db::TableCatalog::read(connection_, &transaction);
         connection_.adoptCatalog(*catalog);
+        connection_.keepPrimaryKeyColumns(tables, *catalog);
+    } else {
+        connection_.loadPrimaryKeyColumns(tables, &transaction);
     }
 
-    const int attachments = attachmentsFor(tables);
-    if (attachments > 1) {
-        ParallelTables::Plan plan{connection_, transaction, tables,     catalog ? &*catalog : nullptr,
-                                  {},          options_,    attachments};
-        for (const QString &table : db::readLargeTables(connection_, &transaction))
-            plan.large.insert(table);
-        for (const QString &table : std::as_const(tables))
-            if (seenTableSizes().find(connection_.databaseName, table).value_or(0) > db::kLargeTableRows)
-                plan.large.insert(table);
-        ParallelTables parallel(std::move(plan), *this, stopRequested_);
-        {
-            std::lock_guard lock(mutex_);
-            parallel_ = &parallel;
+    if (parallel) {
+        QSet<QString> large;
+        for (const QString &table : std::as_const(tables)) {
+            const db::TableCatalog::Table *known = catalog ? catalog->find(table) : nullptr;
+            if ((known && known->large) ||
+                seenTableSizes().find(connection_.databaseName, table).value_or(0) > db::TableCatalog::kLargeTableRows)
+                large.insert(table);
         }
-        auto forget = qScopeGuard([this] {
-            std::lock_guard lock(mutex_);
-            parallel_ = nullptr;
-        });
-        // A stop that came before it could reach the reading.
-        if (stopRequested())
-            parallel.stop();
-        if (!parallel.run()) {
+        if (!parallel->run(catalog ? &*catalog : nullptr, std::move(large))) {
             tally_->keepTableRows();
             outcome_.status = RunOutcome::Status::Stopped;
             return;

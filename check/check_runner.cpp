@@ -3,6 +3,7 @@
 #include "check/check_error.h"
 #include "check/check_job.h"
 #include "check/check_listener.h"
+#include "check/parallel_tables.h"
 #include "check/run_hold.h"
 #include "db/connection.h"
 #include "platform/error.h"
@@ -153,12 +154,12 @@ private:
 class CheckRunner::Run {
 public:
     Run(CheckRunner &runner, std::unique_ptr<db::Connection> connection, const platform::FormatSettings *formats,
-        Connect connect)
+        Connect connect, ReadOptions options)
         : queue(runner), connection_(std::move(connection)), connect_(std::move(connect))
     {
         clock_.start();
         if (formats) {
-            job_ = std::make_unique<CheckJob>(*connection_, *formats, queue);
+            job_ = std::make_unique<CheckJob>(*connection_, *formats, queue, options);
             dateFormat_ = formats->shortDateFormat;
             timeFormat_ = formats->longTimeFormat;
             if (connect_)
@@ -468,12 +469,13 @@ CheckRunner::~CheckRunner()
 
 int CheckRunner::attachesLeftBehind()
 {
-    return attachesLeft.load();
+    return attachesLeft.load() + ParallelTables::helperAttachesLeftBehind();
 }
 
 bool CheckRunner::waitForEveryRun(int timeoutMs)
 {
-    return Threads::instance().waitForAll(timeoutMs);
+    // An attach a run's reading left behind is still in the client too.
+    return Threads::instance().waitForAll(timeoutMs) && ParallelTables::helperAttachesLeftBehind() == 0;
 }
 
 bool CheckRunner::endEveryRun(int timeoutMs)
@@ -494,9 +496,9 @@ bool CheckRunner::endEveryRun(int timeoutMs)
 }
 
 bool CheckRunner::start(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings &formats,
-                        Connect connect)
+                        Connect connect, ReadOptions options)
 {
-    return begin(std::move(connection), &formats, std::move(connect));
+    return begin(std::move(connection), &formats, std::move(connect), options);
 }
 
 bool CheckRunner::attach(std::unique_ptr<db::Connection> &&connection, Connect connect)
@@ -505,12 +507,12 @@ bool CheckRunner::attach(std::unique_ptr<db::Connection> &&connection, Connect c
 }
 
 bool CheckRunner::begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats,
-                        Connect connect)
+                        Connect connect, ReadOptions options)
 {
     if (isRunning() || !connection)
         return false;
     returned_.reset();
-    run_ = std::make_shared<Run>(*this, std::move(connection), formats, std::move(connect));
+    run_ = std::make_shared<Run>(*this, std::move(connection), formats, std::move(connect), options);
     Threads::instance().launch(run_);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "check/finding.h"
 #include "check/run_outcome.h"
+#include "check/table_reader.h"
 #include "platform/format_settings.h"
 
 #include <QList>
@@ -40,8 +41,9 @@ public:
     // back through takeConnection() once runEnded has been emitted. connect,
     // when given, attaches where the run needs it. False, leaving the
     // connection with the caller, while a run is in progress.
+    // options say how the run reads (the attachments it may read on).
     bool start(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings &formats,
-               Connect connect = {});
+               Connect connect = {}, ReadOptions options = {});
     // The same for an attach alone: runEnded tells Done once attached,
     // Failed with the client's text, or Stopped.
     bool attach(std::unique_ptr<db::Connection> &&connection, Connect connect);
@@ -60,7 +62,8 @@ public:
     // stopped while attaching.
     std::unique_ptr<db::Connection> takeConnection();
 
-    // Attaches that a stop left behind and that the client still waits on.
+    // Attaches that a stop left behind and that the client still waits on
+    // (a run's own, or one of the further attachments a run reads on).
     // The client waits for them when the process ends normally.
     static int attachesLeftBehind();
 
@@ -105,7 +108,8 @@ private:
     class Run;
     class Threads;
 
-    bool begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats, Connect connect);
+    bool begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats, Connect connect,
+               ReadOptions options = {});
     void deliver();
 
     std::shared_ptr<Run> run_;

@@ -39,7 +39,11 @@ public:
     {
     }
 
-    bool run();
+    void begin();
+    bool run(const db::TableCatalog *catalog, QSet<QString> large);
+    // Ends the readers and waits for them (except for attaches after a
+    // stop); once, also when run() never came.
+    void finish();
     void stop()
     {
         readersStop_.store(true);
@@ -84,6 +88,8 @@ private:
 
     // own: the run's attachment, whose errors before the first table are the run's.
     void readOn(db::Connection &connection, db::DbTransaction &transaction, bool own);
+    // Until the catalog is there (run()); false when the reading ended first.
+    bool waitForCatalog();
     void helperMain(const std::shared_ptr<Helper> &helper);
     void push(int index, Event &&event);
     bool stopping() const { return readersStop_.load(std::memory_order_relaxed); }
@@ -106,8 +112,13 @@ private:
     // count them; taken as their tables are told.
     std::vector<std::pair<int, qint64>> walked_;
     std::vector<std::pair<int, qint64>> walkedLater_;
+    // Given by run(); the readers take tables once it is there.
+    bool ready_ = false;
+    const db::TableCatalog *catalog_ = nullptr;
+    QSet<QString> large_;
+    bool finished_ = false;
     std::thread ownReader_;
-    bool ownReaderDone_ = false;
+    bool ownReaderDone_ = true;
     // What ended the run's own attachment before it read a table.
     std::exception_ptr ownError_;
     std::list<std::shared_ptr<Helper>> helpers_;
@@ -182,13 +193,17 @@ void ParallelTables::State::push(int index, Event &&event)
 // to its end, until none is left or the reading ends.
 void ParallelTables::State::readOn(db::Connection &connection, db::DbTransaction &transaction, bool own)
 {
-    TableReader reader(connection, transaction, plan_.options, plan_.catalog, readersStop_);
+    TableReader reader(connection, transaction, plan_.options, catalog_, readersStop_);
     Sink sink(*this);
     int generation = -1;
     const int tableCount = int(plan_.tables.size());
     const int ahead = kAheadPerAttachment * plan_.attachments;
     try {
-        reader.countFromNow();
+        // An attachment made for the run has read no table yet.
+        if (own)
+            reader.countFromNow();
+        else
+            reader.countFromNothing();
     } catch (...) {
         // Another attachment then reads nothing; the others read on.
         if (own) {
@@ -206,7 +221,7 @@ void ParallelTables::State::readOn(db::Connection &connection, db::DbTransaction
                 break;
             index = next_++;
             // A large table is read alone, in its turn.
-            if (plan_.large.contains(plan_.tables[index]))
+            if (large_.contains(plan_.tables[index]))
                 changed_.wait(lock, [&] { return stopping() || told_ == index; });
         }
         sink.reading(index);
@@ -275,13 +290,15 @@ void ParallelTables::State::helperMain(const std::shared_ptr<Helper> &helper)
     }
     db::Connection &connection = *helper->connection;
     host_.useAttachment(connection, true);
-    if (plan_.catalog)
-        connection.adoptCatalog(*plan_.catalog);
     {
         db::DbTransaction transaction(connection, db::readOnlyParameters());
         try {
             transaction.start();
-            readOn(connection, transaction, false);
+            if (waitForCatalog()) {
+                if (catalog_)
+                    connection.adoptCatalog(*catalog_);
+                readOn(connection, transaction, false);
+            }
         } catch (...) {
             // No transaction: this attachment reads nothing.
         }
@@ -298,6 +315,13 @@ void ParallelTables::State::helperMain(const std::shared_ptr<Helper> &helper)
 
 // Under the lock: the readers stop taking tables and end; those still
 // attaching are left to end by themselves.
+bool ParallelTables::State::waitForCatalog()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return ready_ || stopping(); });
+    return ready_ && !stopping();
+}
+
 void ParallelTables::State::endReaders(std::unique_lock<std::mutex> &lock)
 {
     readersStop_.store(true);
@@ -316,7 +340,8 @@ void ParallelTables::State::endReaders(std::unique_lock<std::mutex> &lock)
                                              [](const auto &helper) { return helper->abandoned || helper->done; });
     });
     lock.unlock();
-    ownReader_.join();
+    if (ownReader_.joinable())
+        ownReader_.join();
     for (const std::shared_ptr<Helper> &helper : helpers_)
         if (helper->thread.joinable())
             helper->thread.join();
@@ -337,7 +362,7 @@ void ParallelTables::State::applyWalked()
     }
 }
 
-bool ParallelTables::State::run()
+void ParallelTables::State::begin()
 {
     const std::shared_ptr<State> self = shared_from_this();
     for (int i = 1; i < plan_.attachments; ++i) {
@@ -349,6 +374,18 @@ bool ParallelTables::State::run()
         helpers_.push_back(helper);
         helper->thread = std::thread([self, helper] { self->helperMain(helper); });
     }
+}
+
+bool ParallelTables::State::run(const db::TableCatalog *catalog, QSet<QString> large)
+{
+    {
+        std::lock_guard lock(mutex_);
+        catalog_ = catalog;
+        large_ = std::move(large);
+        ready_ = true;
+        ownReaderDone_ = false;
+    }
+    changed_.notify_all();
     ownReader_ = std::thread([this] {
         readOn(plan_.connection, plan_.transaction, true);
         std::lock_guard lock(mutex_);
@@ -410,6 +447,7 @@ bool ParallelTables::State::run()
         ++told_;
         changed_.notify_all();
     }
+    finished_ = true;
     endReaders(lock);
     // The rows of the table whose telling a stop or an error ended, as far as it was read.
     if (told_ < tableCount && slots_[std::size_t(told_)].ended)
@@ -426,11 +464,28 @@ ParallelTables::ParallelTables(Plan plan, ParallelHost &host, const std::atomic<
 {
 }
 
-ParallelTables::~ParallelTables() = default;
-
-bool ParallelTables::run()
+ParallelTables::~ParallelTables()
 {
-    return state_->run();
+    state_->finish();
+}
+
+void ParallelTables::State::finish()
+{
+    std::unique_lock lock(mutex_);
+    if (finished_)
+        return;
+    finished_ = true;
+    endReaders(lock);
+}
+
+void ParallelTables::begin()
+{
+    state_->begin();
+}
+
+bool ParallelTables::run(const db::TableCatalog *catalog, QSet<QString> large)
+{
+    return state_->run(catalog, std::move(large));
 }
 
 void ParallelTables::stop()

@@ -53,8 +53,6 @@ public:
         db::Connection &connection;
         db::DbTransaction &transaction;
         QStringList tables;
-        const db::TableCatalog *catalog = nullptr;
-        QSet<QString> large;
         ReadOptions options;
         // Attachments to read on, the run's own included.
         int attachments = 1;
@@ -67,13 +65,18 @@ public:
     ParallelTables(const ParallelTables &) = delete;
     ParallelTables &operator=(const ParallelTables &) = delete;
 
+    // Begins to attach the further attachments, while the run reads what
+    // it needs before the tables (their catalog).
+    void begin();
     // Reads every table, on the run's thread telling the host, until all
     // are told, a table fails (its error leaves here once the tables before
-    // it and what it told are told), or a stop. True when every table was
-    // read, false after a stop. Every attachment made for it is closed on
-    // return, or left to close itself where it still waits on the server's
-    // attach (helperAttachesLeftBehind()).
-    bool run();
+    // it and what it told are told), or a stop. catalog is the tables'
+    // (TableReader), large the tables to be read alone. True when every
+    // table was read, false after a stop. Every attachment made for it is
+    // closed on return, or left to close itself where it still waits on the
+    // server's attach after a stop (helperAttachesLeftBehind()); so it is
+    // when the object goes without run().
+    bool run(const db::TableCatalog *catalog, QSet<QString> large);
     // From any thread, after the run's stop request is set: the readers
     // end their tables at the next look, and the run's thread stops telling.
     void stop();

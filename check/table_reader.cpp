@@ -27,8 +27,8 @@ constexpr unsigned kRowsPerClockCheck = 1024;
 constexpr qsizetype kLongestCondition = 16 * 1024;
 // The rows walked are asked for once the time since the last question is
 // this many times what the question took: on the embedded engine after
-// nearly every table, on a slow link a few times a second.
-constexpr qint64 kAskEvery = 10;
+// nearly every table, on a slow link every second or two.
+constexpr qint64 kAskEvery = 50;
 
 std::vector<int> dateTimeFieldIndexes(const db::Dataset &dataset)
 {
@@ -76,6 +76,14 @@ void TableReader::countFromNow()
     sinceAsked_.start();
 }
 
+void TableReader::countFromNothing()
+{
+    recordsBase_.clear();
+    // Until the first question says what one costs: after a while.
+    askNs_ = 10'000'000;
+    sinceAsked_.start();
+}
+
 bool TableReader::read(int number, int tableCount, const QString &tableName, TableSink &sink)
 {
     tableRows_ = 0;
@@ -87,6 +95,11 @@ bool TableReader::read(int number, int tableCount, const QString &tableName, Tab
         return false;
     if (!isPlainTableName(tableName))
         throw TableNameNotPlainError(tableName);
+    // A computed column may read the tables done before, whose rows walked
+    // are counted first so that they are theirs alone.
+    const db::TableCatalog::Table *known = catalog_ ? catalog_->find(tableName) : nullptr;
+    if (!known || known->computed)
+        settle(sink);
     db::Dataset &dataset = *dataset_;
     dataset.close();
     // The table's statement, as the statement label names it, whatever the
@@ -358,7 +371,9 @@ void TableReader::reportFinding(const QString &tableName, RowKeys &keys, const Q
 
 void TableReader::tableDone(int number, const QString &tableName, TableSink &sink)
 {
-    uncounted_.push_back({number, tableName, tableRows_});
+    // A table only prepared has walked nothing.
+    if (dataset_->isActive())
+        uncounted_.push_back({number, tableName, tableRows_});
     tableRows_ = 0;
     if (sinceAsked_.isValid() && sinceAsked_.nsecsElapsed() >= kAskEvery * askNs_)
         settle(sink);

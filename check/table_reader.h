@@ -78,6 +78,9 @@ public:
     // The records the attachment has read so far, the base for the counts
     // of the tables that follow.
     void countFromNow();
+    // For an attachment that has read no table yet: the base is nothing,
+    // without asking.
+    void countFromNothing();
 
     // Reads one table, telling sink; the error that ends it leaves it.
     // Returns false when a stop ended it.

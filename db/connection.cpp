@@ -287,6 +287,15 @@ void Connection::loadPrimaryKeyColumns(const QStringList &tableNames, DbTransact
         cache.store(databaseName, table, keys[table]);
 }
 
+void Connection::keepPrimaryKeyColumns(const QStringList &tableNames, const TableCatalog &catalog)
+{
+    PrimaryKeyCache &cache = PrimaryKeyCache::instance();
+    for (const QString &table : tableNames) {
+        const TableCatalog::Table *known = catalog.find(table);
+        cache.store(databaseName, table, known ? known->keyColumns : QStringList());
+    }
+}
+
 std::map<QString, qint64> Connection::recordsRead(DbTransaction *within)
 {
     requireConnected(componentPath_);

@@ -101,6 +101,8 @@ public:
     // that this database has not told yet, and keeps them as
     // primaryKeyColumns() does; a table without a key is kept as one.
     void loadPrimaryKeyColumns(const QStringList &tableNames, DbTransaction *within = nullptr);
+    // The same from a catalog of this database, read with no statement of its own.
+    void keepPrimaryKeyColumns(const QStringList &tableNames, const TableCatalog &catalog);
 
     // Records the engine has read of each table on this attachment, by
     // table name: how many rows a scan walked, also those a condition held back.

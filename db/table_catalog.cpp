@@ -2,30 +2,37 @@
 
 #include "db/connection.h"
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
 
-// Every relation, system ones included (the boolean domains and the ids
-// are the connection's for any dataset), with its columns in position
-// order; a relation without columns comes as one row of NULLs.
+// One row per column of every relation, system ones included (the boolean
+// domains and the ids are the connection's for any dataset), a relation
+// without columns as one row of NULLs ("C"); one per column of a primary key
+// ("K"); one per large table ("L"). The positions are sorted here: the
+// statement can only compare them as text.
 const QString kCatalogSql = QStringLiteral(
-    "select r.rdb$relation_name, cast(r.rdb$relation_id as varchar(6)), rf.rdb$field_name, "
+    "select 'C', r.rdb$relation_name, cast(r.rdb$relation_id as varchar(6)), rf.rdb$field_name, "
     "cast(rf.rdb$field_position as varchar(6)), cast(f.rdb$field_type as varchar(6)), "
-    "iif(f.rdb$dimensions is null, '', 'A'), iif(rf.rdb$field_source containing 'BOOLEAN', 'B', '') "
+    "iif(f.rdb$dimensions is null, '', 'A'), iif(rf.rdb$field_source containing 'BOOLEAN', 'B', ''), "
+    "iif(f.rdb$computed_blr is null, '', 'X') "
     "from rdb$relations r "
     "left join rdb$relation_fields rf on rf.rdb$relation_name = r.rdb$relation_name "
     "left join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-    "order by r.rdb$relation_name, rf.rdb$field_position");
-
-// A pointer page holds the numbers of about 1,600 data pages of 8 kB: a
-// second one means more than 13 MB of rows. Statistics are 1 / keys.
-const QString kLargeTablesSql = QStringLiteral(
-    "select r.rdb$relation_name from rdb$pages p join rdb$relations r on r.rdb$relation_id = p.rdb$relation_id "
-    "where p.rdb$page_type = 4 and p.rdb$page_sequence > 0 and r.rdb$system_flag = 0 "
-    "union "
-    "select i.rdb$relation_name from rdb$indices i "
-    "where i.rdb$unique_flag = 1 and i.rdb$statistics > 0 and i.rdb$statistics < 1.0 / %1");
+    "union all "
+    "select 'K', c.rdb$relation_name, '', s.rdb$field_name, cast(s.rdb$field_position as varchar(6)), '', '', '', '' "
+    "from rdb$relation_constraints c join rdb$index_segments s on s.rdb$index_name = c.rdb$index_name "
+    "where c.rdb$constraint_type = 'PRIMARY KEY' "
+    "union all "
+    "select 'L', r.rdb$relation_name, '', '', '', '', '', '', '' "
+    "from rdb$pages p join rdb$relations r on r.rdb$relation_id = p.rdb$relation_id "
+    "where p.rdb$page_type = 4 and p.rdb$page_sequence > 0 "
+    "union all "
+    "select 'L', i.rdb$relation_name, '', '', '', '', '', '', '' from rdb$indices i "
+    "where i.rdb$unique_flag = 1 and i.rdb$statistics > 0 and i.rdb$statistics < 1.0 / %1 "
+    "order by 2");
 
 int number(const QString &text, int unknown = -1)
 {
@@ -39,31 +46,52 @@ int number(const QString &text, int unknown = -1)
 TableCatalog TableCatalog::read(Connection &connection, DbTransaction *within)
 {
     TableCatalog catalog;
-    QString current;
-    Table *table = nullptr;
-    int lastPosition = 0;
-    for (const QStringList &row : connection.readMetadata(kCatalogSql, {}, within)) {
-        const QString &relation = row.value(0);
-        if (!table || relation != current) {
-            current = relation;
-            table = &catalog.tables_[relation];
-            table->id = number(row.value(1));
-            if (table->id >= 0)
-                catalog.relationsById_.emplace(table->id, relation);
-            lastPosition = -1;
+    // Per relation: its columns and its key's, with their positions.
+    std::map<QString, std::vector<std::pair<int, Column>>> columns;
+    std::map<QString, std::vector<std::pair<int, QString>>> keys;
+    for (const QStringList &row : connection.readMetadata(kCatalogSql.arg(kLargeTableRows), {}, within)) {
+        const QString &kind = row.value(0);
+        const QString &relation = row.value(1);
+        Table &table = catalog.tables_[relation];
+        if (kind == u"L") {
+            table.large = true;
+            continue;
         }
-        if (row.value(2).isNull())
+        const int position = number(row.value(4));
+        const QString column = row.value(3).trimmed();
+        if (kind == u"K") {
+            keys[relation].emplace_back(position, column);
+            continue;
+        }
+        table.id = number(row.value(2));
+        if (table.id >= 0)
+            catalog.relationsById_.emplace(table.id, relation);
+        if (row.value(3).isNull())
             continue;  // no columns
-        const QString column = row.value(2).trimmed();
-        const int position = number(row.value(3));
-        // Positions in order, each once: a NULL or a repeated one leaves
-        // the order to the server.
-        if (position < 0 || position <= lastPosition)
-            table->ordered = false;
-        lastPosition = position;
-        table->columns.push_back({column, number(row.value(4)), !row.value(5).isEmpty()});
-        if (!row.value(6).isEmpty())
+        // A NULL position leaves the order to the server.
+        if (position < 0)
+            table.ordered = false;
+        columns[relation].emplace_back(position, Column{column, number(row.value(5)), !row.value(6).isEmpty()});
+        if (!row.value(7).isEmpty())
             catalog.booleanColumns_.emplace(relation, column);
+        if (!row.value(8).isEmpty())
+            table.computed = true;
+    }
+    auto byPosition = [](const auto &a, const auto &b) { return a.first < b.first; };
+    for (auto &[relation, list] : columns) {
+        std::stable_sort(list.begin(), list.end(), byPosition);
+        Table &table = catalog.tables_[relation];
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            // A position twice leaves the order to the server too.
+            if (i > 0 && list[i].first == list[i - 1].first)
+                table.ordered = false;
+            table.columns.push_back(std::move(list[i].second));
+        }
+    }
+    for (auto &[relation, list] : keys) {
+        std::stable_sort(list.begin(), list.end(), byPosition);
+        for (const auto &[position, column] : list)
+            catalog.tables_[relation].keyColumns << column;
     }
     return catalog;
 }
@@ -92,14 +120,6 @@ bool TableCatalog::knownType(int type)
         return true;
     default: return false;
     }
-}
-
-QStringList readLargeTables(Connection &connection, DbTransaction *within)
-{
-    QStringList tables;
-    for (const QStringList &row : connection.readMetadata(kLargeTablesSql.arg(kLargeTableRows), {}, within))
-        tables << row.value(0);
-    return tables;
 }
 
 }  // namespace db

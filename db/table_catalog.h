@@ -13,11 +13,12 @@ namespace db {
 class Connection;
 class DbTransaction;
 
-// What the system tables say of every table's and view's columns, read in
-// one statement for a whole run: enough to write the statement that reads a
-// table without preparing "select *" first, to know the boolean domains and
-// the tables by id. A table's statement is still prepared, and the server's
-// description of it is what counts: the catalog only says what to ask for.
+// What the system tables say of every table and view, read in one statement
+// for a whole run: their columns, enough to write the statement that reads a
+// table without preparing "select *" first; the primary keys; which tables
+// are large; the boolean domains and the tables by id. A table's statement
+// is still prepared, and the server's description of it is what counts: the
+// catalog only says what to ask for.
 class TableCatalog {
 public:
     struct Column {
@@ -32,6 +33,15 @@ public:
         std::vector<Column> columns;
         // Every column has a position of its own, so the order is the table's.
         bool ordered = true;
+        // A column is computed: reading it may read other tables.
+        bool computed = false;
+        // The primary key's columns in key order; empty without one.
+        QStringList keyColumns;
+        // More than one pointer page of data (a pointer page holds the
+        // numbers of about 1,600 data pages of 8 kB: a second one means more
+        // than 13 MB of rows), or a unique index whose statistics count more
+        // than kLargeTableRows keys.
+        bool large = false;
     };
 
     // Reads the catalog; in `within` when that is active (Connection::readMetadata).
@@ -50,17 +60,12 @@ public:
     // server's settings.
     static bool knownType(int type);
     static constexpr int kTimestampType = 35;
+    static constexpr int kLargeTableRows = 10000;
 
 private:
     std::map<QString, Table> tables_;
     std::set<std::pair<QString, QString>> booleanColumns_;
     std::map<int, QString> relationsById_;
 };
-
-// The user tables the system tables say are large: more than one pointer
-// page of data, or a unique index whose statistics count more than
-// kLargeTableRows keys. One statement; a run reads such a table alone.
-QStringList readLargeTables(Connection &connection, DbTransaction *within = nullptr);
-constexpr int kLargeTableRows = 10000;
 
 }  // namespace db

@@ -82,7 +82,9 @@ void RunController::beginCheck()
         return;
     }
     progress_.restart();
-    runner_->start(session_.takeConnection(), formats_, &Session::attach);
+    check::ReadOptions options;
+    options.attachments = session_.attachments();
+    runner_->start(session_.takeConnection(), formats_, &Session::attach, options);
 }
 
 void RunController::stop(int signal)

@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include "check/table_reader.h"
 #include "db/client_api.h"
 #include "db/connection.h"
 #include "platform/format_settings.h"
@@ -19,13 +20,23 @@ SessionOptions::SessionOptions()
 {
 }
 
+int attachmentsSetting(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < 1)
+        return check::ReadOptions::kDefaultAttachments;
+    return qMin(value, kMostAttachments);
+}
+
 QString defaultSettingsFile()
 {
     // Beside the executable, never in the current folder.
     return platform::executableFolder() + QStringLiteral("tovek.ini");
 }
 
-Session::Session(SessionOptions options) : options_(std::move(options))
+Session::Session(SessionOptions options)
+    : options_(std::move(options)), attachments_(check::ReadOptions::kDefaultAttachments)
 {
     db::Connection connection;
     parameters_ = connection.parameters;
@@ -64,6 +75,10 @@ bool Session::readSettings()
     connection_->connectParams.setPassword(ini.readString(QStringLiteral("PASSWORD"), userName, password));
     databaseName_ = connection_->databaseName;
     parameters_ = connection_->parameters;
+    attachments_ =
+        attachmentsSetting(ini.readString(QStringLiteral("DATUMKONTROLL"), QStringLiteral("Attachments"), QString()));
+    if (options_.attachments > 0)
+        attachments_ = options_.attachments;
     return !connection_->databaseName.isEmpty();
 }
 

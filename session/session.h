@@ -31,12 +31,21 @@ struct SessionOptions {
     // A deployment's default password for the connection, which a password
     // for the user in the settings file overrides; none by default.
     QString defaultPassword;
+    // When above 0, the attachments a run may read on in place of the
+    // settings file's (see Session::attachments).
+    int attachments = 0;
 
     SessionOptions();
 };
 
 // tovek.ini in the folder of the running program.
 QString defaultSettingsFile();
+
+// The attachments a run may read on, from the text of the setting: a whole
+// number from 1 up to kMostAttachments (more is taken as that many);
+// anything else is the check's default.
+constexpr int kMostAttachments = 32;
+int attachmentsSetting(const QString &text);
 
 // From the suite's settings file to an open connection, the same for the
 // window and the command line: the process decimal separator fixed to ".",
@@ -72,6 +81,11 @@ public:
     // Closes the attachment held between runs, on this thread.
     void closeConnection();
     const QString &databaseName() const { return databaseName_; }
+    // How many attachments a run through a server may read tables on at
+    // once: [DATUMKONTROLL] Attachments in the settings file (a server
+    // that counts connections, as a licence may, is given 1), else the
+    // check's default.
+    int attachments() const { return attachments_; }
 
 private:
     std::unique_ptr<db::Connection> makeConnection() const;
@@ -80,6 +94,7 @@ private:
     // What readSettings() found, for connections made later.
     QString databaseName_;
     QStringList parameters_;
+    int attachments_;
     std::unique_ptr<db::Connection> connection_;
 };
 
