@@ -13,8 +13,9 @@
 #   --tables     tables of the database of small tables (2,000)
 #   --small      tiny sizes and one repetition, figures not judged (the test run)
 #   --no-build   use the programs as built (the test run builds them beforehand)
-#   --baseline   the build folder of an earlier tree: its program's --check
-#                through the slow link too, for the figures against it
+#   --baseline   the build folder of an earlier tree (its datumkontroll and
+#                bench/check_run built): its check beside this tree's, on the
+#                main database, the small tables and through the slow link
 #
 # The databases: the main one (four tables of dates, a number and a short
 # text, 1 % of the values findings); the wide table (the same dates beside 30
@@ -80,8 +81,8 @@ if ((small)); then
     rows=3000 wide_rows=2000 tables=40 reps=1 mem_small=1000 mem_big=4000 save_lines=2000 save_reps=1
     heavy_rows=3000 table_findings=2000 link_tables=10
 fi
-if [[ -n $baseline && ! -x $baseline/app/datumkontroll ]]; then
-    echo "bench: no program in $baseline/app/datumkontroll" >&2
+if [[ -n $baseline && ! ( -x $baseline/app/datumkontroll && -x $baseline/bench/check_run ) ]]; then
+    echo "bench: no program in $baseline/app/datumkontroll or $baseline/bench/check_run" >&2
     exit 2
 fi
 
@@ -371,7 +372,12 @@ small_tables=$(info "$tables_db" tables)
 heading "main: $expected_rows rows in $(info "$main_db" tables) tables, $(info "$main_db" findings) findings, embedded"
 variant v1e "$expected_rows" - - - "fetch loop (select *)" -- measure v1e rows "$expected_rows" "$bin/fetch_limit" "$main_db"
 variant mke "$expected_rows" v1e - - "floor (select count(*))" -- measure mke rows "$expected_rows" "$bin/fetch_limit" --count "$main_db"
-variant v2e "$expected_rows" v1e mke - "check" -- measure v2e lines "$expected_lines" "$bin/check_run" "$main_db"
+# With --baseline, the earlier tree's check beside this one's.
+baseline_note() { if [[ -n $baseline ]]; then echo "to the baseline's:$1"; else echo -; fi; }
+variant v2e "$expected_rows" v1e mke "$(baseline_note v2eb)" "check" -- measure v2e lines "$expected_lines" "$bin/check_run" "$main_db"
+if [[ -n $baseline ]]; then
+    variant v2eb "$expected_rows" v1e mke - "check, the baseline's" -- measure v2eb lines "$expected_lines" "$baseline/bench/check_run" "$main_db"
+fi
 variant mne "$expected_rows" v1e mke - "check --no-prefilter" -- measure mne lines "$expected_lines" "$bin/check_run" --no-prefilter "$main_db"
 variant mae "$expected_rows" v1e mke - "check --select-all" -- measure mae lines "$expected_lines" "$bin/check_run" --select-all "$main_db"
 variant mse "$expected_rows" v1e mke - "check --formats swedish" -- measure mse lines "$no_finding_lines" "$bin/check_run" --formats swedish "$main_db"
@@ -385,7 +391,10 @@ variant xge "$expected_rows" v1e - "to sv_SE:xse" "en_US, both options given" --
 heading "main, through the server"
 variant v1s "$expected_rows" - - "to the embedded one:v1e" "fetch loop (select *)" -- measure v1s rows "$expected_rows" "$bin/fetch_limit" "$remote" "$password"
 variant mks "$expected_rows" v1s - - "floor (select count(*))" -- measure mks rows "$expected_rows" "$bin/fetch_limit" --count "$remote" "$password"
-variant v2s "$expected_rows" v1s mks - "check" -- measure v2s lines "$expected_lines" "$bin/check_run" "$remote" "$password"
+variant v2s "$expected_rows" v1s mks "$(baseline_note v2sb)" "check" -- measure v2s lines "$expected_lines" "$bin/check_run" "$remote" "$password"
+if [[ -n $baseline ]]; then
+    variant v2sb "$expected_rows" v1s mks - "check, the baseline's" -- measure v2sb lines "$expected_lines" "$baseline/bench/check_run" "$remote" "$password"
+fi
 variant mns "$expected_rows" v1s mks - "check --no-prefilter" -- measure mns lines "$expected_lines" "$bin/check_run" --no-prefilter "$remote" "$password"
 if ((${#windows_keys[@]})); then
     heading "main, through the server: the whole program's --check, en_US formats"
@@ -413,6 +422,9 @@ variant hwe "$heavy_rows" - - "to the check:hce" "window (offscreen)" -- measure
 heading "$small_tables small tables of $((tables_rows / small_tables)) rows, embedded"
 variant tfe "$tables_rows" - - - "fetch loop (select *)" -- measure tfe rows "$tables_rows" "$bin/fetch_limit" "$tables_db"
 variant tce "$tables_rows" tfe - "per-table:tfe" "check" -- measure tce lines "$tables_lines" "$bin/check_run" "$tables_db"
+if [[ -n $baseline ]]; then
+    variant tceb "$tables_rows" tfe - "per-table:tfe" "check, the baseline's" -- measure tceb lines "$tables_lines" "$baseline/bench/check_run" "$tables_db"
+fi
 link_rows=$(info "$link_db" rows)
 heading "$link_tables small tables through the server: the whole program's --check, the bench's formats given"
 variant lsd "$link_rows" - - - "direct, loopback" -- link_check lsd 0 "$link_db" link.log "$build/app/datumkontroll"

@@ -313,8 +313,6 @@ void ParallelTables::State::helperMain(const std::shared_ptr<Helper> &helper)
     changed_.notify_all();
 }
 
-// Under the lock: the readers stop taking tables and end; those still
-// attaching are left to end by themselves.
 bool ParallelTables::State::waitForCatalog()
 {
     std::unique_lock lock(mutex_);
@@ -322,6 +320,7 @@ bool ParallelTables::State::waitForCatalog()
     return ready_ && !stopping();
 }
 
+// Under the lock: the readers stop taking tables and end, and are joined.
 void ParallelTables::State::endReaders(std::unique_lock<std::mutex> &lock)
 {
     readersStop_.store(true);
