@@ -266,14 +266,21 @@ void CheckJob::readTables()
         connection_.loadPrimaryKeyColumns(tables, &transaction);
     }
 
+    QSet<QString> large;
     if (parallel) {
-        QSet<QString> large;
         for (const QString &table : std::as_const(tables)) {
             const db::TableCatalog::Table *known = catalog ? catalog->find(table) : nullptr;
             if ((known && known->large) ||
                 seenTableSizes().find(connection_.databaseName, table).value_or(0) > db::TableCatalog::kLargeTableRows)
                 large.insert(table);
         }
+        // Large tables are read one after another anyway: with fewer than
+        // two others nothing overlaps, and the further attachments go
+        // (while this one reads).
+        if (tables.size() - large.size() < 2)
+            parallel->stop();
+    }
+    if (parallel && tables.size() - large.size() >= 2) {
         if (!parallel->run(catalog ? &*catalog : nullptr, std::move(large))) {
             tally_->keepTableRows();
             outcome_.status = RunOutcome::Status::Stopped;

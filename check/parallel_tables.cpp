@@ -5,12 +5,14 @@
 #include "db/transaction.h"
 #include "platform/termination_signals.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <climits>
 #include <condition_variable>
 #include <exception>
+#include <iterator>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -48,7 +50,8 @@ public:
     {
         readersStop_.store(true);
         std::lock_guard lock(mutex_);
-        changed_.notify_all();
+        arrived_.notify_all();
+        turned_.notify_all();
     }
 
 private:
@@ -91,7 +94,6 @@ private:
     // Until the catalog is there (run()); false when the reading ended first.
     bool waitForCatalog();
     void helperMain(const std::shared_ptr<Helper> &helper);
-    void push(int index, Event &&event);
     bool stopping() const { return readersStop_.load(std::memory_order_relaxed); }
     void endReaders(std::unique_lock<std::mutex> &lock);
     void applyWalked();
@@ -103,7 +105,13 @@ private:
     std::atomic<bool> readersStop_{false};
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // The run's thread waits on arrived_ for what the readers tell (and for
+    // their end); the readers wait on turned_ for the telling to move on. A
+    // reader wakes the run's thread only while it waits: a finding is told
+    // at the cost of a lock.
+    std::condition_variable arrived_;
+    std::condition_variable turned_;
+    bool runWaiting_ = false;
     std::vector<Slot> slots_;
     int next_ = 0;  // the next table to hand out
     int told_ = 0;  // tables told whole; the one of this index is being told
@@ -124,37 +132,47 @@ private:
     std::list<std::shared_ptr<Helper>> helpers_;
 };
 
-// What a reader tells of the table it reads, into that table's slot.
+// What a reader tells of the table it reads, into that table's slot: kept
+// here and handed over a batch at a time (at the latest every kBatchMs while
+// findings come, with the rows read every so many rows, and at the table's
+// end), so that the run's thread wakes once a batch, not once a finding.
 class ParallelTables::State::Sink final : public TableSink {
 public:
-    explicit Sink(State &state) : state_(state) {}
+    explicit Sink(State &state) : state_(state) { sinceHanded_.start(); }
     void reading(int index) { index_ = index; }
 
     void formatsTaken(const QString &dateFormat, const QString &timeFormat, FindingCondition::Kind kind) override
     {
         Event event(Event::Kind::Formats, dateFormat, timeFormat);
         event.condition = kind;
-        state_.push(index_, std::move(event));
+        batch_.push_back(std::move(event));
     }
     void tableStarted(int number, int tableCount, const QString &tableName) override
     {
         Event event(Event::Kind::Started, tableName);
         event.number = number;
         event.count = tableCount;
-        state_.push(index_, std::move(event));
+        batch_.push_back(std::move(event));
     }
-    void tableOpened(const QString &statement) override { state_.push(index_, Event(Event::Kind::Opened, statement)); }
+    void tableOpened(const QString &statement) override
+    {
+        batch_.push_back(Event(Event::Kind::Opened, statement));
+        handOver();
+    }
     void findingFound(const Finding &finding) override
     {
         Event event(Event::Kind::Finding);
         event.finding = finding;
-        state_.push(index_, std::move(event));
+        batch_.push_back(std::move(event));
+        if (batch_.size() >= kBatchEvents || sinceHanded_.elapsed() >= kBatchMs)
+            handOver();
     }
     void rowsFetched(qint64 tableRows) override
     {
         Event event(Event::Kind::Rows);
         event.rows = tableRows;
-        state_.push(index_, std::move(event));
+        batch_.push_back(std::move(event));
+        handOver();
     }
     void recordsWalked(int number, qint64 beyondFetched) override
     {
@@ -162,7 +180,7 @@ public:
             std::lock_guard lock(state_.mutex_);
             state_.walked_.emplace_back(number - 1, beyondFetched);
         }
-        state_.changed_.notify_all();
+        state_.arrived_.notify_one();
     }
     // A table read ahead that hands out many rows waits until it is told.
     void mayFetchOn(qint64 tableRows) override
@@ -170,24 +188,38 @@ public:
         if (tableRows < kRowsAhead)
             return;
         std::unique_lock lock(state_.mutex_);
-        state_.changed_.wait(lock, [&] { return state_.stopping() || state_.told_ == index_; });
+        state_.turned_.wait(lock, [&] { return state_.stopping() || state_.told_ == index_; });
+    }
+
+    // Into the slot, and the run's thread woken if it waits. Read no faster
+    // than it is told: the reader waits while much is waiting.
+    void handOver()
+    {
+        sinceHanded_.start();
+        if (batch_.empty())
+            return;
+        std::unique_lock lock(state_.mutex_);
+        std::vector<Event> &events = state_.slots_[std::size_t(index_)].events;
+        if (events.empty())
+            events.swap(batch_);
+        else
+            std::move(batch_.begin(), batch_.end(), std::back_inserter(events));
+        batch_.clear();
+        if (state_.runWaiting_)
+            state_.arrived_.notify_one();
+        if (events.size() >= kMostWaiting)
+            state_.turned_.wait(lock, [&] { return state_.stopping() || events.size() < kMostWaiting / 2; });
     }
 
 private:
+    static constexpr std::size_t kBatchEvents = 256;
+    static constexpr qint64 kBatchMs = 20;
+
     State &state_;
     int index_ = 0;
+    std::vector<Event> batch_;
+    QElapsedTimer sinceHanded_;
 };
-
-void ParallelTables::State::push(int index, Event &&event)
-{
-    std::unique_lock lock(mutex_);
-    Slot &slot = slots_[std::size_t(index)];
-    slot.events.push_back(std::move(event));
-    changed_.notify_all();
-    // Told no faster than it is read: the reader waits until most is told.
-    if (slot.events.size() >= kMostWaiting)
-        changed_.wait(lock, [&] { return stopping() || slot.events.size() < kMostWaiting / 2; });
-}
 
 // On a reader's thread: tables in the order they are handed out, each read
 // to its end, until none is left or the reading ends.
@@ -209,6 +241,7 @@ void ParallelTables::State::readOn(db::Connection &connection, db::DbTransaction
         if (own) {
             std::lock_guard lock(mutex_);
             ownError_ = std::current_exception();
+            arrived_.notify_one();
         }
         return;
     }
@@ -216,13 +249,13 @@ void ParallelTables::State::readOn(db::Connection &connection, db::DbTransaction
         int index;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping() || next_ >= tableCount || next_ < told_ + ahead; });
+            turned_.wait(lock, [&] { return stopping() || next_ >= tableCount || next_ < told_ + ahead; });
             if (stopping() || next_ >= tableCount || next_ >= failedAt_)
                 break;
             index = next_++;
             // A large table is read alone, in its turn.
             if (large_.contains(plan_.tables[index]))
-                changed_.wait(lock, [&] { return stopping() || told_ == index; });
+                turned_.wait(lock, [&] { return stopping() || told_ == index; });
         }
         sink.reading(index);
         bool read = false;
@@ -234,6 +267,7 @@ void ParallelTables::State::readOn(db::Connection &connection, db::DbTransaction
         } catch (...) {
             error = std::current_exception();
         }
+        sink.handOver();
         {
             std::lock_guard lock(mutex_);
             Slot &slot = slots_[std::size_t(index)];
@@ -244,7 +278,7 @@ void ParallelTables::State::readOn(db::Connection &connection, db::DbTransaction
             if (error)
                 failedAt_ = std::min(failedAt_, index);
         }
-        changed_.notify_all();
+        arrived_.notify_one();
         if (error || !read)
             break;
         try {
@@ -284,7 +318,7 @@ void ParallelTables::State::helperMain(const std::shared_ptr<Helper> &helper)
         }
         if (!attached) {
             helper->done = true;
-            changed_.notify_all();
+            arrived_.notify_one();
             return;
         }
     }
@@ -310,13 +344,13 @@ void ParallelTables::State::helperMain(const std::shared_ptr<Helper> &helper)
         std::lock_guard lock(mutex_);
         helper->done = true;
     }
-    changed_.notify_all();
+    arrived_.notify_one();
 }
 
 bool ParallelTables::State::waitForCatalog()
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return ready_ || stopping(); });
+    turned_.wait(lock, [&] { return ready_ || stopping(); });
     return ready_ && !stopping();
 }
 
@@ -324,10 +358,10 @@ bool ParallelTables::State::waitForCatalog()
 void ParallelTables::State::endReaders(std::unique_lock<std::mutex> &lock)
 {
     readersStop_.store(true);
-    changed_.notify_all();
+    turned_.notify_all();
     // An attach cannot be cancelled: after a stop, one still under way is
     // left to end by itself, so that the stop does not wait on the server.
-    changed_.wait(lock, [&] {
+    arrived_.wait(lock, [&] {
         if (runStop_.load())
             for (const std::shared_ptr<Helper> &helper : helpers_)
                 if (helper->attaching && !helper->abandoned) {
@@ -384,12 +418,12 @@ bool ParallelTables::State::run(const db::TableCatalog *catalog, QSet<QString> l
         ready_ = true;
         ownReaderDone_ = false;
     }
-    changed_.notify_all();
+    turned_.notify_all();
     ownReader_ = std::thread([this] {
         readOn(plan_.connection, plan_.transaction, true);
         std::lock_guard lock(mutex_);
         ownReaderDone_ = true;
-        changed_.notify_all();
+        arrived_.notify_one();
     });
 
     const int tableCount = int(plan_.tables.size());
@@ -398,9 +432,11 @@ bool ParallelTables::State::run(const db::TableCatalog *catalog, QSet<QString> l
     std::unique_lock lock(mutex_);
     while (told_ < tableCount) {
         Slot &slot = slots_[std::size_t(told_)];
-        changed_.wait(lock, [&] {
+        runWaiting_ = true;
+        arrived_.wait(lock, [&] {
             return runStop_.load() || !slot.events.empty() || slot.ended || !walked_.empty() || ownError_;
         });
+        runWaiting_ = false;
         if (runStop_.load()) {
             stopped = true;
             break;
@@ -412,7 +448,8 @@ bool ParallelTables::State::run(const db::TableCatalog *catalog, QSet<QString> l
         applyWalked();
         std::vector<Event> events = std::exchange(slot.events, {});
         const bool ended = slot.ended;
-        changed_.notify_all();
+        if (events.size() >= kMostWaiting)
+            turned_.notify_all();
         lock.unlock();
         TableSink &tally = host_.tally();
         for (Event &event : events) {
@@ -444,7 +481,7 @@ bool ParallelTables::State::run(const db::TableCatalog *catalog, QSet<QString> l
         }
         host_.tableRead();
         ++told_;
-        changed_.notify_all();
+        turned_.notify_all();
     }
     finished_ = true;
     endReaders(lock);
