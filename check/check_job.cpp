@@ -236,13 +236,15 @@ void CheckJob::readTables()
     listener_.runStarted(outcome_.tableCount);
 
     // Through a server, the further attachments are made while this one
-    // reads what the tables need.
-    const int attachments = attachmentsFor(tables);
-    std::optional<ParallelTables> parallel;
+    // reads what the tables need. Their reading goes first on every path,
+    // while a stop can still reach it and before the catalog it reads by.
+    std::optional<db::TableCatalog> catalog;
     auto forget = qScopeGuard([this] {
         std::lock_guard lock(mutex_);
         parallel_ = nullptr;
     });
+    std::optional<ParallelTables> parallel;
+    const int attachments = attachmentsFor(tables);
     if (attachments > 1) {
         parallel.emplace(ParallelTables::Plan{connection_, transaction, tables, options_, attachments},
                          static_cast<ParallelHost &>(*this), stopRequested_);
@@ -257,7 +259,6 @@ void CheckJob::readTables()
     }
 
     // One statement for the columns and keys of all tables, not one per table.
-    std::optional<db::TableCatalog> catalog;
     if (options_.neededColumnsOnly || options_.prefilter) {
         catalog = db::TableCatalog::read(connection_, &transaction);
         connection_.adoptCatalog(*catalog);
