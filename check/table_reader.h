@@ -53,9 +53,9 @@ public:
     virtual void findingFound(const Finding &finding) = 0;
     virtual void rowsFetched(qint64 tableRows) = 0;
     virtual void recordsWalked(int number, qint64 beyondFetched) = 0;
-    // Asked between fetches, every so many rows: false holds the reading
-    // there until it may go on (a table read ahead of the others that turns
-    // out to have many rows waits for its turn). True to go on.
+    // Called between fetches, every so many rows; returns once the reading
+    // may go on (a table read ahead of the others that turns out to have
+    // many rows waits here for its turn).
     virtual void mayFetchOn(qint64 tableRows) { Q_UNUSED(tableRows); }
 };
 
