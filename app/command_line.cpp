@@ -68,6 +68,9 @@ const char kHelp[] =
     "                     h:mm:ss tt eller h:mm:ss AMPM); som i systemets inställningar\n"
     "                     gäller timmen (h, hh, H, HH), fm/em och avgränsaren efter\n"
     "                     timmen, och minuter och sekunder följer\n"
+    "  --attachments N    läs tabellerna på upp till N anslutningar samtidigt genom\n"
+    "                     en server (annars Attachments i [DATUMKONTROLL] i\n"
+    "                     inställningsfilen, eller 8); 1 läser på en enda\n"
     "  --quiet            ingen förloppsrad på standard fel\n"
     "  -h, --help         visar den här hjälpen\n"
     "  -v, --version      visar programmets version\n"
@@ -310,7 +313,9 @@ int runCommandLine(int argc, char **argv)
     const QCommandLineOption quiet(QStringLiteral("quiet"), {});
     const QCommandLineOption dateFormat(QStringLiteral("date-format"), {}, QStringLiteral("FORMAT"));
     const QCommandLineOption timeFormat(QStringLiteral("time-format"), {}, QStringLiteral("FORMAT"));
-    parser.addOptions({help, version, check, settings, database, output, format, quiet, dateFormat, timeFormat});
+    const QCommandLineOption attachments(QStringLiteral("attachments"), {}, QStringLiteral("N"));
+    parser.addOptions(
+        {help, version, check, settings, database, output, format, quiet, dateFormat, timeFormat, attachments});
     if (!parser.parse(QCoreApplication::arguments())) {
         // A format option last with nothing after it: told as an empty format is.
         const QString last = QCoreApplication::arguments().constLast();
@@ -356,12 +361,21 @@ int runCommandLine(int argc, char **argv)
     if (!dateError.isEmpty() || !timeError.isEmpty())
         return fail(dateError.isEmpty() ? timeError : dateError);
 
+    int attachmentCount = 0;
+    if (parser.isSet(attachments)) {
+        bool ok = false;
+        attachmentCount = parser.value(attachments).toInt(&ok);
+        if (!ok || attachmentCount < 1 || attachmentCount > session::kMostAttachments)
+            return fail(QStringLiteral("--attachments behöver ett tal från 1 till %1").arg(session::kMostAttachments));
+    }
+
     if (const std::optional<QString> problem = settingsFileProblem(options))
         return fail(*problem);
 
     session::SessionOptions sessionOptions;
     sessionOptions.settingsFile = options.settingsFile;
     sessionOptions.databaseName = options.databaseName;
+    sessionOptions.attachments = attachmentCount;
     // Firebird's own tools take the password from here; so does this one.
     sessionOptions.defaultPassword = qEnvironmentVariable("ISC_PASSWORD");
     session::RunController controller(sessionOptions);

@@ -6,21 +6,31 @@
 # and saving figures and whether the targets hold.
 #
 #   bench/run.sh [--10m] [--rows N] [--wide-rows N] [--tables N] [--reps R] [--small] [--no-build]
+#                [--baseline BUILD_DIR]
 #
 #   --10m        10 million rows in the main database instead of 2 million
 #   --wide-rows  rows of the wide table (500,000)
 #   --tables     tables of the database of small tables (2,000)
 #   --small      tiny sizes and one repetition, figures not judged (the test run)
 #   --no-build   use the programs as built (the test run builds them beforehand)
+#   --baseline   the build folder of an earlier tree (its datumkontroll and
+#                bench/check_run built): its check beside this tree's, on the
+#                main database, the small tables and through the slow link
 #
 # The databases: the main one (four tables of dates, a number and a short
 # text, 1 % of the values findings); the wide table (the same dates beside 30
 # text columns the check does not need); many small tables (what a run pays
-# per table); the heavy one (the main layout with a third of the values
+# per table); 200 small tables (what a run pays per table through a slow
+# link); the heavy one (the main layout with a third of the values
 # findings, a million findings at 1 million rows: what the window pays per
 # finding). Every ratio is taken within one repetition, against the plain
 # "select *" fetch loop (or the engine's count(*) floor) of the same database
 # and connection kind.
+#
+# The slow link is bench/slow_link.cpp, a relay on loopback between the
+# program and the server that holds back each direction for half the round
+# trip (20 and 50 ms), and counts the round trips: an answer after a
+# request, on each connection.
 #
 # The build folder is $DK_BUILD_DIR, by default build-bench/: the benchmark
 # wants an optimised build that nobody else rebuilds half-way through a run,
@@ -37,8 +47,10 @@ tables=2000
 reps=7
 small=0
 do_build=1
+baseline=
 usage() {
-    echo "usage: bench/run.sh [--10m] [--rows N] [--wide-rows N] [--tables N] [--reps R] [--small] [--no-build]" >&2
+    echo "usage: bench/run.sh [--10m] [--rows N] [--wide-rows N] [--tables N] [--reps R] [--small] [--no-build]" \
+        "[--baseline BUILD_DIR]" >&2
     exit 2
 }
 while (($#)); do
@@ -50,6 +62,7 @@ while (($#)); do
     --reps) reps=$2; shift ;;
     --small) small=1 ;;
     --no-build) do_build=0 ;;
+    --baseline) baseline=$(cd "$2" && pwd); shift ;;
     *) usage ;;
     esac
     shift
@@ -60,13 +73,21 @@ save_lines=1000000
 save_reps=5
 heavy_rows=1000000
 table_findings=1000000
+link_tables=200
+# The plain fetch loop through a slow link hands out every row in batches,
+# each a round trip: minutes on the main database, so fewer repetitions.
+link_fetch_reps=3
 if ((small)); then
     rows=3000 wide_rows=2000 tables=40 reps=1 mem_small=1000 mem_big=4000 save_lines=2000 save_reps=1
-    heavy_rows=3000 table_findings=2000
+    heavy_rows=3000 table_findings=2000 link_tables=10
+fi
+if [[ -n $baseline && ! ( -x $baseline/app/datumkontroll && -x $baseline/bench/check_run ) ]]; then
+    echo "bench: no program in $baseline/app/datumkontroll or $baseline/bench/check_run" >&2
+    exit 2
 fi
 
 if ((do_build)); then
-    bash "$root/scripts/build.sh" make_bench_db fetch_limit check_run window_run datumkontroll >/dev/null
+    bash "$root/scripts/build.sh" make_bench_db fetch_limit check_run window_run slow_link datumkontroll >/dev/null
 fi
 bin=$build/bench
 data=$build/bench-data
@@ -89,6 +110,7 @@ info() { sed -n "s/^$2=//p" "$1.info"; }
 main_db=$(make_db "bench-$rows" --rows "$rows" --finding-rows "$rows")
 wide_db=$(make_db "wide-$wide_rows" --layout wide --rows "$wide_rows")
 tables_db=$(make_db "tables-$tables" --layout tables --tables "$tables")
+link_db=$(make_db "tables-$link_tables" --layout tables --tables "$link_tables")
 heavy_db=$(make_db "heavy-$heavy_rows" --rows "$heavy_rows" --finding-permille 334)
 # Memory: the same findings (those of the first $mem_small rows) in a small
 # and a big database, so the difference is what the table size costs; and the
@@ -115,7 +137,22 @@ remote=$address:$main_db
 remote_wide=$address:$wide_db
 
 results=$(mktemp -d)
-trap 'stop_server; rm -rf "$results"' EXIT
+# The slow links, one relay for each round trip, and what ends them.
+declare -A link_port=()
+link_pids=()
+stop_links() { for pid in "${link_pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+trap 'stop_links; stop_server; rm -rf "$results"' EXIT
+for ms in 20 50; do
+    "$build/bench/slow_link" --to "127.0.0.1:$(<"$server/port")" --round-trip-ms "$ms" \
+        --counts "$results/link$ms.counts" >"$results/link$ms.out" 2>&1 &
+    link_pids+=($!)
+    for ((wait = 0; wait < 100; wait++)); do
+        [[ -s $results/link$ms.out ]] && break
+        sleep 0.05
+    done
+    link_port[$ms]=$(sed -n 's/^port=//p' "$results/link$ms.out")
+    [[ -n ${link_port[$ms]} ]] || { echo "the slow link of $ms ms did not start: $(<"$results/link$ms.out")" >&2; exit 1; }
+done
 
 # The Windows programs, when their builds are there (scripts/windows/build.sh
 # [i686] and the client of scripts/windows/build-fbclient.sh of each width):
@@ -160,7 +197,7 @@ if ((${#windows_keys[@]})); then
         LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 /usr/lib/wine/wine64 reg add 'HKCU\Control Panel\International' \
             /v sShortDate /t REG_SZ /d M/d/yy /f >/dev/null 2>&1
     )
-    trap 'stop_server; rm -rf "$results"; WINEPREFIX=$windows_folder/wine /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+    trap 'stop_links; stop_server; rm -rf "$results"; WINEPREFIX=$windows_folder/wine /usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 fi
 # timed_process KEY STATUS COMMAND...: runs one whole process, its standard
 # error in $results/err, wants it to end with STATUS, and keeps its time in
@@ -246,63 +283,201 @@ isql_time() {
     echo "$((($(now_ns) - start) / 1000))" | awk '{ printf "%.4f\n", $1 / 1e6 }' >>"$results/$key"
 }
 
+# link_check KEY MS DATABASE LOG PROGRAM...: one whole --check process
+# through the slow link of MS ms (direct through the server for 0), under
+# the bench's formats given on the command line (hours without a leading
+# zero: 1 % of the main database's values are findings), its log kept as
+# LOG for the first run and compared byte for byte with LOG after; the
+# round trips it waited for are kept among KEY's.
+bench_formats=(--date-format yyyy-MM-dd --time-format H:mm:ss)
+link_name() { # MS DATABASE
+    if (($1)); then printf '127.0.0.1/%s:%s' "${link_port[$1]}" "$2"; else printf '%s:%s' "$address" "$2"; fi
+}
+round_trips() { sed -n 's/.*round_trips=\([0-9]*\).*/\1/p' "$results/link$1.counts"; }
+# Waits until the relay has seen every connection of the run end.
+links_quiet() {
+    local tries
+    for ((tries = 0; tries < 200; tries++)); do
+        grep -q '^open=0 ' "$results/link$1.counts" && return 0
+        sleep 0.01
+    done
+    echo "the slow link of $1 ms keeps a connection open" >&2
+    exit 1
+}
+link_check() {
+    local key=$1 ms=$2 database=$3 log=$4 before=0
+    shift 4
+    ((ms)) && before=$(round_trips "$ms")
+    timed_process "$key" 1 env -u ISC_USER ISC_PASSWORD="$password" LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$@" \
+        --check --database "$(link_name "$ms" "$database")" --output "$results/$key.log" --quiet "${bench_formats[@]}"
+    if ((ms)); then
+        links_quiet "$ms"
+        echo "$(($(round_trips "$ms") - before))" >>"$results/$key.rt"
+    fi
+    if [[ ! -f $results/$log ]]; then
+        cp "$results/$key.log" "$results/$log"
+    elif ! cmp -s "$results/$log" "$results/$key.log"; then
+        echo "variant $key wrote another log than the direct run ($(wc -l <"$results/$key.log") lines," \
+            "the direct run $(wc -l <"$results/$log"))" >&2
+        exit 1
+    fi
+}
+# link_fetch KEY MS: the plain fetch loop on the main database through the
+# slow link, in the first link_fetch_reps repetitions only.
+link_fetch() {
+    ((repetition < link_fetch_reps)) || return 0
+    measure "$1" rows "$expected_rows" "$bin/fetch_limit" "$(link_name "$2" "$main_db")" "$password"
+}
+
+# The variants, one line each, in the order they are printed under the
+# headings between them:
+#
+#   heading TEXT
+#   variant KEY ROWS FETCH FLOOR NOTE LABEL -- COMMAND...
+#
+# ROWS for rows/s; FETCH and FLOOR the variants whose time this one's is
+# divided by in each repetition (- for none); NOTE one more figure at the
+# end of the line (- for none): "TEXT:KEY", the ratio to that variant's
+# time, "per-table:KEY", the time beyond that variant's per table, or
+# "round-trips:MS", the round trips per table waited for through the slow
+# link of MS ms, and the time per table in round trips. COMMAND runs one repetition and keeps the time among KEY's.
+# The keys: m main, w wide, t small tables, l 200 small tables; f fetch
+# loop, k count(*) floor, c check as shipped, n check without the
+# prefilter, a check reading "select *", s check under formats with no
+# finding; e embedded, s server; v1e v2e v3e v4e v1s v2s are the main
+# database's as they always were.
+declare -A variant_command=() variant_rows=() variant_fetch=() variant_floor=() variant_note=() variant_label=()
+variants=()
+printed=()
+heading() { printed+=("#$1"); }
+variant() {
+    local key=$1
+    variant_rows[$key]=$2 variant_fetch[$key]=$3 variant_floor[$key]=$4 variant_note[$key]=$5 variant_label[$key]=$6
+    [[ $7 == -- ]] || { echo "bench: variant $key: -- before its command" >&2; exit 2; }
+    shift 7
+    variant_command[$key]=$(printf '%q ' "$@")
+    variants+=("$key")
+    printed+=("$key")
+}
+# A figure printed like a variant's, from others' (v4n), run by none.
+derived() {
+    variant_rows[$1]=$2 variant_fetch[$1]=$3 variant_floor[$1]=- variant_note[$1]=- variant_label[$1]=$4
+    printed+=("$1")
+}
+isql_pair() {
+    isql_time v4e "$isql_script"
+    isql_time v4c "$isql_connect"
+}
+small_tables=$(info "$tables_db" tables)
+heading "main: $expected_rows rows in $(info "$main_db" tables) tables, $(info "$main_db" findings) findings, embedded"
+variant v1e "$expected_rows" - - - "fetch loop (select *)" -- measure v1e rows "$expected_rows" "$bin/fetch_limit" "$main_db"
+variant mke "$expected_rows" v1e - - "floor (select count(*))" -- measure mke rows "$expected_rows" "$bin/fetch_limit" --count "$main_db"
+# With --baseline, the earlier tree's check beside this one's.
+baseline_note() { if [[ -n $baseline ]]; then echo "to the baseline's:$1"; else echo -; fi; }
+variant v2e "$expected_rows" v1e mke "$(baseline_note v2eb)" "check" -- measure v2e lines "$expected_lines" "$bin/check_run" "$main_db"
+if [[ -n $baseline ]]; then
+    variant v2eb "$expected_rows" v1e mke - "check, the baseline's" -- measure v2eb lines "$expected_lines" "$baseline/bench/check_run" "$main_db"
+fi
+variant mne "$expected_rows" v1e mke - "check --no-prefilter" -- measure mne lines "$expected_lines" "$bin/check_run" --no-prefilter "$main_db"
+variant mae "$expected_rows" v1e mke - "check --select-all" -- measure mae lines "$expected_lines" "$bin/check_run" --select-all "$main_db"
+variant mse "$expected_rows" v1e mke - "check --formats swedish" -- measure mse lines "$no_finding_lines" "$bin/check_run" --formats swedish "$main_db"
+variant mge "$expected_rows" v1e mke "to --formats swedish:mse" "check, Swedish formats given" -- measure mge lines "$no_finding_lines" "$bin/check_run" "${given_formats[@]}" "$main_db"
+variant v3e "$expected_rows" v1e - "to the check:v2e" "window (offscreen)" -- measure v3e lines "$expected_lines" "$bin/window_run" run "$main_db"
+variant v4e "$expected_rows" v1e - - "isql-fb, whole process" -- isql_pair
+derived v4n "$expected_rows" v1e "isql-fb, less start+attach"
+heading "main, embedded: the whole program's --check under formats with no finding"
+variant xse "$expected_rows" v1e - - "LC_ALL=sv_SE.UTF-8" -- whole_check_nothing xse sv_SE.UTF-8
+variant xge "$expected_rows" v1e - "to sv_SE:xse" "en_US, both options given" -- whole_check_nothing xge en_US.UTF-8 "${given_formats[@]}"
+heading "main, through the server"
+variant v1s "$expected_rows" - - "to the embedded one:v1e" "fetch loop (select *)" -- measure v1s rows "$expected_rows" "$bin/fetch_limit" "$remote" "$password"
+variant mks "$expected_rows" v1s - - "floor (select count(*))" -- measure mks rows "$expected_rows" "$bin/fetch_limit" --count "$remote" "$password"
+variant v2s "$expected_rows" v1s mks "$(baseline_note v2sb)" "check" -- measure v2s lines "$expected_lines" "$bin/check_run" "$remote" "$password"
+if [[ -n $baseline ]]; then
+    variant v2sb "$expected_rows" v1s mks - "check, the baseline's" -- measure v2sb lines "$expected_lines" "$baseline/bench/check_run" "$remote" "$password"
+fi
+variant mns "$expected_rows" v1s mks - "check --no-prefilter" -- measure mns lines "$expected_lines" "$bin/check_run" --no-prefilter "$remote" "$password"
+if ((${#windows_keys[@]})); then
+    heading "main, through the server: the whole program's --check, en_US formats"
+    variant xls "$expected_rows" v1s - - "Linux program" -- whole_check xls "$build/app/datumkontroll"
+    if [[ -n ${windows_program[xws]:-} ]]; then
+        variant xws "$expected_rows" v1s - "to the Linux program:xls" "Windows program under Wine" -- windows_check xws
+    fi
+    if [[ -n ${windows_program[xw3]:-} ]]; then
+        variant xw3 "$expected_rows" v1s - "to the Linux program:xls" "32-bit Windows program under Wine" -- windows_check xw3
+    fi
+fi
+heading "wide: $wide_rows rows of 3 dates and 30 texts, $(info "$wide_db" findings) findings, embedded"
+variant wfe "$wide_rows" - - - "fetch loop (select *)" -- measure wfe rows "$wide_rows" "$bin/fetch_limit" "$wide_db"
+variant wke "$wide_rows" wfe - - "floor (select count(*))" -- measure wke rows "$wide_rows" "$bin/fetch_limit" --count "$wide_db"
+variant wce "$wide_rows" wfe wke - "check" -- measure wce lines "$wide_lines" "$bin/check_run" "$wide_db"
+variant wne "$wide_rows" wfe wke - "check --no-prefilter" -- measure wne lines "$wide_lines" "$bin/check_run" --no-prefilter "$wide_db"
+heading "wide, through the server"
+variant wfs "$wide_rows" - - "to the embedded one:wfe" "fetch loop (select *)" -- measure wfs rows "$wide_rows" "$bin/fetch_limit" "$remote_wide" "$password"
+variant wks "$wide_rows" wfs - - "floor (select count(*))" -- measure wks rows "$wide_rows" "$bin/fetch_limit" --count "$remote_wide" "$password"
+variant wcs "$wide_rows" wfs wks - "check" -- measure wcs lines "$wide_lines" "$bin/check_run" "$remote_wide" "$password"
+variant wns "$wide_rows" wfs wks - "check --no-prefilter" -- measure wns lines "$wide_lines" "$bin/check_run" --no-prefilter "$remote_wide" "$password"
+heading "heavy: $heavy_rows rows, $(info "$heavy_db" findings) findings, embedded"
+variant hce "$heavy_rows" - - - "check" -- measure hce lines "$heavy_lines" "$bin/check_run" "$heavy_db"
+variant hwe "$heavy_rows" - - "to the check:hce" "window (offscreen)" -- measure hwe lines "$heavy_lines" "$bin/window_run" run "$heavy_db"
+heading "$small_tables small tables of $((tables_rows / small_tables)) rows, embedded"
+variant tfe "$tables_rows" - - - "fetch loop (select *)" -- measure tfe rows "$tables_rows" "$bin/fetch_limit" "$tables_db"
+variant tce "$tables_rows" tfe - "per-table:tfe" "check" -- measure tce lines "$tables_lines" "$bin/check_run" "$tables_db"
+if [[ -n $baseline ]]; then
+    variant tceb "$tables_rows" tfe - "per-table:tfe" "check, the baseline's" -- measure tceb lines "$tables_lines" "$baseline/bench/check_run" "$tables_db"
+fi
+link_rows=$(info "$link_db" rows)
+heading "$link_tables small tables through the server: the whole program's --check, the bench's formats given"
+variant lsd "$link_rows" - - - "direct, loopback" -- link_check lsd 0 "$link_db" link.log "$build/app/datumkontroll"
+variant l20 "$link_rows" - - "round-trips:20" "20 ms per round trip" -- link_check l20 20 "$link_db" link.log "$build/app/datumkontroll"
+variant l20one "$link_rows" - - "round-trips:20" "20 ms, --attachments 1" -- link_check l20one 20 "$link_db" link.log "$build/app/datumkontroll" --attachments 1
+if [[ -n $baseline ]]; then
+    variant l20base "$link_rows" - - "round-trips:20" "20 ms, the baseline's program" -- link_check l20base 20 "$link_db" link.log "$baseline/app/datumkontroll"
+fi
+variant l50 "$link_rows" - - "round-trips:50" "50 ms per round trip" -- link_check l50 50 "$link_db" link.log "$build/app/datumkontroll"
+heading "main through the server: the whole program's --check, the bench's formats given, and the fetch loop"
+variant msd "$expected_rows" - - - "check, direct, loopback" -- link_check msd 0 "$main_db" main.log "$build/app/datumkontroll"
+variant m20f "$expected_rows" - - - "fetch loop, 20 ms per round trip" -- link_fetch m20f 20
+variant m20 "$expected_rows" m20f - - "check, 20 ms per round trip" -- link_check m20 20 "$main_db" main.log "$build/app/datumkontroll"
+variant m50f "$expected_rows" - - - "fetch loop, 50 ms per round trip" -- link_fetch m50f 50
+variant m50 "$expected_rows" m50f - - "check, 50 ms per round trip" -- link_check m50 50 "$main_db" main.log "$build/app/datumkontroll"
+
 echo "main: $expected_rows rows in $(info "$main_db" tables) tables, $(info "$main_db" findings) findings;" \
     "wide: $(info "$wide_db" rows) rows, $(info "$wide_db" findings) findings;" \
     "small tables: $(info "$tables_db" tables) of $((tables_rows / $(info "$tables_db" tables))) rows;" \
     "repetitions: $reps" >&2
-# The keys: m main, w wide, t small tables; f fetch loop, k count(*) floor,
-# c check as shipped, n check without the prefilter, a check reading
-# "select *", s check under formats with no finding; e embedded, s server.
-# v1e v2e v3e v4e v1s v2s are the main database's as they always were.
-run_variant() {
-    case $1 in
-    v1e) measure v1e rows "$expected_rows" "$bin/fetch_limit" "$main_db" ;;
-    v2e) measure v2e lines "$expected_lines" "$bin/check_run" "$main_db" ;;
-    v3e) measure v3e lines "$expected_lines" "$bin/window_run" run "$main_db" ;;
-    v4e)
-        isql_time v4e "$isql_script"
-        isql_time v4c "$isql_connect"
-        ;;
-    v1s) measure v1s rows "$expected_rows" "$bin/fetch_limit" "$remote" "$password" ;;
-    v2s) measure v2s lines "$expected_lines" "$bin/check_run" "$remote" "$password" ;;
-    mne) measure mne lines "$expected_lines" "$bin/check_run" --no-prefilter "$main_db" ;;
-    mae) measure mae lines "$expected_lines" "$bin/check_run" --select-all "$main_db" ;;
-    mke) measure mke rows "$expected_rows" "$bin/fetch_limit" --count "$main_db" ;;
-    mse) measure mse lines "$no_finding_lines" "$bin/check_run" --formats swedish "$main_db" ;;
-    mge) measure mge lines "$no_finding_lines" "$bin/check_run" "${given_formats[@]}" "$main_db" ;;
-    xse) whole_check_nothing xse sv_SE.UTF-8 ;;
-    xge) whole_check_nothing xge en_US.UTF-8 "${given_formats[@]}" ;;
-    mns) measure mns lines "$expected_lines" "$bin/check_run" --no-prefilter "$remote" "$password" ;;
-    mks) measure mks rows "$expected_rows" "$bin/fetch_limit" --count "$remote" "$password" ;;
-    wfe) measure wfe rows "$wide_rows" "$bin/fetch_limit" "$wide_db" ;;
-    wce) measure wce lines "$wide_lines" "$bin/check_run" "$wide_db" ;;
-    wne) measure wne lines "$wide_lines" "$bin/check_run" --no-prefilter "$wide_db" ;;
-    wke) measure wke rows "$wide_rows" "$bin/fetch_limit" --count "$wide_db" ;;
-    wfs) measure wfs rows "$wide_rows" "$bin/fetch_limit" "$remote_wide" "$password" ;;
-    wcs) measure wcs lines "$wide_lines" "$bin/check_run" "$remote_wide" "$password" ;;
-    wns) measure wns lines "$wide_lines" "$bin/check_run" --no-prefilter "$remote_wide" "$password" ;;
-    wks) measure wks rows "$wide_rows" "$bin/fetch_limit" --count "$remote_wide" "$password" ;;
-    tfe) measure tfe rows "$tables_rows" "$bin/fetch_limit" "$tables_db" ;;
-    tce) measure tce lines "$tables_lines" "$bin/check_run" "$tables_db" ;;
-    hce) measure hce lines "$heavy_lines" "$bin/check_run" "$heavy_db" ;;
-    hwe) measure hwe lines "$heavy_lines" "$bin/window_run" run "$heavy_db" ;;
-    xls) whole_check xls "$build/app/datumkontroll" ;;
-    xws | xw3) windows_check "$1" ;;
-    esac
-}
-# Each repetition starts one variant later, so that no variant always runs
-# right after the same neighbour (the server winding down, a cold cache).
-variants=(v1e v2e v3e v4e v1s v2s mne mae mke mse mge xse xge mns mks wfe wce wne wke wfs wcs wns wks tfe tce hce hwe)
 if ((${#windows_keys[@]})); then
-    variants+=(xls "${windows_keys[@]}")
     whole_check reference "$build/app/datumkontroll"
 fi
-for ((r = 0; r < reps; r++)); do
-    echo "repetition $((r + 1)) of $reps" >&2
+# Each repetition starts one variant later, so that no variant always runs
+# right after the same neighbour (the server winding down, a cold cache).
+for ((repetition = 0; repetition < reps; repetition++)); do
+    echo "repetition $((repetition + 1)) of $reps" >&2
     for ((k = 0; k < ${#variants[@]}; k++)); do
-        run_variant "${variants[(k + r) % ${#variants[@]}]}"
+        eval "${variant_command[${variants[(k + repetition) % ${#variants[@]}]}]}"
     done
 done
+
+# A stop through the slow link of 50 ms: the whole --check on the 200
+# small tables, SIGINT once it has read for a while; the time from the
+# signal to the end of the process (status 130), every attachment closed.
+stop_through_link() {
+    local started status=0 pid
+    env -u ISC_USER ISC_PASSWORD="$password" LC_ALL=en_US.UTF-8 "$build/app/datumkontroll" --check --quiet \
+        --database "$(link_name 50 "$link_db")" --output "$results/stop.log" "${bench_formats[@]}" \
+        2>"$results/err" &
+    pid=$!
+    sleep "$1"
+    started=$(now_ns)
+    kill -INT "$pid"
+    wait "$pid" || status=$?
+    [[ $status -eq 130 ]] || { echo "the stopped run ended with $status: $(<"$results/err")" >&2; exit 1; }
+    awk -v a="$started" -v b="$(now_ns)" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }' >>"$results/stop50"
+    links_quiet 50
+}
+if ((!small)); then
+    echo "stopping runs through the slow link" >&2
+    for ((r = 0; r < 3; r++)); do stop_through_link 1.5; done
+fi
 
 # The share of rows each check variant's reading lets through, counted apart
 # from the timed runs: check_run --shares runs the check once more and then
@@ -358,81 +533,62 @@ stop_server
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 minimum() { sort -g "$1" | head -n 1; }
 maximum() { sort -g "$1" | tail -n 1; }
-# Median over the repetitions of A's time divided by B's in the same repetition.
+# Median over the repetitions of A's time divided by B's in the same
+# repetition (of those in which both ran).
 paired_ratio() {
-    paste "$results/$1" "$results/$2" | awk '{ print $1 / $2 }' >"$results/ratio"
+    paste "$results/$1" "$results/$2" | awk 'NF == 2 { print $1 / $2 }' >"$results/ratio"
     median "$results/ratio"
 }
 
 # Median over the repetitions of (A's time - B's) per table in ms, in the same repetition.
 paired_per_table_ms() {
-    paste "$results/$1" "$results/$2" | awk -v n="$3" '{ print ($1 - $2) / n * 1000 }' >"$results/ratio"
+    paste "$results/$1" "$results/$2" | awk -v n="$3" 'NF == 2 { print ($1 - $2) / n * 1000 }' >"$results/ratio"
     median "$results/ratio"
 }
 # "median (min-max)" of the paired ratio of A to B.
 ratio_text() {
-    [[ -n $2 ]] || return 0
+    [[ -n $2 && $2 != - ]] || return 0
     printf '%.3f (%.3f-%.3f)' "$(paired_ratio "$1" "$2")" "$(minimum "$results/ratio")" "$(maximum "$results/ratio")"
 }
+# The round trips per table a run through the slow link waited for.
+round_trips_per_table() {
+    awk -v n="$link_tables" '{ print $1 / n }' "$results/$1.rt" >"$results/ratio"
+    median "$results/ratio"
+}
+note_text() { # KEY NOTE
+    case $2 in
+    -) ;;
+    per-table:*)
+        printf 'beyond the fetch loop: %.3f ms per table' "$(paired_per_table_ms "$1" "${2#per-table:}" "$small_tables")"
+        ;;
+    round-trips:*)
+        printf '%.2f round trips per table, the time of %.2f' "$(round_trips_per_table "$1")" \
+            "$(awk -v s="$(median "$results/$1")" -v ms="${2#round-trips:}" -v n="$link_tables" \
+                'BEGIN { print s * 1000 / ms / n }')"
+        ;;
+    *) printf '%s: %s' "${2%:*}" "$(ratio_text "$1" "${2##*:}")" ;;
+    esac
+}
 
+paste "$results/v4e" "$results/v4c" | awk '{ printf "%.4f\n", $1 - $2 }' >"$results/v4n"
 printf '\n%-36s %-24s %9s  %s\n' "" "   seconds" "" "ratio in each repetition, median (min-max)"
 printf '%-36s %8s %-15s %9s  %-22s %-22s\n' "variant" "median" " min-max" "rows/s" "to the fetch loop" "to the floor"
-# row KEY LABEL ROWS [FETCH_KEY [FLOOR_KEY [NOTE]]]
-row() {
-    local key=$1 label=$2 n=$3 fetch=${4:-} floor=${5:-} note=${6:-}
-    printf '  %-34s %8.3f %7.3f-%-7.3f %9.0f  %-22s %-22s %s\n' "$label" "$(median "$results/$key")" \
+for key in "${printed[@]}"; do
+    if [[ $key == \#* ]]; then
+        echo "${key:1}"
+        continue
+    fi
+    printf '  %-34s %8.3f %7.3f-%-7.3f %9.0f  %-22s %-22s %s\n' "${variant_label[$key]}" "$(median "$results/$key")" \
         "$(minimum "$results/$key")" "$(maximum "$results/$key")" \
-        "$(awk -v n="$n" -v s="$(median "$results/$key")" 'BEGIN { print n / s }')" \
-        "$(ratio_text "$key" "$fetch")" "$(ratio_text "$key" "$floor")" "$note"
-}
-paste "$results/v4e" "$results/v4c" | awk '{ printf "%.4f\n", $1 - $2 }' >"$results/v4n"
-small_tables=$(info "$tables_db" tables)
-echo "main: $expected_rows rows in $(info "$main_db" tables) tables, $(info "$main_db" findings) findings, embedded"
-row v1e "fetch loop (select *)" "$expected_rows"
-row mke "floor (select count(*))" "$expected_rows" v1e
-row v2e "check" "$expected_rows" v1e mke
-row mne "check --no-prefilter" "$expected_rows" v1e mke
-row mae "check --select-all" "$expected_rows" v1e mke
-row mse "check --formats swedish" "$expected_rows" v1e mke
-row mge "check, Swedish formats given" "$expected_rows" v1e mke "to --formats swedish: $(ratio_text mge mse)"
-row v3e "window (offscreen)" "$expected_rows" v1e "" "to the check: $(ratio_text v3e v2e)"
-row v4e "isql-fb, whole process" "$expected_rows" v1e
-row v4n "isql-fb, less start+attach" "$expected_rows" v1e
-echo "main, embedded: the whole program's --check under formats with no finding"
-row xse "LC_ALL=sv_SE.UTF-8" "$expected_rows" v1e
-row xge "en_US, both options given" "$expected_rows" v1e "" "to sv_SE: $(ratio_text xge xse)"
-echo "main, through the server"
-row v1s "fetch loop (select *)" "$expected_rows" "" "" "to the embedded one: $(ratio_text v1s v1e)"
-row mks "floor (select count(*))" "$expected_rows" v1s
-row v2s "check" "$expected_rows" v1s mks
-row mns "check --no-prefilter" "$expected_rows" v1s mks
-if ((${#windows_keys[@]})); then
-    echo "main, through the server: the whole program's --check, en_US formats"
-    row xls "Linux program" "$expected_rows" v1s
-    if [[ -n ${windows_program[xws]:-} ]]; then
-        row xws "Windows program under Wine" "$expected_rows" v1s "" "to the Linux program: $(ratio_text xws xls)"
-    fi
-    if [[ -n ${windows_program[xw3]:-} ]]; then
-        row xw3 "32-bit Windows program under Wine" "$expected_rows" v1s "" "to the Linux program: $(ratio_text xw3 xls)"
-    fi
+        "$(awk -v n="${variant_rows[$key]}" -v s="$(median "$results/$key")" 'BEGIN { print n / s }')" \
+        "$(ratio_text "$key" "${variant_fetch[$key]}")" "$(ratio_text "$key" "${variant_floor[$key]}")" \
+        "$(note_text "$key" "${variant_note[$key]}")"
+done
+if [[ -s $results/stop50 ]]; then
+    printf '  %-34s %8.3f %7.3f-%-7.3f  (SIGINT to the end of the process, every attachment closed)\n' \
+        "a stop, 50 ms per round trip" "$(median "$results/stop50")" "$(minimum "$results/stop50")" \
+        "$(maximum "$results/stop50")"
 fi
-echo "wide: $wide_rows rows of 3 dates and 30 texts, $(info "$wide_db" findings) findings, embedded"
-row wfe "fetch loop (select *)" "$wide_rows"
-row wke "floor (select count(*))" "$wide_rows" wfe
-row wce "check" "$wide_rows" wfe wke
-row wne "check --no-prefilter" "$wide_rows" wfe wke
-echo "wide, through the server"
-row wfs "fetch loop (select *)" "$wide_rows" "" "" "to the embedded one: $(ratio_text wfs wfe)"
-row wks "floor (select count(*))" "$wide_rows" wfs
-row wcs "check" "$wide_rows" wfs wks
-row wns "check --no-prefilter" "$wide_rows" wfs wks
-echo "heavy: $heavy_rows rows, $(info "$heavy_db" findings) findings, embedded"
-row hce "check" "$heavy_rows"
-row hwe "window (offscreen)" "$heavy_rows" "" "" "to the check: $(ratio_text hwe hce)"
-echo "$small_tables small tables of $((tables_rows / small_tables)) rows, embedded"
-row tfe "fetch loop (select *)" "$tables_rows"
-row tce "check" "$tables_rows" tfe "" \
-    "beyond the fetch loop: $(printf '%.3f' "$(paired_per_table_ms tce tfe "$small_tables")") ms per table"
 
 printf '\nrows the statements of each check variant hand out (count(*) under its condition):\n'
 share() {
@@ -486,24 +642,55 @@ if ((small)); then
 fi
 echo
 verdict() { if awk -v a="$2" -v b="$3" 'BEGIN { exit !(a <= b) }'; then echo "  met    $1 ($2 <= $3)"; else echo "  MISSED $1 ($2 > $3)"; fi; }
+# The targets, one line each: what is judged, its figure, and the bound it
+# may not pass. A figure is the median over the repetitions of a variant's
+# time ("median KEY"), of its time over another's ("ratio KEY OTHER"), of
+# its time beyond another's per table in seconds ("per-table KEY OTHER
+# TABLES"), or a number ("value N").
+figure() {
+    case $1 in
+    median) median "$results/$2" ;;
+    ratio) paired_ratio "$2" "$3" ;;
+    per-table) awk -v ms="$(paired_per_table_ms "$2" "$3" "$4")" 'BEGIN { printf "%.6f", ms / 1000 }' ;;
+    value) echo "$2" ;;
+    esac
+}
+target() { # TEXT BOUND FIGURE...
+    local text=$1 bound=$2
+    shift 2
+    verdict "$text" "$(figure "$@")" "$bound"
+}
 echo "targets:"
 main="$expected_rows rows, 1% findings"
-verdict "check/fetch loop, $main, embedded" "$(paired_ratio v2e v1e)" 0.5
-verdict "check/fetch loop, $main, server" "$(paired_ratio v2s v1s)" 0.45
-verdict "check/fetch loop, wide table, server" "$(paired_ratio wcs wfs)" 0.25
-verdict "check/fetch loop, wide table, embedded" "$(paired_ratio wce wfe)" 0.5
-verdict "check --no-prefilter/fetch loop, wide table, server" "$(paired_ratio wns wfs)" 0.35
-verdict "check --formats swedish/fetch loop, $expected_rows rows, embedded" "$(paired_ratio mse v1e)" 0.05
-verdict "check, Swedish formats given/fetch loop, $expected_rows rows, embedded" "$(paired_ratio mge v1e)" 0.05
-verdict "(check - fetch loop)/table, $small_tables small tables (s)" \
-    "$(awk -v ms="$(paired_per_table_ms tce tfe "$small_tables")" 'BEGIN { printf "%.6f", ms / 1000 }')" 0.001
-verdict "window/check, embedded" "$(paired_ratio v3e v2e)" 1.15
-verdict "window/check, finding-heavy database, embedded" "$(paired_ratio hwe hce)" 1.15
-verdict "table of $table_findings findings: sort (s)" "$(median "$results/t_sort")" 1
-verdict "table of $table_findings findings: filter keystroke (s)" "$(median "$results/t_filter")" 0.3
-verdict "table of $table_findings findings: scroll step (ms)" "$(median "$results/t_scroll_ms")" 16
-verdict "table of $table_findings findings: bytes per finding" "$(median "$results/t_bytes_per_finding")" 300
-verdict "memory 4M-250k (kB)" "$(($(kb m_big) - $(kb m_small)))" 10240
+target "check/fetch loop, $main, embedded" 0.5 ratio v2e v1e
+target "check/fetch loop, $main, server" 0.45 ratio v2s v1s
+target "check/fetch loop, wide table, server" 0.25 ratio wcs wfs
+target "check/fetch loop, wide table, embedded" 0.5 ratio wce wfe
+target "check --no-prefilter/fetch loop, wide table, server" 0.35 ratio wns wfs
+target "check --formats swedish/fetch loop, $expected_rows rows, embedded" 0.05 ratio mse v1e
+target "check, Swedish formats given/fetch loop, $expected_rows rows, embedded" 0.05 ratio mge v1e
+target "(check - fetch loop)/table, $small_tables small tables (s)" 0.001 per-table tce tfe "$small_tables"
+target "window/check, embedded" 1.15 ratio v3e v2e
+target "window/check, finding-heavy database, embedded" 1.15 ratio hwe hce
+target "table of $table_findings findings: sort (s)" 1 median t_sort
+target "table of $table_findings findings: filter keystroke (s)" 0.3 median t_filter
+target "table of $table_findings findings: scroll step (ms)" 16 median t_scroll_ms
+target "table of $table_findings findings: bytes per finding" 300 median t_bytes_per_finding
+target "memory 4M-250k (kB)" 10240 value "$(($(kb m_big) - $(kb m_small)))"
 # Saving syncs the file before it takes the old one's place, so that a
 # crash never leaves half a log: a plain write that syncs too is its match.
-verdict "save/plain write + fsync" "$(median "$results/s_ratio_fsync")" 1.5
+target "save/plain write + fsync" 1.5 median s_ratio_fsync
+target "$link_tables small tables, whole --check, 20 ms per round trip (s)" 2.0 median l20
+target "$link_tables small tables, whole --check, 50 ms per round trip (s)" 4.0 median l50
+if [[ -n $baseline ]]; then
+    target "$link_tables small tables, 20 ms: this program/the baseline's" 0.125 ratio l20 l20base
+fi
+target "main, check/fetch loop, 20 ms per round trip" 0.5 ratio m20 m20f
+target "main, check/fetch loop, 50 ms per round trip" 0.5 ratio m50 m50f
+target "a stop through 50 ms per round trip (s)" 1.0 median stop50
+if [[ -n ${windows_program[xws]:-} ]]; then
+    target "Windows program under Wine/Linux program, main, server" 1.2 ratio xws xls
+fi
+if [[ -n ${windows_program[xw3]:-} ]]; then
+    target "32-bit Windows program under Wine/Linux program, main, server" 1.2 ratio xw3 xls
+fi

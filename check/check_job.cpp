@@ -1,84 +1,122 @@
 #include "check/check_job.h"
 
 #include "check/check_error.h"
-#include "check/key_fields.h"
 #include "check/run_hold.h"
-#include "check/table_name_rule.h"
+#include "check/seen_table_sizes.h"
 #include "db/connection.h"
 #include "db/database_error.h"
-#include "db/dataset.h"
+#include "db/database_name.h"
+#include "db/table_catalog.h"
 #include "db/transaction.h"
 
+#include <QScopeGuard>
+#include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace check {
 
 namespace {
 
-// Rows read between looks at the clock and at a stop request that came
-// between two client calls.
-constexpr unsigned kRowsPerClockCheck = 1024;
 // Rows read are told at most this often.
 constexpr qint64 kRowsEventIntervalMs = 100;
 
-std::vector<int> dateTimeFieldIndexes(const db::Dataset &dataset)
-{
-    std::vector<int> indexes;
-    for (int i = 0; i < dataset.fieldCount(); ++i)
-        if (dataset.field(i).dataType() == db::FieldType::DateTime)
-            indexes.push_back(i);
-    return indexes;
-}
-
 }  // namespace
 
-struct CheckJob::RowKeys {
-    bool known = false;
-    KeyNames names;
-    const db::Field *fields[3] = {nullptr, nullptr, nullptr};
+// Tells the listener what the tables tell and counts it into the outcome.
+class CheckJob::Tally final : public TableSink {
+public:
+    Tally(CheckJob &job, FindingCondition::Kind initialKind) : job_(job), lastKind_(initialKind) {}
+
+    void formatsTaken(const QString &dateFormat, const QString &timeFormat, FindingCondition::Kind kind) override
+    {
+        job_.outcome_.dateFormat = dateFormat;
+        job_.outcome_.timeFormat = timeFormat;
+        lastKind_ = kind;
+        ruledOut_ = ruledOut_ && kind == FindingCondition::Kind::Never;
+    }
+    void tableStarted(int number, int tableCount, const QString &tableName) override
+    {
+        job_.outcome_.failedTable = tableName;
+        tableRows_ = 0;
+        job_.listener_.tableStarted(number, tableCount, tableName);
+    }
+    void tableOpened(const QString &statement) override { job_.listener_.tableOpened(statement); }
+    void findingFound(const Finding &finding) override
+    {
+        ++job_.outcome_.findings;
+        job_.listener_.findingFound(finding);
+    }
+    void rowsFetched(qint64 tableRows) override
+    {
+        tableRows_ = tableRows;
+        const qint64 now = job_.clock_.elapsed();
+        if (now - lastRowsEventMs_ >= kRowsEventIntervalMs) {
+            lastRowsEventMs_ = now;
+            job_.listener_.rowsRead(job_.outcome_.rows + tableRows_);
+        }
+    }
+    void recordsWalked(int, qint64 beyondFetched) override { job_.outcome_.rows += beyondFetched; }
+
+    // The table told last was read to its end.
+    void tableRead()
+    {
+        job_.outcome_.rows += std::exchange(tableRows_, 0);
+        ++job_.outcome_.tablesRead;
+    }
+    // The rows handed out so far of the table being read, as its reader counts them.
+    void noteTableRows(qint64 tableRows) { tableRows_ = tableRows; }
+    // The rows of the table a stop interrupted were read all the same.
+    void keepTableRows() { job_.outcome_.rows += std::exchange(tableRows_, 0); }
+    // Every table told was read under formats that allow no finding, as are
+    // the formats the run has now.
+    bool ruledOut() const { return ruledOut_ && lastKind_ == FindingCondition::Kind::Never; }
+
+private:
+    CheckJob &job_;
+    qint64 tableRows_ = 0;
+    qint64 lastRowsEventMs_ = 0;
+    FindingCondition::Kind lastKind_;
+    bool ruledOut_ = true;
 };
 
 CheckJob::CheckJob(db::Connection &connection, const platform::FormatSettings &formats, CheckListener &listener,
                    ReadOptions options)
-    : connection_(connection), listener_(listener), options_(options)
+    : connection_(connection), listener_(listener), options_(options), formats_(formats)
 {
-    useFormats(formats);
-}
-
-void CheckJob::useFormats(const platform::FormatSettings &formats)
-{
-    text_ = std::make_shared<DateTimeText>(formats);
-    condition_ = options_.prefilter ? FindingCondition::compile(formats) : FindingCondition();
     outcome_.dateFormat = formats.shortDateFormat;
     outcome_.timeFormat = formats.longTimeFormat;
+    tally_ = std::make_unique<Tally>(*this, options_.prefilter ? FindingCondition::compile(formats).kind()
+                                                               : FindingCondition::Kind::Always);
 }
+
+CheckJob::~CheckJob() = default;
 
 void CheckJob::setFormats(const platform::FormatSettings &formats)
 {
     std::lock_guard lock(formatsMutex_);
-    pendingFormats_ = formats;
+    formats_ = formats;
+    ++formatsGeneration_;
 }
 
-void CheckJob::takePendingFormats(db::Dataset &dataset)
+std::optional<platform::FormatSettings> CheckJob::newerFormats(int &generation)
 {
-    std::optional<platform::FormatSettings> formats;
-    {
-        std::lock_guard lock(formatsMutex_);
-        formats.swap(pendingFormats_);
-    }
-    if (formats)
-        useFormats(*formats);
-    dataset.setDateTimeRenderer(text_);
+    std::lock_guard lock(formatsMutex_);
+    if (generation == formatsGeneration_)
+        return std::nullopt;
+    generation = formatsGeneration_;
+    return formats_;
 }
 
 void CheckJob::requestStop()
 {
     stopRequested_.store(true);
-    wakeHeldRuns();
     std::lock_guard lock(mutex_);
+    if (parallel_)
+        parallel_->stop();
+    wakeHeldRuns();
     // The server cancels the call in progress only: one that comes between
     // two calls is lost, so whoever stops the run asks again until it has
     // ended (CheckRunner does). Only while the run uses the attachment.
@@ -86,6 +124,8 @@ void CheckJob::requestStop()
         cancelSent_ = true;
         connection_.cancelOperation(db::Connection::Cancel::Raise);
     }
+    for (db::Connection *other : others_)
+        other->cancelOperation(db::Connection::Cancel::Raise);
 }
 
 void CheckJob::abortConnection()
@@ -93,12 +133,22 @@ void CheckJob::abortConnection()
     std::lock_guard lock(mutex_);
     if (running_)
         connection_.cancelOperation(db::Connection::Cancel::Abort);
+    for (db::Connection *other : others_)
+        other->cancelOperation(db::Connection::Cancel::Abort);
+}
+
+void CheckJob::useAttachment(db::Connection &connection, bool inUse)
+{
+    std::lock_guard lock(mutex_);
+    if (inUse)
+        others_.push_back(&connection);
+    else
+        std::erase(others_, &connection);
 }
 
 void CheckJob::run()
 {
     clock_.start();
-    lastRowsEventMs_ = 0;
     {
         std::lock_guard lock(mutex_);
         running_ = true;
@@ -123,8 +173,7 @@ void CheckJob::run()
 void CheckJob::failed(bool connectionLost, bool tableNameNotPlain)
 {
     if (stopRequested()) {
-        // The rows of the table a cancelled call interrupted were read all the same.
-        keepTableRows();
+        tally_->keepTableRows();
         outcome_.status = RunOutcome::Status::Stopped;
         return;
     }
@@ -150,26 +199,36 @@ void CheckJob::endRun()
     listener_.runEnded(outcome_);
 }
 
-QStringList CheckJob::tableNames()
+QStringList CheckJob::tableNames(db::DbTransaction &transaction)
 {
     if (connect_ && (!connection_.isConnected() || connection_.isLost()))
         connect_();
-    QStringList names;
+    // The run's metadata is read in its own transaction, started here,
+    // rather than each statement in one of its own.
+    auto list = [&] {
+        connection_.requireConnected(connection_.componentPath());
+        if (!transaction.isActive())
+            transaction.start();
+        QStringList names;
+        connection_.listTableNames(names, false, &transaction);
+        return names;
+    };
     try {
-        connection_.listTableNames(names, false);
+        return list();
     } catch (const db::DatabaseError &error) {
         // The first call after a server restart is the one that finds out.
         if (!connect_ || !(error.connectionLost() || connection_.isLost()) || stopRequested())
             throw;
         connect_();
-        connection_.listTableNames(names, false);
+        return list();
     }
-    return names;
 }
 
 void CheckJob::readTables()
 {
-    const QStringList names = tableNames();
+    // The run only reads, and holds its transaction only while it runs.
+    db::DbTransaction transaction(connection_, db::readOnlyParameters());
+    const QStringList names = tableNames(transaction);
     QStringList tables;
     for (const QString &name : std::as_const(names)) {
         if (name.contains(u'$'))
@@ -180,259 +239,131 @@ void CheckJob::readTables()
     outcome_.tableCount = int(tables.size());
     listener_.runStarted(outcome_.tableCount);
 
-    // The run only reads, and holds its transaction only while it runs. The
-    // dataset goes before its transaction, on every path.
-    db::DbTransaction transaction(connection_, db::readOnlyParameters());
-    db::Dataset dataset(QStringLiteral("Form1.qryKoll"));
-    dataset.setDatabase(&connection_);
-    dataset.setTransaction(&transaction);
-    // One statement for the keys of all tables, not one per table.
-    connection_.loadPrimaryKeyColumns(tables);
-    recordsRead_ = connection_.recordsRead();
+    // Through a server, the further attachments are made while this one
+    // reads what the tables need. Their reading goes first on every path,
+    // while a stop can still reach it and before the catalog it reads by.
+    std::optional<db::TableCatalog> catalog;
+    auto forget = qScopeGuard([this] {
+        std::lock_guard lock(mutex_);
+        parallel_ = nullptr;
+    });
+    std::optional<ParallelTables> parallel;
+    const int attachments = attachmentsFor(tables);
+    if (attachments > 1) {
+        parallel.emplace(ParallelTables::Plan{connection_, transaction, tables, options_, attachments},
+                         static_cast<ParallelHost &>(*this), stopRequested_);
+        {
+            std::lock_guard lock(mutex_);
+            parallel_ = &*parallel;
+        }
+        // A stop that came before it could reach the reading.
+        if (stopRequested())
+            parallel->stop();
+        parallel->begin();
+    }
 
-    bool ruledOut = true;
-    for (int i = 0; i < tables.size(); ++i) {
-        if (stopRequested()) {
+    // One statement for the columns and keys of all tables, not one per table.
+    if (options_.neededColumnsOnly || options_.prefilter) {
+        catalog = db::TableCatalog::read(connection_, &transaction);
+        connection_.adoptCatalog(*catalog);
+        connection_.keepPrimaryKeyColumns(tables, *catalog);
+    } else {
+        connection_.loadPrimaryKeyColumns(tables, &transaction);
+    }
+
+    QSet<QString> large;
+    if (parallel) {
+        for (const QString &table : std::as_const(tables)) {
+            const db::TableCatalog::Table *known = catalog ? catalog->find(table) : nullptr;
+            if ((known && known->large) ||
+                seenTableSizes().find(connection_.databaseName, table).value_or(0) > db::TableCatalog::kLargeTableRows)
+                large.insert(table);
+        }
+        // Large tables are read one after another anyway: with fewer than
+        // two others nothing overlaps, and the further attachments go
+        // (while this one reads).
+        if (tables.size() - large.size() < 2)
+            parallel->stop();
+    }
+    if (parallel && tables.size() - large.size() >= 2) {
+        if (!parallel->run(catalog ? &*catalog : nullptr, std::move(large))) {
+            tally_->keepTableRows();
             outcome_.status = RunOutcome::Status::Stopped;
             return;
         }
-        takePendingFormats(dataset);
-        ruledOut = ruledOut && condition_.kind() == FindingCondition::Kind::Never;
-        outcome_.failedTable = tables[i];
-        tableRowsFetched_ = 0;
-        readTable(dataset, i + 1, tables[i]);
-        if (stopRequested()) {
-            keepTableRows();
-            outcome_.status = RunOutcome::Status::Stopped;
+    } else {
+        readOneByOne(transaction, tables, catalog ? &*catalog : nullptr);
+        if (stopRequested())
             return;
-        }
-        countRecordsRead(tables[i]);
-        ++outcome_.tablesRead;
     }
     outcome_.failedTable.clear();
-    outcome_.findingsRuledOut = ruledOut && condition_.kind() == FindingCondition::Kind::Never;
+    outcome_.findingsRuledOut = tally_->ruledOut();
     outcome_.status = RunOutcome::Status::Done;
 }
 
-void CheckJob::readTable(db::Dataset &dataset, int number, const QString &tableName)
+int CheckJob::attachmentsFor(const QStringList &tables) const
 {
-    listener_.tableStarted(number, outcome_.tableCount, tableName);
-    passRunPoint(RunPoint::TableStart, tableName, 0, &stopRequested_);
-    if (stopRequested())
-        return;
-    if (!isPlainTableName(tableName))
-        throw TableNameNotPlainError(tableName);
-    dataset.close();
-    // The table's statement, as the statement label names it, whatever the
-    // run sends to read it.
-    const QStringList selectAll{QStringLiteral("select * from ") + tableName};
-    dataset.selectSql = selectAll;
-    if (!options_.neededColumnsOnly && !options_.prefilter) {
-        dataset.open();
-        listener_.tableOpened(dataset.selectSqlText());
-        scanRows(dataset, tableName);
-        return;
-    }
-    if (stopRequested())
-        return;
-    dataset.prepare();
-    const QString shown = dataset.selectSqlText();
-    QString statement;
-    if (!narrowedStatement(dataset, tableName, statement)) {
-        listener_.tableOpened(shown);
-        return;
-    }
-    if (stopRequested())
-        return;
-    if (!statement.isEmpty() && !openNarrowed(dataset, tableName, statement)) {
-        dataset.close();
-        dataset.selectSql = selectAll;
-    }
-    dataset.open();
-    // Shown once its statement is open, as for "select *".
-    listener_.tableOpened(shown);
-    scanRows(dataset, tableName);
+    // The embedded engine has no link to wait on, and one table none to overlap.
+    if (!db::namesServer(connection_.databaseName) || tables.size() < 2)
+        return 1;
+    return std::clamp(options_.attachments, 1, int(tables.size()));
 }
 
-bool CheckJob::narrowedStatement(const db::Dataset &dataset, const QString &tableName, QString &statement) const
+void CheckJob::readOneByOne(db::DbTransaction &transaction, const QStringList &tables, const db::TableCatalog *catalog)
 {
-    const std::vector<int> dateTimeFields = dateTimeFieldIndexes(dataset);
-    if (dateTimeFields.empty())
-        return false;
-    if (options_.prefilter && condition_.kind() == FindingCondition::Kind::Never)
-        return false;
-
-    // The key columns (all of them, so that the key-field list reads as for
-    // "select *"), AKTID and the date-time columns, in the table's order.
-    const QStringList keyColumns = connection_.primaryKeyColumns(tableName, dataset.transaction());
-    QStringList columns;
-    bool allPlain = true;
-    for (int i = 0; i < dataset.fieldCount(); ++i) {
-        const db::Field &field = dataset.field(i);
-        const bool needed = field.dataType() == db::FieldType::DateTime ||
-                            (field.originTable() == tableName && keyColumns.contains(field.originColumn())) ||
-                            field.fieldName().compare(kAktid, Qt::CaseInsensitive) == 0;
-        if (!needed && options_.neededColumnsOnly)
-            continue;
-        allPlain = allPlain && isPlainTableName(field.fieldName());
-        columns << field.fieldName();
-    }
-    // A name a statement in dialect 1 cannot write: the table as it is.
-    if (!allPlain)
-        return true;
-
-    QString condition;
-    if (options_.prefilter && condition_.kind() == FindingCondition::Kind::Condition) {
-        QStringList terms;
-        for (const int index : dateTimeFields)
-            terms << condition_.sql(dataset.fieldName(index));
-        condition = terms.join(QStringLiteral(" or "));
-    }
-    const bool everyColumn = columns.size() == dataset.fieldCount();
-    if (everyColumn && condition.isEmpty())
-        return true;
-    // The columns by name also where they are all of them: a name the
-    // statement reads as something else then shows in what it prepares to,
-    // in the list and in the condition alike (see openNarrowed).
-    statement = QStringLiteral("select %1 from %2").arg(columns.join(u','), tableName);
-    // The server takes statements of 64 kB; far below that a condition
-    // costs the engine more than the rows it holds back.
-    constexpr qsizetype kLongestCondition = 16 * 1024;
-    if (!condition.isEmpty() && condition.size() <= kLongestCondition)
-        statement += QStringLiteral(" where ") + condition;
-    else if (everyColumn)
-        statement.clear();
-    return true;
-}
-
-// Statements run in dialect 1, where a bare name that is also a context
-// variable (USER, CURRENT_TIMESTAMP, CURRENT_ROLE, ...) reads the variable:
-// a dialect-3 table may have a quoted column of such a name, which "select *"
-// reads as the column. The prepared statement tells where each output comes
-// from; only when every one is the table's column of that name is the
-// narrowed statement the table's own. A condition names only columns of the
-// list, so it reads right exactly when the list does.
-bool CheckJob::openNarrowed(db::Dataset &dataset, const QString &tableName, const QString &statement)
-{
-    QStringList expected;
-    for (int i = 0; i < dataset.fieldCount(); ++i)
-        expected << dataset.fieldName(i);
-    dataset.close();
-    dataset.selectSql = QStringList{statement};
-    try {
-        dataset.prepare();
-        for (int i = 0; i < dataset.fieldCount(); ++i) {
-            const db::Field &field = dataset.field(i);
-            if (field.originTable() != tableName || !expected.contains(field.originColumn()))
-                return false;
+    TableReader reader(connection_, transaction, options_, catalog, stopRequested_);
+    int generation = -1;
+    reader.countFromNow();
+    // The tables read to their end count their rows walked also when a
+    // stop or an error ends the run, where the attachment can still tell.
+    auto settleQuietly = [&] {
+        try {
+            reader.settle(*tally_);
+        } catch (...) {
+            // They count the rows handed out.
         }
-        dataset.open();
-        return true;
-    } catch (const db::DatabaseError &error) {
-        // A name the server takes otherwise in a list than in "select *" (a
-        // reserved word, a context variable of a type dialect 1 lacks): read
-        // the table as it is.
-        if (error.connectionLost() || stopRequested())
-            throw;
-        return false;
-    }
-}
-
-void CheckJob::scanRows(db::Dataset &dataset, const QString &tableName)
-{
-    const QString keyFields = dataset.primaryKeyFields(tableName);
-    RowKeys keys;
-
-    // The fields stay the same for the whole table; only date-time fields are measured.
-    const std::vector<int> dateTimeFields = dateTimeFieldIndexes(dataset);
-
-    DateTimeText &text = *text_;
-    // A test that holds runs between fetches has every row looked at, and
-    // so does a client that cannot cancel a call: a stop then takes effect
-    // at the next row.
-    const unsigned rowsPerCheck = runHoldsExist() || !connection_.canCancel() ? 1 : kRowsPerClockCheck;
-    unsigned rowsSinceClock = 0;
-    while (!dataset.atEnd()) {
-        for (const int index : dateTimeFields) {
-            const db::Field &field = dataset.field(index);
-            if (field.isNull())
-                continue;  // the empty text: length 0
-            const db::StoredTimestamp stored = field.storedTimestamp();
-            if (!isFindingLength(text.storedLength(stored.days, stored.time)))
-                continue;
-            reportFinding(dataset, tableName, keys, keyFields, index);
-            // A stop may come from whoever heard of the finding.
+    };
+    try {
+        for (int i = 0; i < tables.size(); ++i) {
             if (stopRequested()) {
-                tellRows();
+                outcome_.status = RunOutcome::Status::Stopped;
+                settleQuietly();
                 return;
             }
-        }
-        // Counted as it is read, so that a fetch a stop cancels loses none.
-        ++tableRowsFetched_;
-        if (++rowsSinceClock == rowsPerCheck) {
-            rowsSinceClock = 0;
-            tellRows();
-            passRunPoint(RunPoint::RowFetch, tableName, tableRowsFetched_, &stopRequested_);
-            if (stopRequested())
+            if (const std::optional<platform::FormatSettings> formats = newerFormats(generation))
+                reader.useFormats(*formats);
+            const bool read = reader.read(i + 1, int(tables.size()), tables[i], *tally_);
+            if (!read || stopRequested()) {
+                tally_->keepTableRows();
+                outcome_.status = RunOutcome::Status::Stopped;
+                settleQuietly();
                 return;
+            }
+            tally_->tableRead();
+            reader.tableDone(i + 1, tables[i], *tally_);
         }
-        dataset.next();
+    } catch (...) {
+        // A stop that cancelled a fetch keeps the rows read before it.
+        tally_->noteTableRows(reader.tableRows());
+        settleQuietly();
+        throw;
     }
-    tellRows();
+    reader.settle(*tally_);
 }
 
-void CheckJob::keepTableRows()
+TableSink &CheckJob::tally()
 {
-    outcome_.rows += std::exchange(tableRowsFetched_, 0);
+    return *tally_;
 }
 
-void CheckJob::tellRows()
+void CheckJob::tableRead()
 {
-    const qint64 now = clock_.elapsed();
-    if (now - lastRowsEventMs_ >= kRowsEventIntervalMs) {
-        lastRowsEventMs_ = now;
-        listener_.rowsRead(outcome_.rows + tableRowsFetched_);
-    }
+    tally_->tableRead();
 }
 
-// The engine counts the records it reads of each table for the attachment,
-// those a condition held back included; the rows fetched are fewer where
-// the run reads less.
-void CheckJob::countRecordsRead(const QString &tableName)
+void CheckJob::tableRows(qint64 rows)
 {
-    std::map<QString, qint64> now = connection_.recordsRead();
-    // The counters are 32 bits wide on the wire.
-    const quint32 read = quint32(now[tableName]) - quint32(recordsRead_[tableName]);
-    outcome_.rows += qMax<qint64>(read, std::exchange(tableRowsFetched_, 0));
-    recordsRead_ = std::move(now);
-}
-
-void CheckJob::reportFinding(db::Dataset &dataset, const QString &tableName, RowKeys &keys, const QString &keyFields,
-                             int fieldIndex)
-{
-    // The key columns are chosen at a table's first finding; the answers
-    // cannot change while its dataset stays open.
-    if (!keys.known) {
-        int aktidIndex;
-        keys.names = chooseKeyFields(keyFields, dataset.hasField(kAktid, aktidIndex));
-        for (std::size_t i = 0; i < keys.names.size(); ++i)
-            keys.fields[i] = keys.names[i].isEmpty() ? nullptr : &dataset.fieldByName(keys.names[i]);
-        keys.known = true;
-    }
-    const db::Field &field = dataset.field(fieldIndex);
-    const db::StoredTimestamp stored = field.storedTimestamp();
-
-    Finding finding;
-    finding.table = tableName;
-    finding.keyNames = keys.names;
-    for (std::size_t i = 0; i < 3; ++i)
-        finding.keyValues[i] = keys.fields[i] ? keys.fields[i]->asString() : QString();
-    finding.column = dataset.fieldName(fieldIndex);
-    finding.text = field.asString();
-    finding.stored = {stored.days, stored.time};
-    ++outcome_.findings;
-
-    listener_.findingFound(finding);
+    tally_->noteTableRows(rows);
 }
 
 }  // namespace check

@@ -1,49 +1,41 @@
 #pragma once
 
 #include "check/check_listener.h"
-#include "check/date_time_text.h"
 #include "check/finding_condition.h"
+#include "check/parallel_tables.h"
 #include "check/run_outcome.h"
+#include "check/table_reader.h"
 #include "platform/format_settings.h"
 
 #include <QElapsedTimer>
 #include <QString>
 
 #include <atomic>
-#include <map>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace db {
 class Connection;
-class Dataset;
+class DbTransaction;
 }  // namespace db
 
 namespace check {
-
-// How a run reads a table. Both are on by default; the tests and the
-// benchmark turn them off to compare.
-struct ReadOptions {
-    // Only the columns the check needs (the date-time columns, the key
-    // columns and AKTID) are fetched; a table without a date-time column is
-    // prepared, which tells its columns, and never executed.
-    bool neededColumnsOnly = true;
-    // The engine hands out only rows that may hold a finding under the
-    // formats (FindingCondition); the exact rule still judges every row.
-    bool prefilter = true;
-};
 
 // One run of the date check over every user table of a connected database:
 // each date-time value whose text under the regional formats has an
 // unexpected length is reported with the key of its row. The job owns what
 // the run needs on the attachment it is given (its transaction and dataset)
 // and tells its listener what happens, on the thread that calls run().
-class CheckJob {
+// Through a server it may read tables on further attachments of its own as
+// well (ReadOptions::attachments), made anew for the run; what it tells is
+// the same, in the tables' order.
+class CheckJob : private ParallelHost {
 public:
     CheckJob(db::Connection &connection, const platform::FormatSettings &formats, CheckListener &listener,
              ReadOptions options = {});
+    ~CheckJob() override;
     CheckJob(const CheckJob &) = delete;
     CheckJob &operator=(const CheckJob &) = delete;
 
@@ -52,16 +44,17 @@ public:
     void run();
 
     // From any thread: the run ends as soon as it can, also while a client
-    // call waits on the server (that call is cancelled). The findings told
-    // so far stand, and the outcome is Stopped. A call that starts just
-    // after the request is not cancelled by it: ask again until the run has
-    // ended. The cancel is a client call that may wait: a thread that must
-    // answer (the window's) leaves both this and abortConnection() to
-    // another (CheckRunner does). Where the client cannot cancel
-    // (Connection::canCancel), the run stops at the next row or table.
+    // call waits on the server (the calls of every attachment the run uses
+    // are cancelled). The findings told so far stand, and the outcome is
+    // Stopped. A call that starts just after the request is not cancelled
+    // by it: ask again until the run has ended. The cancel is a client call
+    // that may wait: a thread that must answer (the window's) leaves both
+    // this and abortConnection() to another (CheckRunner does). Where the
+    // client cannot cancel (Connection::canCancel), the run stops at the
+    // next row or table.
     void requestStop();
     // From any thread, after requestStop when the server does not answer the
-    // cancel: cuts the attachment, which then has to be made anew.
+    // cancel: cuts the attachments, which then have to be made anew.
     void abortConnection();
     bool stopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
 
@@ -79,58 +72,47 @@ public:
     const RunOutcome &outcome() const { return outcome_; }
 
 private:
-    // The columns that identify a finding's row, looked up at the first
-    // finding of a table and kept for the rest of it.
-    struct RowKeys;
+    // What the tables tell reaches the listener through here, in the
+    // tables' order, and is counted into the outcome.
+    class Tally;
 
     void readTables();
-    QStringList tableNames();
-    void readTable(db::Dataset &dataset, int number, const QString &tableName);
-    // The statement that reads what the check needs of the prepared table;
-    // empty to execute the prepared "select *" as it is. False when the
-    // table is not to be read at all.
-    bool narrowedStatement(const db::Dataset &dataset, const QString &tableName, QString &statement) const;
-    // Opens the narrowed statement in place of the prepared "select *";
-    // false, with the dataset closed, where it would not read the table's
-    // own columns.
-    bool openNarrowed(db::Dataset &dataset, const QString &tableName, const QString &statement);
-    void scanRows(db::Dataset &dataset, const QString &tableName);
-    void reportFinding(db::Dataset &dataset, const QString &tableName, RowKeys &keys, const QString &keyFields,
-                       int fieldIndex);
-    void useFormats(const platform::FormatSettings &formats);
-    void takePendingFormats(db::Dataset &dataset);
-    // The rows fetched of the table so far, told at most every so often.
-    void tellRows();
-    // Adds the rows fetched of the table to the run's.
-    void keepTableRows();
-    // The rows the engine walked for the table, once it is read.
-    void countRecordsRead(const QString &tableName);
+    QStringList tableNames(db::DbTransaction &transaction);
+    void readOneByOne(db::DbTransaction &transaction, const QStringList &tables, const db::TableCatalog *catalog);
+    // The attachments a run through a server reads tables on, this one included.
+    int attachmentsFor(const QStringList &tables) const;
     void failed(bool connectionLost, bool tableNameNotPlain = false);
     void endRun();
+
+    // ParallelHost
+    TableSink &tally() override;
+    void tableRead() override;
+    void tableRows(qint64 rows) override;
+    std::optional<platform::FormatSettings> newerFormats(int &generation) override;
+    void useAttachment(db::Connection &connection, bool inUse) override;
 
     db::Connection &connection_;
     CheckListener &listener_;
     ReadOptions options_;
     Connect connect_;
-    FindingCondition condition_;
-    std::shared_ptr<DateTimeText> text_;
     RunOutcome outcome_;
     QElapsedTimer clock_;
-    qint64 lastRowsEventMs_ = 0;
-    qint64 tableRowsFetched_ = 0;
-    std::map<QString, qint64> recordsRead_;
+    std::unique_ptr<Tally> tally_;
 
     std::atomic<bool> stopRequested_{false};
-    // Guards running_ and cancelSent_ against a thread that stops the run;
-    // held across the client's cancel, so only threads that may wait on the
-    // client take it.
+    // Guards what follows against a thread that stops the run; held across
+    // the client's cancels, so only threads that may wait on the client take it.
     std::mutex mutex_;
     bool running_ = false;
     bool cancelSent_ = false;
-    // Guards pendingFormats_ alone, and never across a client call: the
+    // The run's other attachments, while they read, and their reading.
+    std::vector<db::Connection *> others_;
+    ParallelTables *parallel_ = nullptr;
+    // Guards the formats alone, and never across a client call: the
     // window's thread hands formats over while a cancel may be waiting.
     std::mutex formatsMutex_;
-    std::optional<platform::FormatSettings> pendingFormats_;
+    platform::FormatSettings formats_;
+    int formatsGeneration_ = 0;
 };
 
 }  // namespace check

@@ -3,6 +3,7 @@
 #include "check/check_error.h"
 #include "check/check_job.h"
 #include "check/check_listener.h"
+#include "check/parallel_tables.h"
 #include "check/run_hold.h"
 #include "db/connection.h"
 #include "db/database_error.h"
@@ -167,12 +168,12 @@ private:
 class CheckRunner::Run {
 public:
     Run(CheckRunner &runner, std::unique_ptr<db::Connection> connection, const platform::FormatSettings *formats,
-        Connect connect, Release release)
+        Connect connect, Release release, ReadOptions options)
         : queue(runner), connection_(std::move(connection)), connect_(std::move(connect)), release_(std::move(release))
     {
         clock_.start();
         if (formats) {
-            job_ = std::make_unique<CheckJob>(*connection_, *formats, queue);
+            job_ = std::make_unique<CheckJob>(*connection_, *formats, queue, options);
             dateFormat_ = formats->shortDateFormat;
             timeFormat_ = formats->longTimeFormat;
             if (connect_)
@@ -515,12 +516,13 @@ CheckRunner::~CheckRunner()
 
 int CheckRunner::callsLeftBehind()
 {
-    return callsLeft.load();
+    return callsLeft.load() + ParallelTables::helperAttachesLeftBehind();
 }
 
 bool CheckRunner::waitForEveryRun(int timeoutMs)
 {
-    return Threads::instance().waitForAll(timeoutMs);
+    // An attach a run's reading left behind is still in the client too.
+    return Threads::instance().waitForAll(timeoutMs) && ParallelTables::helperAttachesLeftBehind() == 0;
 }
 
 bool CheckRunner::endEveryRun(int timeoutMs)
@@ -545,9 +547,9 @@ bool CheckRunner::endEveryRun(int timeoutMs)
 }
 
 bool CheckRunner::start(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings &formats,
-                        Connect connect, Release release)
+                        Connect connect, Release release, ReadOptions options)
 {
-    return begin(std::move(connection), &formats, std::move(connect), std::move(release));
+    return begin(std::move(connection), &formats, std::move(connect), std::move(release), options);
 }
 
 bool CheckRunner::attach(std::unique_ptr<db::Connection> &&connection, Connect connect, Release release)
@@ -556,14 +558,15 @@ bool CheckRunner::attach(std::unique_ptr<db::Connection> &&connection, Connect c
 }
 
 bool CheckRunner::begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats,
-                        Connect connect, Release release)
+                        Connect connect, Release release, ReadOptions options)
 {
     if (isRunning() || !connection)
         return false;
     returned_.reset();
     leaveStuckCall_ = false;
     told_ = {};
-    run_ = std::make_shared<Run>(*this, std::move(connection), formats, std::move(connect), std::move(release));
+    run_ =
+        std::make_shared<Run>(*this, std::move(connection), formats, std::move(connect), std::move(release), options);
     Threads::instance().launch(run_);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "check/finding.h"
 #include "check/progress.h"
 #include "check/run_outcome.h"
+#include "check/table_reader.h"
 #include "platform/format_settings.h"
 
 #include <QList>
@@ -45,8 +46,9 @@ public:
     // back through takeConnection() once runEnded has been emitted. connect,
     // when given, attaches where the run needs it. False, leaving the
     // connection with the caller, while a run is in progress.
+    // options say how the run reads (the attachments it may read on).
     bool start(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings &formats,
-               Connect connect = {}, Release release = {});
+               Connect connect = {}, Release release = {}, ReadOptions options = {});
     // The same for an attach alone: runEnded tells Done once attached,
     // Failed with the client's text, or Stopped.
     bool attach(std::unique_ptr<db::Connection> &&connection, Connect connect, Release release = {});
@@ -78,8 +80,9 @@ public:
     std::unique_ptr<db::Connection> takeConnection();
 
     // Runs that a stop left behind in a client call that the client still
-    // waits on: an attach, or a call the client cannot interrupt. The
-    // client waits for them when the process ends normally.
+    // waits on: an attach (a run's own, or one of the further attachments a
+    // run reads on), or a call the client cannot interrupt. The client waits
+    // for them when the process ends normally.
     static int callsLeftBehind();
 
     // Waits up to timeoutMs until the thread of every run this process
@@ -128,7 +131,7 @@ private:
     class Threads;
 
     bool begin(std::unique_ptr<db::Connection> &&connection, const platform::FormatSettings *formats, Connect connect,
-               Release release);
+               Release release, ReadOptions options = {});
     void deliver();
     // The run is left to the client call it waits on; its end is told as
     // stopped, with what it had told.

@@ -6,6 +6,7 @@
 #include "db/primary_key_cache.h"
 #include "db/sql_parameters.h"
 #include "db/statement.h"
+#include "db/table_catalog.h"
 #include "db/status.h"
 #include "db/trailing_blanks.h"
 #include "db/transaction.h"
@@ -163,7 +164,7 @@ void Connection::detach() noexcept
     {
         std::lock_guard lock(registryMutex_);
         for (Dataset *dataset : datasets_)
-            dataset->close();
+            dataset->release();
         for (DbTransaction *transaction : transactions_)
             transaction->rollbackQuietly();
     }
@@ -263,11 +264,11 @@ QList<QStringList> Connection::readMetadataRows(const QString &sql, const QStrin
     return rows;
 }
 
-void Connection::listTableNames(QStringList &tableNames, bool withSystem)
+void Connection::listTableNames(QStringList &tableNames, bool withSystem, DbTransaction *within)
 {
     requireConnected(componentPath_);
     tableNames.clear();
-    for (const QStringList &row : readMetadata(withSystem ? kAllTableNamesSql : kTableNamesSql))
+    for (const QStringList &row : readMetadata(withSystem ? kAllTableNamesSql : kTableNamesSql, {}, within))
         tableNames << row.value(0);
 }
 
@@ -297,6 +298,15 @@ void Connection::loadPrimaryKeyColumns(const QStringList &tableNames, DbTransact
         keys[row.value(0)] << row.value(1).trimmed();
     for (const QString &table : std::as_const(unknown))
         cache.store(databaseName, table, keys[table]);
+}
+
+void Connection::keepPrimaryKeyColumns(const QStringList &tableNames, const TableCatalog &catalog)
+{
+    PrimaryKeyCache &cache = PrimaryKeyCache::instance();
+    for (const QString &table : tableNames) {
+        const TableCatalog::Table *known = catalog.find(table);
+        cache.store(databaseName, table, known ? known->keyColumns : QStringList());
+    }
 }
 
 std::map<QString, qint64> Connection::recordsRead(DbTransaction *within)
@@ -350,6 +360,12 @@ bool Connection::isBooleanColumn(const QString &tableName, const QString &column
         booleanColumns_ = std::move(columns);
     }
     return booleanColumns_->count({tableName, columnName}) != 0;
+}
+
+void Connection::adoptCatalog(const TableCatalog &catalog)
+{
+    booleanColumns_ = catalog.booleanColumns();
+    tablesById_ = catalog.relationsById();
 }
 
 void Connection::registerDataset(Dataset *dataset)

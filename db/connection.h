@@ -21,6 +21,7 @@ namespace db {
 
 class Dataset;
 class DbTransaction;
+class TableCatalog;
 
 // A connection to one Firebird database: the settings that describe the
 // attachment and the attachment itself, which it owns. One thread at a time
@@ -100,7 +101,8 @@ public:
 
     // The names of the tables that are not views, with system tables only
     // when withSystem is true, sorted by the server; trailing blanks removed.
-    void listTableNames(QStringList &tableNames, bool withSystem);
+    // Read in `within` when that is active (readMetadata).
+    void listTableNames(QStringList &tableNames, bool withSystem, DbTransaction *within = nullptr);
 
     // Primary-key columns of a table in key order, trimmed, as the system
     // tables held them the first time this database and table were asked for.
@@ -110,6 +112,8 @@ public:
     // that this database has not told yet, and keeps them as
     // primaryKeyColumns() does; a table without a key is kept as one.
     void loadPrimaryKeyColumns(const QStringList &tableNames, DbTransaction *within = nullptr);
+    // The same from a catalog of this database, read with no statement of its own.
+    void keepPrimaryKeyColumns(const QStringList &tableNames, const TableCatalog &catalog);
 
     // Records the engine has read of each table on this attachment, by
     // table name: how many rows a scan walked, also those a condition held back.
@@ -118,6 +122,11 @@ public:
     // Whether the column's domain name holds BOOLEAN. The columns are read
     // once per attachment, not once per table.
     bool isBooleanColumn(const QString &tableName, const QString &columnName, DbTransaction *within = nullptr);
+
+    // The boolean domains and the tables by id as a catalog of this
+    // database tells them (read on this attachment or another): the
+    // connection then reads neither itself until it attaches anew.
+    void adoptCatalog(const TableCatalog &catalog);
 
     // Rows of a short metadata statement, read in `within` when that is
     // active, else in a read-only transaction of the connection's own that is

@@ -36,14 +36,14 @@ Dataset::Dataset(QString componentPath) : componentPath_(std::move(componentPath
 
 Dataset::~Dataset()
 {
-    close();
+    release();
     if (connection_)
         connection_->unregisterDataset(this);
 }
 
 void Dataset::connectionDestroyed() noexcept
 {
-    close();
+    release();
     connection_ = nullptr;
 }
 
@@ -51,7 +51,7 @@ void Dataset::setDatabase(Connection *connection)
 {
     if (connection == connection_)
         return;
-    close();
+    release();
     if (connection_)
         connection_->unregisterDataset(this);
     connection_ = connection;
@@ -103,9 +103,12 @@ void Dataset::prepare()
         return;
     DbTransaction *transaction = startedTransaction();
     closingOnError([&] {
-        statement_ = std::make_unique<Statement>(connection_->api(), connection_->attachment(), transaction->handle(),
-                                                 connection_->encodeText(selectSql.join(QStringLiteral("\r\n"))),
-                                                 Connection::kSqlDialect);
+        std::unique_ptr<Statement> statement = std::move(spare_);
+        if (!statement)
+            statement = std::make_unique<Statement>(connection_->api(), connection_->attachment());
+        statement->prepare(transaction->handle(), connection_->encodeText(selectSql.join(QStringLiteral("\r\n"))),
+                           Connection::kSqlDialect);
+        statement_ = std::move(statement);
         executed_ = false;
         buildFields();
     });
@@ -148,9 +151,18 @@ void Dataset::markBooleanDomains()
 void Dataset::close() noexcept
 {
     fields_.clear();
-    statement_.reset();
+    if (statement_) {
+        statement_->closeCursor();
+        spare_ = std::move(statement_);
+    }
     executed_ = false;
     eof_ = true;
+}
+
+void Dataset::release() noexcept
+{
+    close();
+    spare_.reset();
 }
 
 void Dataset::next()

@@ -42,8 +42,11 @@ public:
     // first row (or at the end of the data at once); the transaction starts
     // unless it is active. Does nothing when already open.
     void open();
-    // Nothing happens when already closed.
+    // Nothing happens when already closed. The statement's handle is kept
+    // for the next prepare, unless release() gives it back.
     void close() noexcept;
+    // Closes and gives the kept handle back to the client.
+    void release() noexcept;
     void next();
     bool atEnd() const { return eof_; }
     bool isActive() const { return statement_ != nullptr && executed_; }
@@ -85,6 +88,8 @@ private:
     DbTransaction *transaction_ = nullptr;
     std::shared_ptr<const DateTimeRenderer> renderer_;
     std::unique_ptr<Statement> statement_;
+    // The handle of the statement closed last, prepared again by the next prepare().
+    std::unique_ptr<Statement> spare_;
     std::vector<Field> fields_;
     bool executed_ = false;
     bool eof_ = true;

@@ -21,18 +21,42 @@ std::vector<std::int64_t> Statement::descriptorArea(int columns)
     return area;
 }
 
-Statement::Statement(const ClientApi &api, isc_db_handle *attachment, isc_tr_handle *transaction, const QByteArray &sql,
-                     int dialect)
-    : api_(api), handle_(api)
+Statement::Statement(const ClientApi &api, isc_db_handle *attachment) : api_(api), handle_(api)
 {
     Status status(api_);
     status.check(api_.isc_dsql_allocate_statement(status.get(), attachment, handle_.ptr()));
+    outputArea_ = descriptorArea(0);
+}
+
+Statement::Statement(const ClientApi &api, isc_db_handle *attachment, isc_tr_handle *transaction, const QByteArray &sql,
+                     int dialect)
+    : Statement(api, attachment)
+{
+    prepare(transaction, sql, dialect);
+}
+
+void Statement::prepare(isc_tr_handle *transaction, const QByteArray &sql, int dialect)
+{
+    closeCursor();
+    // Nothing of the statement held before stays usable, also when this one fails.
     outputArea_ = descriptorArea(kInitialColumns);
+    rowBuffer_.clear();
+    nullFlags_.clear();
+    Status status(api_);
     status.check(api_.isc_dsql_prepare(status.get(), transaction, handle_.ptr(), 0, sql.constData(),
                                        static_cast<unsigned short>(dialect), output()));
     if (output()->sqld > output()->sqln)
         describeOutput();
     layOutRowBuffer();
+}
+
+void Statement::closeCursor() noexcept
+{
+    if (!cursorOpen_)
+        return;
+    cursorOpen_ = false;
+    ISC_STATUS_ARRAY status = {};
+    api_.isc_dsql_free_statement(status, handle_.ptr(), DSQL_close);
 }
 
 void Statement::describeOutput()
@@ -86,7 +110,10 @@ void Statement::execute(isc_tr_handle *transaction, const QList<QByteArray> &par
             var.sqlind = nullptr;
         }
     }
+    closeCursor();
     status.check(api_.isc_dsql_execute(status.get(), transaction, handle_.ptr(), SQLDA_VERSION1, input));
+    // A statement with output has a cursor now, which the next execute or prepare closes.
+    cursorOpen_ = output()->sqld > 0;
 }
 
 bool Statement::fetch()

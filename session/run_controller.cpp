@@ -88,7 +88,9 @@ void RunController::beginCheck()
         return;
     }
     progress_.restart();
-    runner_->start(session_.takeConnection(), formats_, &Session::attach, &Session::release);
+    check::ReadOptions options;
+    options.attachments = session_.attachments();
+    runner_->start(session_.takeConnection(), formats_, &Session::attach, &Session::release, options);
 }
 
 void RunController::stop(int signal)

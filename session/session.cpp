@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include "check/table_reader.h"
 #include "db/client_api.h"
 #include "db/connection.h"
 #include "platform/format_settings.h"
@@ -29,6 +30,15 @@ QString settingsFileBesideProgram()
 
 }  // namespace
 
+int attachmentsSetting(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < 1)
+        return check::ReadOptions::kDefaultAttachments;
+    return qMin(value, kMostAttachments);
+}
+
 QString defaultSettingsFile()
 {
     return platform::fileAsTheSuiteReadsIt(settingsFileBesideProgram());
@@ -40,7 +50,8 @@ QString settingsCopyInUse()
     return file == settingsFileBesideProgram() ? QString() : file;
 }
 
-Session::Session(SessionOptions options) : options_(std::move(options))
+Session::Session(SessionOptions options)
+    : options_(std::move(options)), attachments_(check::ReadOptions::kDefaultAttachments)
 {
     db::Connection connection;
     parameters_ = connection.parameters;
@@ -82,6 +93,10 @@ bool Session::readSettings()
     connection_->settingsEncoding = settingsEncoding_;
     databaseName_ = connection_->databaseName;
     parameters_ = connection_->parameters;
+    attachments_ =
+        attachmentsSetting(ini.readString(QStringLiteral("DATUMKONTROLL"), QStringLiteral("Attachments"), QString()));
+    if (options_.attachments > 0)
+        attachments_ = options_.attachments;
     return !connection_->databaseName.isEmpty();
 }
 

@@ -33,6 +33,9 @@ struct SessionOptions {
     // A deployment's default password for the connection, which a password
     // for the user in the settings file overrides; none by default.
     QString defaultPassword;
+    // When above 0, the attachments a run may read on in place of the
+    // settings file's (see Session::attachments).
+    int attachments = 0;
 
     SessionOptions();
 };
@@ -44,6 +47,12 @@ QString defaultSettingsFile();
 // That copy, for the texts that say which file was read; empty where the
 // settings file is tovek.ini beside the program itself.
 QString settingsCopyInUse();
+
+// The attachments a run may read on, from the text of the setting: a whole
+// number from 1 up to kMostAttachments (more is taken as that many);
+// anything else is the check's default.
+constexpr int kMostAttachments = 32;
+int attachmentsSetting(const QString &text);
 
 // From the suite's settings file to an open connection, the same for the
 // window and the command line: the process decimal separator fixed to ".",
@@ -87,6 +96,11 @@ public:
     void closeConnection();
     const QString &databaseName() const { return databaseName_; }
     const QString &settingsFile() const { return options_.settingsFile; }
+    // How many attachments a run through a server may read tables on at
+    // once: [DATUMKONTROLL] Attachments in the settings file (a server
+    // that counts connections, as a licence may, is given 1), else the
+    // check's default.
+    int attachments() const { return attachments_; }
 
 private:
     std::unique_ptr<db::Connection> makeConnection() const;
@@ -96,6 +110,7 @@ private:
     QString databaseName_;
     QStringList parameters_;
     platform::TextEncoding settingsEncoding_ = platform::TextEncoding::Utf8;
+    int attachments_;
     std::unique_ptr<db::Connection> connection_;
 };
 

@@ -4,6 +4,7 @@
 #include "db/transaction.h"
 #include "tests/check/check_fixture.h"
 #include "tests/support/log_text.h"
+#include "tests/support/observed_client.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/run_events.h"
 
@@ -615,6 +616,40 @@ TEST_F(CheckRun, KeyColumnsOfEveryTableInOneStatement)
     connection.setConnected(false);
     EXPECT_EQ(run().status, Status::Done);
     EXPECT_TRUE(log.lines.contains("C" + QString(82, u' '))) << log.lines.join("|").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+using checktest::CheckRun;
+
+// A table's statement is written from one catalog of every table's columns
+// and keys, read for the run: each table costs one prepare, not "select *"
+// first and its own statement after, and the run one statement handle for
+// all of them. Each prepare is a round trip through a server.
+TEST_F(CheckRun, EachTableIsPreparedOnceOnOneHandle)
+{
+    platform::setCurrentFormatSettings(checktest::swedishFormats(false));
+    constexpr int kTables = 12;
+    QStringList statements;
+    for (int i = 0; i < kTables; ++i)
+        statements << QStringLiteral(
+                          "create table T%1 (ID integer not null primary key, AKTID integer, D date, "
+                          "N varchar(10))")
+                          .arg(i)
+                   << QStringLiteral("insert into T%1 values (1, 2, '2014-06-05 09:30:00', 'x')").arg(i);
+    database.execute(statements);
+    fbtest::ObservedClient client;
+    ASSERT_TRUE(client.usable());
+    connection.libraryName = fbtest::ObservedClient::libraryName();
+    connect();
+    fbtest::ObservedClient counting;
+    EXPECT_EQ(runJob().status, check::RunOutcome::Status::Done);
+    EXPECT_EQ(log.lines.size(), 2 * kTables + 1);
+    // The table list and the catalog besides.
+    EXPECT_EQ(counting.prepares(), kTables + 2);
+    EXPECT_EQ(counting.allocations(), 3);
 }
 
 }  // namespace

@@ -93,12 +93,13 @@ TEST(Stop, AServerFrozenInTheMiddleOfARun)
         lines << report::closingLines(result);
         ended = true;
     });
-    // The server freezes once A_FEW is read: whatever the run sends next
-    // waits for an answer.
+    // The server freezes once A_FEW is read and told (another attachment of
+    // the run may read it while B_NEXT waits to begin): whatever the run
+    // sends next waits for an answer.
     std::atomic<long> runThread{0};
     RunHold beforeB(RunPoint::TableStart, QStringLiteral("B_NEXT"), 1, [&] { runThread = fbtest::currentThreadId(); });
     ASSERT_TRUE(runner.start(std::move(connection), platform::currentFormatSettings()));
-    ASSERT_TRUE(fbtest::waitUntil([&] { return beforeB.reached(); }, kEventWaitMs));
+    ASSERT_TRUE(fbtest::waitUntil([&] { return beforeB.reached() && lines.size() == 2; }, kEventWaitMs));
     server.freeze();
     beforeB.release();
     const bool waiting = fbtest::waitUntil([&] { return fbtest::waitsToReceive(runThread); }, kEventWaitMs);

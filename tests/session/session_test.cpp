@@ -1,6 +1,7 @@
 #include "db/connection.h"
 #include "db/database_error.h"
 #include "platform/format_settings.h"
+#include "check/table_reader.h"
 #include "session/session.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/silent_server.h"
@@ -203,6 +204,40 @@ TEST_F(SessionStart, AnAttachToAServerThatNeverAnswersEndsAfterTheConnectTimeout
     EXPECT_GE(ms, (session::kConnectTimeoutSeconds - 1) * 1000);
     EXPECT_LT(ms, (session::kConnectTimeoutSeconds + 10) * 1000);
     EXPECT_FALSE(connection->isConnected());
+}
+
+}  // namespace
+
+namespace {
+
+// How many attachments a run may read on: [DATUMKONTROLL] Attachments, a
+// whole number from 1 (a server that counts its connections) to 32, else
+// the check's default; the command line's number before it.
+TEST_F(SessionStart, AttachmentsFromTheSettingsFile)
+{
+    const int byDefault = check::ReadOptions::kDefaultAttachments;
+    const struct {
+        QByteArray ini;
+        int option;
+        int expected;
+    } cases[] = {
+        {"[COMMON]\nDatabaseName=x\n", 0, byDefault},
+        {"[COMMON]\nDatabaseName=x\n[DATUMKONTROLL]\nAttachments=1\n", 0, 1},
+        {"[COMMON]\nDatabaseName=x\n[datumkontroll]\nattachments= 4 \n", 0, 4},
+        {"[COMMON]\nDatabaseName=x\n[DATUMKONTROLL]\nAttachments=99\n", 0, session::kMostAttachments},
+        {"[COMMON]\nDatabaseName=x\n[DATUMKONTROLL]\nAttachments=0\n", 0, byDefault},
+        {"[COMMON]\nDatabaseName=x\n[DATUMKONTROLL]\nAttachments=many\n", 0, byDefault},
+        {"[COMMON]\nDatabaseName=x\n[DATUMKONTROLL]\nAttachments=\n", 0, byDefault},
+        {"[COMMON]\nDatabaseName=x\n[COMMON]\nAttachments=2\n", 0, byDefault},
+        {"[COMMON]\nDatabaseName=x\n[DATUMKONTROLL]\nAttachments=1\n", 6, 6},
+    };
+    for (const auto &c : cases) {
+        writeSettings(c.ini);
+        options.attachments = c.option;
+        session::Session session(options);
+        EXPECT_TRUE(session.readSettings());
+        EXPECT_EQ(session.attachments(), c.expected) << c.ini.constData() << " option " << c.option;
+    }
 }
 
 }  // namespace

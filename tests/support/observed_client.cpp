@@ -59,6 +59,18 @@ int ObservedClient::prepares() const
     return count ? count() : -1;
 }
 
+int ObservedClient::attaches() const
+{
+    auto count = entry<int (*)()>(library_, "dkObservedClientAttaches");
+    return count ? count() : -1;
+}
+
+int ObservedClient::allocations() const
+{
+    auto count = entry<int (*)()>(library_, "dkObservedClientAllocations");
+    return count ? count() : -1;
+}
+
 int ObservedClient::fetchesUnderWay(const QString &containing) const
 {
     auto count = entry<int (*)(const char *)>(library_, "dkObservedClientFetchesUnderWay");

@@ -25,8 +25,11 @@ public:
     // whose text contains the given text: a fetch the server works on, or
     // that waits on a server that does not answer.
     int fetchesUnderWay(const QString &containing) const;
-    // Statements prepared since the reset.
+    // Statements prepared, attachments made and statement handles
+    // allocated since the reset.
     int prepares() const;
+    int attaches() const;
+    int allocations() const;
 
 private:
     void *library_ = nullptr;

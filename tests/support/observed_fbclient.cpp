@@ -4,7 +4,8 @@
 // notes the calling thread and can be made to wait before it passes the
 // cancel on, as a cancel does whose server is slow to take it, and the
 // statement calls, which note the statement's text and which of its
-// fetches are under way. observed_client.h drives it.
+// fetches are under way, and the attaches and statement handles made.
+// observed_client.h drives it.
 
 #include <ibase.h>
 
@@ -25,6 +26,8 @@ namespace {
 std::atomic<int> delayMs{0};
 std::atomic<int> underWay{0};
 std::atomic<int> prepares{0};
+std::atomic<int> attaches{0};
+std::atomic<int> allocations{0};
 std::mutex mutex;
 std::vector<pthread_t> callers;
 
@@ -38,6 +41,9 @@ using PrepareEntry = ISC_STATUS(ISC_EXPORT *)(ISC_STATUS *, isc_tr_handle *, isc
                                               const ISC_SCHAR *, unsigned short, XSQLDA *);
 using FetchEntry = ISC_STATUS(ISC_EXPORT *)(ISC_STATUS *, isc_stmt_handle *, unsigned short, const XSQLDA *);
 using FreeEntry = ISC_STATUS(ISC_EXPORT *)(ISC_STATUS *, isc_stmt_handle *, unsigned short);
+using AttachEntry = ISC_STATUS(ISC_EXPORT *)(ISC_STATUS *, short, const ISC_SCHAR *, isc_db_handle *, short,
+                                             const ISC_SCHAR *);
+using AllocateEntry = ISC_STATUS(ISC_EXPORT *)(ISC_STATUS *, isc_db_handle *, isc_stmt_handle *);
 
 // The entry of the client this library links, which is loaded with it;
 // asked by name, so that the lookup cannot come back here.
@@ -70,6 +76,24 @@ ISC_STATUS ISC_EXPORT fb_cancel_operation(ISC_STATUS *status, isc_db_handle *han
     const ISC_STATUS result = real ? real(status, handle, option) : isc_unavailable;
     --underWay;
     return result;
+}
+
+ISC_STATUS ISC_EXPORT isc_attach_database(ISC_STATUS *status, short nameLength, const ISC_SCHAR *name,
+                                          isc_db_handle *handle, short blockLength, const ISC_SCHAR *block)
+{
+    static const AttachEntry real = realEntry<AttachEntry>("isc_attach_database");
+    const ISC_STATUS result = real(status, nameLength, name, handle, blockLength, block);
+    if (status[0] == 1 && status[1] == 0)
+        ++attaches;
+    return result;
+}
+
+ISC_STATUS ISC_EXPORT isc_dsql_allocate_statement(ISC_STATUS *status, isc_db_handle *attachment,
+                                                  isc_stmt_handle *statement)
+{
+    static const AllocateEntry real = realEntry<AllocateEntry>("isc_dsql_allocate_statement");
+    ++allocations;
+    return real(status, attachment, statement);
 }
 
 ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS *status, isc_tr_handle *transaction, isc_stmt_handle *statement,
@@ -120,6 +144,16 @@ int dkObservedClientPrepares()
     return prepares.load();
 }
 
+int dkObservedClientAttaches()
+{
+    return attaches.load();
+}
+
+int dkObservedClientAllocations()
+{
+    return allocations.load();
+}
+
 int dkObservedClientFetchesUnderWay(const char *containing)
 {
     std::lock_guard lock(mutex);
@@ -134,6 +168,8 @@ void dkObservedClientReset(int cancelDelayMs)
     callers.clear();
     delayMs = cancelDelayMs;
     prepares = 0;
+    attaches = 0;
+    allocations = 0;
 }
 
 int dkObservedClientCancels()
