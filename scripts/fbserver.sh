@@ -357,7 +357,12 @@ cmd_start() {
     create_security_db
 
     pid=''
-    for ((port = PORT_FIRST; port <= PORT_LAST; port++)); do
+    # The ports are tried from a random one on, not from the first: a
+    # server that restarts frees its port for a moment, and a start that
+    # always began at the lowest free port would take that one most often.
+    local count=$((PORT_LAST - PORT_FIRST + 1)) first=$((RANDOM % (PORT_LAST - PORT_FIRST + 1))) i
+    for ((i = 0; i < count; i++)); do
+        port=$((PORT_FIRST + (first + i) % count))
         [[ -z $(listening_inodes "$port") ]] || continue
         write_config "$port"
         launch_server
