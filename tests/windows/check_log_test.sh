@@ -32,11 +32,8 @@ arch=$(arch_of_name "$zip")
 windows_arch "$arch"
 locale=${DK_CHECK_LOCALE:-en_US.UTF-8}
 
-linux_build=${DK_BUILD_DIR:-$root/build}
-# Up to date with this tree (a no-op after ./test.sh).
-bash "$root/scripts/build.sh" datumkontroll >/dev/null
-linux_program=$linux_build/app/datumkontroll
-fbclient=$(bash "$root/scripts/windows/build-fbclient.sh" "$arch")
+# shellcheck source=linux_reference.sh
+source "$root/tests/windows/linux_reference.sh"
 
 # shellcheck source=outcomes.sh
 source "$root/tests/windows/outcomes.sh"

@@ -35,10 +35,8 @@ windows_arch "$arch"
 locale=en_US.UTF-8
 bound_ms=${DK_STOP_BOUND_MS:-3000}
 
-linux_build=${DK_BUILD_DIR:-$root/build}
-bash "$root/scripts/build.sh" datumkontroll >/dev/null
-linux_program=$linux_build/app/datumkontroll
-fbclient=$(bash "$root/scripts/windows/build-fbclient.sh" "$arch")
+# shellcheck source=linux_reference.sh
+source "$root/tests/windows/linux_reference.sh"
 
 # shellcheck source=outcomes.sh
 source "$root/tests/windows/outcomes.sh"

@@ -102,18 +102,9 @@ console_event=$work/console_event.exe
 "$triple-gcc" -O2 -Wall -o "$console_event" "$root/tests/windows/console_event.c" ||
   fail "the console event helper" "it does not build"
 silent_port=$work/silent-port
-python3 -c '
-import socket, sys, time
-s = socket.socket()
-s.bind(("127.0.0.1", 0))
-s.listen(8)
-open(sys.argv[1], "w").write(str(s.getsockname()[1]))
-held = []
-while True:
-    held.append(s.accept()[0])
-' "$silent_port" &
-silent_pid=$!
-for _ in $(seq 50); do [[ -s $silent_port ]] && break; sleep 0.2; done
+# shellcheck source=silent_server.sh
+source "$root/tests/windows/silent_server.sh"
+start_silent_server "$silent_port"
 # stop_check SIGNAL EXPECTED: the check in the background, the signal (CLOSE:
 # the console's closing) once it waits on the server, then its status within 60 s.
 stop_check() {

@@ -19,17 +19,10 @@
 #   session_end_test.sh ZIP     (WINEPREFIX set to a prepared prefix; a new
 #                                one when unset; DK_WINDOWS_FBCLIENT the client)
 set -uo pipefail
-zip=$(realpath "$1")
 unset WINEPATH DISPLAY
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-# shellcheck source=../../scripts/windows/arch.sh
-source "$root/scripts/windows/arch.sh"
-arch=$(arch_of_name "$zip")
-windows_arch "$arch"
-# A 32-bit program runs through an emulator on some machines: every wait
-# is five times as long for it.
-slow=1
-[[ $bits == 32 ]] && slow=5
+# shellcheck source=program_zip.sh
+source "$root/tests/windows/program_zip.sh" "$1"
 # shellcheck source=outcomes.sh
 source "$root/tests/windows/outcomes.sh"
 # shellcheck source=scratch.sh
@@ -76,18 +69,9 @@ export DISPLAY
 
 # A server that takes the connection and never answers: a run waits on its
 # attach, with its log's file made, for as long as the test needs.
-python3 -c '
-import socket, sys
-s = socket.socket()
-s.bind(("127.0.0.1", 0))
-s.listen(8)
-open(sys.argv[1], "w").write(str(s.getsockname()[1]))
-held = []
-while True:
-    held.append(s.accept()[0])
-' "$scratch/silent-port" &
-silent_pid=$!
-for _ in $(seq 50); do [[ -s $scratch/silent-port ]] && break; sleep 0.2; done
+# shellcheck source=silent_server.sh
+source "$root/tests/windows/silent_server.sh"
+start_silent_server "$scratch/silent-port"
 silent_port=$(cat "$scratch/silent-port")
 printf '[COMMON]\r\nDatabaseName=127.0.0.1/%s:C:\\Data Åäö\\tovek fil.fdb\r\n' "$silent_port" >"$suite/tovek.ini"
 

@@ -20,15 +20,10 @@
 #   suite_guest_test.sh ZIP    (WINEPREFIX set to a prepared prefix; a new
 #                               one when unset; DK_WINDOWS_FBCLIENT the client)
 set -uo pipefail
-zip=$(realpath "$1")
 unset WINEPATH DISPLAY
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-# shellcheck source=../../scripts/windows/arch.sh
-source "$root/scripts/windows/arch.sh"
-arch=$(arch_of_name "$zip")
-windows_arch "$arch"
-slow=1
-[[ $bits == 32 ]] && slow=5
+# shellcheck source=program_zip.sh
+source "$root/tests/windows/program_zip.sh" "$1"
 planted=$(dirname "$zip")/tests/windows/libraries/planted
 # shellcheck source=outcomes.sh
 source "$root/tests/windows/outcomes.sh"
