@@ -26,17 +26,18 @@ while read -r row; do
 done < <(LC_ALL=C comm -13 <(echo "$folders") <(echo "$rows"))
 
 # --- the settings ------------------------------------------------------------
-# What the tree reads: a script's ${DK_X:-...}, a CMake cache entry or option,
-# $ENV{DK_X}, a -DDK_X= that a script passes to CMake, and the environment as
-# C and C++ code reads it.
-not_docs=(-- ':!docs' ':!*.md')
+# What the tree reads: a script's variable with a default, a CMake cache
+# entry or option, CMake's view of the environment, a definition that a
+# script passes to CMake, and the environment as C and C++ code reads it.
+# This file's own patterns are no settings.
+not_docs=(-- ':!docs' ':!*.md' ':!tests/style/docs_check.sh')
 read_in_tree=$(
   {
     git grep -ohE '\$\{DK_[A-Z0-9_]+:?[-=]' "${not_docs[@]}" || true
     git grep -ohE '(option|set)\(DK_[A-Z0-9_]+ [^)]*CACHE' -- '*CMakeLists.txt' '*.cmake' || true
     git grep -ohE 'option\(DK_[A-Z0-9_]+' -- '*CMakeLists.txt' '*.cmake' || true
     git grep -ohE '\$ENV\{DK_[A-Z0-9_]+\}' "${not_docs[@]}" || true
-    git grep -ohE '\-DDK_[A-Z0-9_]+=' -- '*.sh' .ci/run || true
+    git grep -ohE '\-DDK_[A-Z0-9_]+=' -- '*.sh' .ci/run ':!tests/style/docs_check.sh' || true
     git grep -ohE '(qEnvironmentVariable[A-Za-z]*|qgetenv|getenv|GetEnvironmentVariableW)\(L?"DK_[A-Z0-9_]+"' \
       -- '*.cpp' '*.h' '*.c' || true
   } | grep -oE 'DK_[A-Z0-9_]+' | LC_ALL=C sort -u
