@@ -40,6 +40,8 @@ namespace {
 constexpr int kNothingFound = session::RunController::kNothingFound;
 constexpr int kFailed = session::RunController::kFailed;
 
+// A summary: the manual page (platform::manualReference) is the one full
+// description of every option, and the end of the help names it.
 const char kHelp[] =
     "Användning: datumkontroll [--check [ALTERNATIV]]\n"
     "\n"
@@ -48,46 +50,28 @@ const char kHelp[] =
     "öppnas fönstret; med --check körs kontrollen utan fönster och loggen skrivs ut.\n"
     "\n"
     "Alternativ:\n"
-    "  --check            kör kontrollen utan fönster\n"
-    "  --settings FIL     inställningsfilen (annars tovek.ini bredvid programmet)\n"
-    "  --database NAMN    databasen att läsa i stället för DatabaseName i inställningsfilen\n"
-    "  --output FIL       skriv loggen till FIL, som ersätts först när loggen är hel\n"
-    "                     (annars till standard ut)\n"
-    "  --format FORMAT    text (standard: samma byte som \"Spara logg\" skriver),\n"
-    "                     csv (UTF-8, RFC 4180, med rubrikrad: för skript), csv-excel\n"
-    "                     (som \"Spara logg\" sparar CSV: användarens listavgränsare,\n"
-    "                     UTF-8 med BOM, för Excel) eller jsonl (UTF-8, ett JSON-objekt\n"
-    "                     per felaktigt datum, sist ett med sammanfattningen)\n"
-    "  --date-format FORMAT\n"
-    "                     kör som om det korta datumformatet i systemets inställningar\n"
-    "                     vore FORMAT, med Windows bokstäver (yyyy-MM-dd, d/M/yyyy)\n"
-    "                     eller programmets egna (M/d/yy); resten av inställningarna\n"
-    "                     (namn på månader och dagar, fm/em) är användarens\n"
-    "  --time-format FORMAT\n"
-    "                     kör som om det långa tidsformatet vore FORMAT (HH:mm:ss,\n"
-    "                     h:mm:ss tt eller h:mm:ss AMPM); som i systemets inställningar\n"
-    "                     gäller timmen (h, hh, H, HH), fm/em och avgränsaren efter\n"
-    "                     timmen, och minuter och sekunder följer\n"
-    "  --attachments N    läs tabellerna på upp till N anslutningar samtidigt genom\n"
-    "                     en server (annars Attachments i [DATUMKONTROLL] i\n"
-    "                     inställningsfilen, eller 8); 1 läser på en enda\n"
-    "  --quiet            ingen förloppsrad på standard fel\n"
-    "  -h, --help         visar den här hjälpen\n"
-    "  -v, --version      visar programmets version\n"
+    "  --check               kör kontrollen utan fönster\n"
+    "  --settings FIL        inställningsfilen (annars tovek.ini bredvid programmet)\n"
+    "  --database NAMN       databasen i stället för DatabaseName i inställningsfilen\n"
+    "  --output FIL          loggen till FIL i stället för till standard ut\n"
+    "  --format FORMAT       text (som \"Spara logg\"), csv, csv-excel eller jsonl\n"
+    "  --date-format FORMAT  kör som om det korta datumformatet vore FORMAT, till\n"
+    "                        exempel yyyy-MM-dd eller d/M/yyyy\n"
+    "  --time-format FORMAT  kör som om det långa tidsformatet vore FORMAT, till\n"
+    "                        exempel HH:mm:ss eller h:mm:ss tt\n"
+    "  --attachments N       läs på upp till N anslutningar genom en server (1-32)\n"
+    "  --quiet               ingen förloppsrad på standard fel\n"
+    "  -h, --help            visar den här hjälpen\n"
+    "  -v, --version         visar programmets version\n"
     "\n"
     "Lösenordet läses ur [PASSWORD] i inställningsfilen eller ur miljövariabeln\n"
     "ISC_PASSWORD, aldrig från kommandoraden.\n"
     "\n"
-    "Tabeller med $ i namnet läses inte; sammanfattningen i jsonl namnger dem\n"
-    "(skippedTables).\n"
-    "\n"
-    "Fel skrivs på standard fel, varje rad inledd med \"datumkontroll:\"; när\n"
-    "databasen vägrar inloggningen, inte hittar filen, inte svarar eller har filen\n"
-    "öppen i ett annat program säger en rad till vad som bör kontrolleras.\n"
-    "\n"
     "Slutstatus: 0 inga felaktiga datum, 1 felaktiga datum hittades, 2 kontrollen\n"
-    "kunde inte köras eller avbröts av ett fel, 130 stoppad av SIGINT, 143 stoppad\n"
-    "av SIGTERM.\n";
+    "kunde inte köras eller slutade med ett fel, 130 stoppad av SIGINT (Ctrl+C),\n"
+    "143 stoppad av SIGTERM.\n"
+    "\n"
+    "Alla alternativ och hela beskrivningen: %1\n";
 
 // Every line on standard error is named after the program, so that a log
 // of a scheduled run says whose it is.
@@ -327,8 +311,9 @@ int runCommandLine(int argc, char **argv)
         return fail(QStringLiteral("okänt argument \"%1\" (--help visar alternativen)")
                         .arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(help)) {
-        return platform::writeDocumentText(stdout, QString::fromUtf8(kHelp)) ? kNothingFound
-                                                                             : fail(standardOutputError());
+        return platform::writeDocumentText(stdout, QString::fromUtf8(kHelp).arg(platform::manualReference()))
+                   ? kNothingFound
+                   : fail(standardOutputError());
     }
     if (parser.isSet(version)) {
         return printTo(stdout, QStringLiteral("datumkontroll %1\n").arg(QCoreApplication::applicationVersion()))

@@ -13,6 +13,10 @@ QString defaultClientLibraryName();
 // Folder of the running executable, ending in the system's path separator.
 QString executableFolder();
 
+// Where a user reads the whole description of the program, options and all,
+// as the end of --help names it: the manual page here ("man datumkontroll").
+QString manualReference();
+
 // The file the suite's programs read when they open path. On Windows a
 // 32-bit program without a manifest (as the suites' are) that writes a file
 // below Program Files writes it into the user's VirtualStore, and from then

@@ -50,6 +50,12 @@ QString executableFolder()
     return folder;
 }
 
+// The package installs the manual page.
+QString manualReference()
+{
+    return QStringLiteral("man datumkontroll");
+}
+
 QString systemErrorText(int code)
 {
     return errnoText(code);

@@ -47,6 +47,13 @@ QString executableFolder()
     return folder;
 }
 
+// Windows has no man: the manual page comes as text in the program's own
+// folder beside the suite's (packaging/windows/install.cmake).
+QString manualReference()
+{
+    return QDir::toNativeSeparators(executableFolder() + QStringLiteral("datumkontroll/manual.txt"));
+}
+
 // The system virtualizes its own protected folders (Program Files, the
 // Windows folder), which lie on the system's drive: the copy's path is the
 // file's without its drive, below the user's VirtualStore.

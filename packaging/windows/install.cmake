@@ -2,8 +2,9 @@
 # installer (installer.nsi) carry: in the suite's folder only the program and
 # its console twin; everything else in the folder "datumkontroll" beside
 # them (the program's library, Qt's and the compiler's run-time libraries,
-# Qt's plugins and translations, the licences). Qt finds its plugins and
-# translations there through the qt.conf built into the program's library.
+# Qt's plugins and translations, the manual page as text, the licences). Qt
+# finds its plugins and translations there through the qt.conf built into
+# the program's library.
 set(DK_QT_WINDOWS_PREFIX "" CACHE PATH "The Windows Qt the program is built with (scripts/windows/build-qt.sh)")
 if(NOT DK_QT_WINDOWS_PREFIX)
   get_filename_component(DK_QT_WINDOWS_PREFIX "${Qt6_DIR}/../../.." ABSOLUTE)
@@ -32,6 +33,8 @@ foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libgcc_s_dw2-1.dll libwinpthr
     install(FILES ${path} DESTINATION ${own})
   endif()
 endforeach()
+# The manual page as text (packaging/windows/CMakeLists.txt).
+install(FILES ${CMAKE_BINARY_DIR}/packaging/windows/manual.txt DESTINATION ${own})
 # Qt's catalogues, the same files as on Linux (qt6-translations-l10n).
 file(GLOB qt_catalogues /usr/share/qt6/translations/qt_*.qm /usr/share/qt6/translations/qtbase_*.qm)
 list(FILTER qt_catalogues EXCLUDE REGEX "qt_help_")

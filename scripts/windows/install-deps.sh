@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the Windows build and its tests need, only
 # those that are missing: the mingw-w64 cross compilers, the host's Qt tools
-# (moc, rcc, uic for the cross build), NSIS, osslsigncode (and openssl, for
-# the signing test's certificate), Wine and a display for it; for
+# (moc, rcc, uic for the cross build), NSIS, groff (the manual page as
+# text), osslsigncode (and openssl, for the signing test's certificate),
+# Wine and a display for it; for
 # the Windows Firebird client (build-fbclient.sh) Debian's zlib for MinGW,
 # ICU's headers, and the host's gpre with an embedded engine.
 set -euo pipefail
@@ -11,7 +12,7 @@ packages=(
   g++-mingw-w64-x86-64-posix
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgtest-dev firebird-dev
   libz-mingw-w64-dev libicu-dev firebird3.0-utils firebird3.0-server-core
-  nsis zip unzip icoutils librsvg2-bin osslsigncode openssl
+  nsis zip unzip icoutils librsvg2-bin groff-base osslsigncode openssl
   wine wine64 fonts-wine xvfb xauth xdotool imagemagick locales python3 iproute2
 )
 sudo=()

@@ -484,9 +484,13 @@ TEST(CommandLineWithoutDatabase, HelpVersionAndNoDisplayNeedNoDesktop)
 {
     const Ran help = runProgram(kProgram, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char *word : {"--check", "--settings", "--database", "--output", "--format", "csv-excel", "--quiet",
-                             "ISC_PASSWORD", "130", "143", "$ i namnet", "skippedTables", "\"datumkontroll:\""})
+    for (const char *word :
+         {"--check", "--settings", "--database", "--output", "--format", "csv-excel", "--date-format", "--time-format",
+          "--attachments", "--quiet", "ISC_PASSWORD", "130", "143"})
         EXPECT_TRUE(help.out.contains(word)) << word;
+    // A summary: the whole description is the manual page's.
+    EXPECT_TRUE(help.out.endsWith("Alla alternativ och hela beskrivningen: man datumkontroll\n"))
+        << help.out.toStdString();
     const Ran version = runProgram(kProgram, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "datumkontroll " DK_VERSION "\n");

@@ -223,11 +223,20 @@ step_validate() {
     "$root/usr/share/man/man1/datumkontroll.1.gz" 2>&1 >"$work/man.txt") || fail "man exited with $?"
   [[ -z $out ]] || fail "man warns: $out"
   # The page covers what the program is used with.
-  for word in 'Kör' 'Spara logg' 'Filtrera' 'Sammanfattning' 'Kopiera' 'Windows-1252' 'tovek.ini' '[COMMON] DatabaseName=' '[PASSWORD] SYSDBA=' \
+  # Hyphens may be broken across lines; compare without the line breaks.
+  tr -s ' \n' ' ' <"$work/man.txt" | sed 's/‐ //g' >"$work/man-words.txt"
+  for word in 'Kör' 'Spara logg' 'Filtrera' 'Sammanfattning' 'Kopiera' 'Prova med andra format' 'Windows-1252' 'tovek.ini' \
+    '[COMMON] DatabaseName=' '[PASSWORD] SYSDBA=' '[DATUMKONTROLL] Attachments=' \
     '--check' '--settings' '--database' '--output' '--format' '--quiet' '--help' '--version' 'csv-excel' skippedTables \
     ISC_PASSWORD LC_TIME WAYLAND_DISPLAY SIGTERM 143 /opt/tovek/datumkontroll 'only reads'; do
-    # Hyphens may be broken across lines; compare without the line breaks.
-    tr -s ' \n' ' ' <"$work/man.txt" | sed 's/‐ //g' | grep -qF -- "$word" || fail "the manual page lacks '$word'"
+    grep -qF -- "$word" "$work/man-words.txt" || fail "the manual page lacks '$word'"
+  done
+  # The page is the one full list of the options: every option --help names is on it.
+  local help option
+  help=$(env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 "$root/opt/tovek/datumkontroll" --help) || fail "--help exited with $?"
+  [[ $help == *'man datumkontroll'* ]] || fail "--help does not name the manual page"
+  for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
+    grep -qF -- "$option" "$work/man-words.txt" || fail "the manual page lacks $option, which --help names"
   done
 }
 

@@ -64,6 +64,18 @@ run() {
 run --help
 expect "help status" "$status" 0
 contains "help names --check" "$out" "--check"
+# The help is a summary; its last line names the manual page, which the
+# folder holds as text with every option the help names.
+manual=$folder/datumkontroll/manual.txt
+contains "help names the manual page in the program's folder" "$(tail -n 1 <<<"$out")" 'datumkontroll\manual.txt'
+[[ -s $manual ]] && pass "zip: the manual page as text" || fail "zip: the manual page as text" "missing"
+for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$out" | sort -u); do
+  if grep -qF -- "$option" "$manual" 2>/dev/null; then
+    pass "the manual page describes $option"
+  else
+    fail "the manual page describes $option" "not in $manual"
+  fi
+done
 run --version
 expect "version" "$out" "datumkontroll $version"
 run --no-such-option
